@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test twice: once in a
+# normal build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Tests of real windows run in a private Xvfb server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j"$jobs"
+  # Every test gets the same private X server; EGL tests ignore it.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600
+}
+
+echo "== Build and test =="
+run_suite build
+
+echo "== Build and test with AddressSanitizer and UBSan =="
+# Leak checking stays off: Mesa and Qt keep caches alive until exit.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-asan -DQUARVEL_SANITIZE=ON -DQUARVEL_BENCH=OFF

@@ -1,0 +1,311 @@
+// The relativistic vertex path: model matrix, Lorentz step, light-travel
+// step, Doppler colour shift, then OpenGL. Every entry point fills a working
+// vector and goes through emitVertex(); the arithmetic keeps the operand
+// order of the algorithm so that results are reproducible to the last bit.
+#include "tarv.h"
+#include "tarv_machine.h"
+
+#include <cmath>
+
+extern "C" {
+// The one observer record of the process, all zero at load (not exported).
+__attribute__((visibility("hidden"))) tarvMachine tarv;
+}
+
+namespace {
+
+// Shifted colours pass through here on their way to glMaterialfv.
+GLfloat tarvRGBA[4];
+
+constexpr GLfloat undefinedHue = -1.0f;
+constexpr GLfloat bandTopHue = 4.5f;
+
+struct Hsv {
+    GLfloat h, s, v;
+};
+
+// The hsv of each stored material, kept beside it so that a vertex does not
+// convert the same three colours again. rgbToHsv is a pure function of the
+// rgba, so the cached value is exactly what a fresh conversion would give.
+Hsv specHsv{undefinedHue, 0.0f, 0.0f}, ambHsv{undefinedHue, 0.0f, 0.0f},
+    diffHsv{undefinedHue, 0.0f, 0.0f}; // the black of the record at load
+
+// Hexcone model, hue 0..6; ties go as the test order says (pure red is 6).
+Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
+{
+    GLfloat x = red < green ? red : green;
+    if (blue < x) x = blue;
+    GLfloat v = red > green ? red : green;
+    if (blue > v) v = blue;
+    if (v == x) return {undefinedHue, 0.0f, v};
+    GLfloat f;
+    int i;
+    if (red == x) {
+        f = green - blue;
+        i = 3;
+    } else if (green == x) {
+        f = blue - red;
+        i = 5;
+    } else {
+        f = red - green;
+        i = 1;
+    }
+    GLfloat h = (GLfloat)i - f / (v - x);
+    GLfloat s = (v - x) / v;
+    return {h, s, v};
+}
+
+void hsvToRgb(Hsv c, GLfloat *out)
+{
+    if (c.h == undefinedHue) {
+        out[0] = out[1] = out[2] = c.v;
+        return;
+    }
+    // Only hues 0..6 name a sector; anything else (never produced by the
+    // shift, which keeps 0 <= h <= 4.5) writes nothing.
+    if (!(c.h >= 0.0f && c.h < 7.0f)) return;
+    int i = (int)std::floor(c.h);
+    GLfloat f = c.h - (GLfloat)i;
+    if (i % 2 == 0) f = 1.0f - f;
+    GLfloat m = c.v * (1.0f - c.s);
+    GLfloat n = c.v * (1.0f - c.s * f);
+    switch (i) {
+    case 0: case 6: out[0] = c.v; out[1] = n;   out[2] = m;   break;
+    case 1:         out[0] = n;   out[1] = c.v; out[2] = m;   break;
+    case 2:         out[0] = m;   out[1] = c.v; out[2] = n;   break;
+    case 3:         out[0] = m;   out[1] = n;   out[2] = c.v; break;
+    case 4:         out[0] = n;   out[1] = m;   out[2] = c.v; break;
+    case 5:         out[0] = c.v; out[1] = m;   out[2] = n;   break;
+    default: break;
+    }
+}
+
+// D = gamma (1 - beta cos(theta)) for light reaching the origin from (x, y, z).
+// At the origin itself (r = 0) there is no direction and D is NaN; so it is
+// for |beta| >= 1 or before the first tarvSetSpeed. dopplerRGBA then draws
+// the colour white, as for any frequency outside the band.
+inline GLdouble dopplerFactor(GLdouble x, GLdouble y, GLdouble z)
+{
+    GLdouble r = std::sqrt((x * x + y * y) + z * z);
+    return (1.0 - (tarv.beta * z) / r) / tarv.invGamma;
+}
+
+// Hue read as a frequency in the band, multiplied by D, read back as a hue.
+// Band ends are inclusive; outside, or NaN, the colour turns white. Alpha is
+// never touched.
+const GLfloat *dopplerRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D)
+{
+    if (hsv.h == undefinedHue) {
+        tarvRGBA[0] = rgba[0];
+        tarvRGBA[1] = rgba[1];
+        tarvRGBA[2] = rgba[2];
+    } else {
+        GLfloat red, blue;
+        if (tarv.falseDoppler == 0) {
+            red = 42.857f;
+            blue = 75.0f;
+        } else {
+            red = 0.0f;
+            blue = 100.0f;
+        }
+        GLfloat grad = (blue - red) / bandTopHue;
+        GLfloat f = grad * hsv.h + red;
+        f = (GLfloat)(f * D);
+        if (f < red || f > blue || f != f) {
+            tarvRGBA[0] = tarvRGBA[1] = tarvRGBA[2] = 1.0f;
+        } else {
+            hsvToRgb({(f - red) / grad, hsv.s, hsv.v}, tarvRGBA);
+        }
+    }
+    tarvRGBA[3] = rgba[3];
+    return tarvRGBA;
+}
+
+// Working vector u -> model x u, all four rows, summed from the left.
+inline void transformVertex(GLdouble *v)
+{
+    const GLdouble *m = tarv.model;
+    GLdouble u0 = v[0], u1 = v[1], u2 = v[2], u3 = v[3];
+    for (int i = 0; i < 4; ++i)
+        v[i] = ((m[i] * u0 + m[4 + i] * u1) + m[8 + i] * u2) + m[12 + i] * u3;
+}
+
+// Rest coordinate z of the moving frame -> observer's z at time ct:
+// contracted by 1/gamma and carried along by the motion.
+inline void contractVertex(GLdouble *v)
+{
+    v[2] = v[2] * tarv.invGamma + tarv.beta * tarv.ct;
+}
+
+// Back along the path to where the point was when it sent the light that
+// reaches the origin at ct: the root of z - ze = beta*sqrt(x^2 + y^2 + ze^2)
+// on the past light cone.
+inline void delayVertex(GLdouble *v)
+{
+    GLdouble x = v[0], y = v[1], z = v[2];
+    v[2] = (tarv.beta * std::sqrt(z * z - (x * x + y * y) * tarv.bbM1) - z) / tarv.bbM1;
+}
+
+void emitVertex(GLdouble *v)
+{
+    transformVertex(v);
+    contractVertex(v);
+    delayVertex(v);
+    // The Doppler factor depends only on the position and the state, so one
+    // factor serves all three materials.
+    GLdouble D = dopplerFactor(v[0], v[1], v[2]);
+    glMaterialfv(tarv.spec.face, GL_SPECULAR, dopplerRGBA(tarv.spec.rgba, specHsv, D));
+    glMaterialfv(tarv.amb.face, GL_AMBIENT, dopplerRGBA(tarv.amb.rgba, ambHsv, D));
+    glMaterialfv(tarv.diff.face, GL_DIFFUSE, dopplerRGBA(tarv.diff.rgba, diffHsv, D));
+    glVertex4dv(v);
+}
+
+// new = old x X for 4x4 column-major matrices, from a copy of old.
+void multiplyModel(const GLdouble *X)
+{
+    GLdouble old[16];
+    for (int i = 0; i < 16; ++i) old[i] = tarv.model[i];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            tarv.model[4 * c + r] = old[r] * X[4 * c] + old[4 + r] * X[4 * c + 1] +
+                                    old[8 + r] * X[4 * c + 2] + old[12 + r] * X[4 * c + 3];
+}
+
+void multiplyNormal(const GLdouble *X)
+{
+    GLdouble old[9];
+    for (int i = 0; i < 9; ++i) old[i] = tarv.nModel[i];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            tarv.nModel[3 * c + r] =
+                old[r] * X[3 * c] + old[3 + r] * X[3 * c + 1] + old[6 + r] * X[3 * c + 2];
+}
+
+void storeMaterial(material &m, Hsv &hsv, int face, const GLfloat *rgba)
+{
+    m.face = face;
+    for (int i = 0; i < 4; ++i) m.rgba[i] = rgba[i];
+    hsv = rgbToHsv(m.rgba[0], m.rgba[1], m.rgba[2]);
+}
+
+} // namespace
+
+extern "C" {
+
+void tarvVertex2d(GLdouble x, GLdouble y) { GLdouble v[4] = {x, y, 0.0, 1.0}; emitVertex(v); }
+void tarvVertex2f(GLfloat x, GLfloat y) { GLdouble v[4] = {x, y, 0.0, 1.0}; emitVertex(v); }
+void tarvVertex2dv(const GLdouble *p) { GLdouble v[4] = {p[0], p[1], 0.0, 1.0}; emitVertex(v); }
+void tarvVertex2fv(const GLfloat *p) { GLdouble v[4] = {p[0], p[1], 0.0, 1.0}; emitVertex(v); }
+void tarvVertex3d(GLdouble x, GLdouble y, GLdouble z) { GLdouble v[4] = {x, y, z, 1.0}; emitVertex(v); }
+void tarvVertex3f(GLfloat x, GLfloat y, GLfloat z) { GLdouble v[4] = {x, y, z, 1.0}; emitVertex(v); }
+void tarvVertex3dv(const GLdouble *p) { GLdouble v[4] = {p[0], p[1], p[2], 1.0}; emitVertex(v); }
+void tarvVertex3fv(const GLfloat *p) { GLdouble v[4] = {p[0], p[1], p[2], 1.0}; emitVertex(v); }
+void tarvVertex4d(GLdouble x, GLdouble y, GLdouble z, GLdouble w) { GLdouble v[4] = {x, y, z, w}; emitVertex(v); }
+void tarvVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) { GLdouble v[4] = {x, y, z, w}; emitVertex(v); }
+void tarvVertex4dv(const GLdouble *p) { GLdouble v[4] = {p[0], p[1], p[2], p[3]}; emitVertex(v); }
+void tarvVertex4fv(const GLfloat *p) { GLdouble v[4] = {p[0], p[1], p[2], p[3]}; emitVertex(v); }
+
+// The local time carried through the same mixing of z and ct as the Lorentz
+// step, with the roles exchanged, less the light's path to the origin.
+GLdouble tarvVertexTime3d(GLdouble x, GLdouble y, GLdouble z)
+{
+    GLdouble u[4] = {x, y, z, 1.0};
+    transformVertex(u);
+    GLdouble r = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    GLdouble t = tarv.beta * u[2] + tarv.ct * tarv.invGamma;
+    return t - r;
+}
+GLdouble tarvVertexTime3f(GLfloat x, GLfloat y, GLfloat z) { return tarvVertexTime3d(x, y, z); }
+GLdouble tarvVertexTime3dv(const GLdouble *v) { return tarvVertexTime3d(v[0], v[1], v[2]); }
+GLdouble tarvVertexTime3fv(const GLfloat *v) { return tarvVertexTime3d(v[0], v[1], v[2]); }
+
+void tarvNormal3d(GLdouble x, GLdouble y, GLdouble z)
+{
+    const GLdouble *m = tarv.nModel;
+    GLdouble n[3];
+    for (int r = 0; r < 3; ++r) n[r] = m[r] * x + m[3 + r] * y + m[6 + r] * z;
+    glNormal3dv(n);
+}
+void tarvNormal3f(GLfloat x, GLfloat y, GLfloat z) { tarvNormal3d(x, y, z); }
+void tarvNormal3dv(const GLdouble *n) { tarvNormal3d(n[0], n[1], n[2]); }
+void tarvNormal3fv(const GLfloat *n) { tarvNormal3d(n[0], n[1], n[2]); }
+
+void tarvScaled(GLdouble x, GLdouble y, GLdouble z)
+{
+    const GLdouble X[16] = {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+    multiplyModel(X);
+}
+void tarvScalef(GLfloat x, GLfloat y, GLfloat z) { tarvScaled(x, y, z); }
+
+void tarvTranslated(GLdouble x, GLdouble y, GLdouble z)
+{
+    const GLdouble X[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+    multiplyModel(X);
+}
+void tarvTranslatef(GLfloat x, GLfloat y, GLfloat z) { tarvTranslated(x, y, z); }
+
+void tarvRotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z)
+{
+    GLdouble ca = std::cos(angle), sa = std::sin(angle);
+    GLdouble norm = std::sqrt(x * x + y * y + z * z);
+    // The zero axis has no direction: leave both matrices as they are rather
+    // than fill them with NaN.
+    if (norm == 0.0) return;
+    const GLdouble u[3] = {x / norm, y / norm, z / norm};
+    GLdouble uuT[9], S[9], M[9];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) uuT[3 * c + r] = u[r] * u[c];
+    // Rows (0, -uz, uy), (uz, 0, -ux), (-uy, ux, 0), stored by column.
+    S[0] = 0.0;   S[3] = -u[2]; S[6] = u[1];
+    S[1] = u[2];  S[4] = 0.0;   S[7] = -u[0];
+    S[2] = -u[1]; S[5] = u[0];  S[8] = 0.0;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            int k = 3 * c + r;
+            M[k] = r == c ? (1.0 - uuT[k]) * ca + uuT[k] : (uuT[k] - ca * uuT[k]) + sa * S[k];
+        }
+    multiplyNormal(M);
+    GLdouble R[16] = {};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) R[4 * c + r] = M[3 * c + r];
+    R[15] = 1.0;
+    multiplyModel(R);
+}
+void tarvRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) { tarvRotated(angle, x, y, z); }
+
+void tarvLoadIdentity(void)
+{
+    for (int i = 0; i < 16; ++i) tarv.model[i] = (i % 5 == 0) ? 1.0 : 0.0;
+    for (int i = 0; i < 9; ++i) tarv.nModel[i] = (i % 4 == 0) ? 1.0 : 0.0;
+}
+
+void tarvMaterialfv(int face, int pname, const GLfloat *rgba)
+{
+    switch (pname) {
+    case GL_SPECULAR: storeMaterial(tarv.spec, specHsv, face, rgba); break;
+    case GL_AMBIENT: storeMaterial(tarv.amb, ambHsv, face, rgba); break;
+    case GL_DIFFUSE: storeMaterial(tarv.diff, diffHsv, face, rgba); break;
+    case GL_AMBIENT_AND_DIFFUSE:
+        storeMaterial(tarv.diff, diffHsv, face, rgba);
+        storeMaterial(tarv.amb, ambHsv, face, rgba);
+        break;
+    default: break; // shininess, emission and the rest go to OpenGL directly
+    }
+}
+
+void tarvSetDoppler(GLint flag) { tarv.falseDoppler = flag == 0 ? 1 : 0; }
+void tarvSetLocalTime(GLdouble ct) { tarv.ct = ct; }
+GLdouble tarvGetLocalTime(void) { return tarv.ct; }
+
+// |beta| < 1 is the caller's duty. At 1 both derived values are 0 and at
+// larger speeds invGamma is NaN; vertices and colours then come out
+// non-finite or white, and nothing else is harmed.
+void tarvSetSpeed(GLdouble beta)
+{
+    tarv.beta = beta;
+    tarv.bbM1 = beta * beta - 1.0;
+    tarv.invGamma = std::sqrt(1.0 - beta * beta);
+}
+GLdouble tarvGetSpeed(void) { return tarv.beta; }
+
+} // extern "C"

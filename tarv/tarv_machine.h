@@ -1,0 +1,26 @@
+/* The observer record behind tarv.h. Internal to the library: clients reach
+ * it only through the tarv* calls. */
+#ifndef TARV_MACHINE_H
+#define TARV_MACHINE_H
+
+#include <GL/gl.h>
+
+typedef struct material {
+    int face;       /* GL face enumerant, handed back to OpenGL unchanged */
+    GLfloat rgba[4];
+} material;
+
+typedef struct tarvMachine {
+    GLdouble model[16];  /* model matrix, column-major; zero until tarvLoadIdentity */
+    GLdouble nModel[9];  /* normal matrix, column-major: identity x every rotation */
+    GLdouble ct;         /* observer's local time, as ct in scene units */
+    GLdouble beta;       /* speed of the drawn frame along +z, fraction of c */
+    material spec;       /* specular colour as last set (unshifted) */
+    material amb;        /* ambient colour as last set */
+    material diff;       /* diffuse colour as last set */
+    int falseDoppler;    /* 0: narrow (visible) band; otherwise the wide band */
+    GLdouble invGamma;   /* sqrt(1 - beta^2) */
+    GLdouble bbM1;       /* beta^2 - 1 */
+} tarvMachine;
+
+#endif
