@@ -17,7 +17,7 @@ run_suite() {
 }
 
 echo "== Build and test =="
-run_suite build
+run_suite build -DQUARVEL_TESTS=ON -DQUARVEL_BENCH=ON
 
 echo "== Build and test with AddressSanitizer and UBSan =="
 # Leak checking stays off: Mesa and Qt keep caches alive until exit.
