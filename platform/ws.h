@@ -1,0 +1,315 @@
+/* ws: the window-system services that Quarvel - SR is written against.
+ *
+ * A thin layer of our own over Qt 6, in the shape of a classic
+ * message-driven window system: windows are handles with a window procedure,
+ * everything the user does arrives as a message on the one thread, and
+ * messages that are posted are handled later, in order, one by one (a posted
+ * paint request is never merged with another: each draws one picture).
+ *
+ * Order of use (one thread):
+ *   wsInitialize, wsCreateMsgQueue, wsSetResources,
+ *   glbQueryCapability, glbChooseConfig,
+ *   wsRegisterClass, wsCreateStdWindow,
+ *   glbCreateContext, glbMakeCurrent,
+ *   wsCreateHelpInstance, wsAssociateHelpInstance,
+ *   while (wsGetMsg(...)) wsDispatchMsg(...);
+ *   wsDestroyWindow, wsDestroyMsgQueue, wsTerminate.
+ *
+ * The program's menus, accelerators, dialog templates and help tables are
+ * data (wsResources) handed over once; windows and dialogs are built from
+ * them by id. Only this layer includes Qt headers; this header includes
+ * none, so the program stays free of Qt.
+ */
+#ifndef WS_H
+#define WS_H
+
+#include <cstddef>
+#include <cstdint>
+
+typedef std::uintptr_t MPARAM;  /* message parameter: an integer or a pointer */
+typedef std::uintptr_t MRESULT; /* result of a window procedure */
+typedef struct wsWindow *HWND;  /* any window: frame, client, dialog, control, menu, help */
+typedef struct wsAnchor *HAB;   /* the thread's anchor: proof of wsInitialize */
+typedef struct wsQueue *HMQ;    /* the thread's message queue */
+typedef struct wsGLContext *HGC;
+typedef struct wsVisualConfig *PVISUALCONFIG;
+typedef MRESULT (*PFNWP)(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+
+/* Packing of two 16-bit halves into a parameter, as messages carry them. */
+inline MPARAM wsMP2(unsigned low, unsigned high) { return MPARAM((low & 0xFFFFu) | ((high & 0xFFFFu) << 16)); }
+inline unsigned wsLow(MPARAM mp) { return unsigned(mp & 0xFFFFu); }
+inline unsigned wsHigh(MPARAM mp) { return unsigned((mp >> 16) & 0xFFFFu); }
+
+/* ---- Messages ---------------------------------------------------------- */
+enum : unsigned {
+    WM_DESTROY = 0x0002, /* the window is being destroyed (children first get it too) */
+    WM_SIZE = 0x0007,    /* mp2: new width in the low 16 bits, height in the high 16 */
+    WM_CLOSE = 0x0029,   /* default: posts WM_QUIT (frame or client) / dismisses (dialog) */
+    WM_QUIT = 0x002A,    /* ends the message loop */
+    WM_COMMAND = 0x0020, /* mp1 low 16: command id (menu item, accelerator, push button) */
+    WM_PAINT = 0x0023,   /* the client must draw; default processing validates */
+    WM_TIMER = 0x0024,   /* mp1 low 16: timer id */
+    WM_CONTROL = 0x0030, /* mp1: control id low 16, notification code high 16 */
+    WM_INITDLG = 0x003B, /* sent to a dialog procedure once its controls exist */
+
+    /* Menu: mp1 = wsMP2(item id, TRUE to search submenus), mp2 as below. */
+    MM_QUERYITEMATTR = 0x0191, /* mp2 = attribute mask; result: the masked attributes */
+    MM_SETITEMATTR = 0x0192,   /* mp2 = wsMP2(mask, new values) */
+
+    /* Linear slider: mp1 = wsMP2(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE). */
+    SLM_QUERYSLIDERINFO = 0x036C, /* result: arm position in increments (low 16) */
+    SLM_SETSLIDERINFO = 0x0371,   /* mp2: new arm position in increments */
+
+    /* Circular dial. */
+    CSM_SETRANGE = 0x053E,   /* mp1 = low limit, mp2 = high limit */
+    CSM_QUERYVALUE = 0x053F, /* mp1 = address of an int16_t to fill */
+    CSM_SETVALUE = 0x0540,   /* mp1 = value */
+
+    /* Help instance. */
+    HM_DISPLAY_HELP = 0x0222, /* mp1 = panel id (0: help on using help), mp2 = HM_RESOURCEID */
+    HM_HELP_INDEX = 0x022A,   /* show the index of all panels */
+};
+
+enum : unsigned {
+    MIA_CHECKED = 0x2000,
+    SMA_INCREMENTVALUE = 1,
+    SMA_SLIDERARMPOSITION = 3,
+    BN_CLICKED = 1,
+    SLN_CHANGE = 1,
+    CSN_CHANGED = 0x0549,
+    HM_RESOURCEID = 0,
+    FID_MENU = 0x8005,
+};
+
+/* glbChooseConfig attribute list entries. */
+enum { PGL_None = 0, PGL_RGBA = 4, PGL_DOUBLEBUFFER = 5 };
+
+/* Window class styles. */
+enum : unsigned { CS_MOVENOTIFY = 0x0001, CS_SIZEREDRAW = 0x0004 };
+/* Window styles. */
+enum : unsigned { WS_VISIBLE = 0x80000000u };
+/* Frame creation flags: title bar, system menu, menu, sizing border,
+   minimise and maximise buttons, shell position, task list, icon, accelerators. */
+enum : unsigned { FCF_STANDARD = 0xCC3F };
+/* Message box style: one OK button and the error icon. */
+enum : unsigned { MB_OK = 0x0000, MB_ERROR = 0x0040 };
+
+#define HWND_DESKTOP ((HWND)1)
+
+/* ---- Resources (data, owned by the program, read by this layer) -------- */
+
+enum wsMenuKind { WS_MENU_SUBMENU, WS_MENU_COMMAND, WS_MENU_SEPARATOR };
+/* One menu item. Items are listed in order of appearance; `parent` is the id
+   of the submenu the item lies in, 0 for the menu bar. A tilde marks the
+   mnemonic; a tab separates the label from an accelerator hint. */
+struct wsMenuItem {
+    unsigned id;      /* 0 for a separator */
+    unsigned parent;
+    wsMenuKind kind;
+    const char *text;
+    bool checked;     /* initial check mark */
+};
+enum : unsigned { AF_CHAR = 0x0001, AF_CONTROL = 0x0010 };
+struct wsAccel {
+    unsigned flags;   /* AF_CHAR | AF_CONTROL: the character typed with Ctrl */
+    char key;
+    unsigned command; /* arrives as WM_COMMAND at the client window */
+};
+
+enum wsControlKind {
+    WS_CTL_DEFBUTTON,   /* push button with the default style: a click, or Enter, gives WM_COMMAND */
+    WS_CTL_PUSHBUTTON,  /* a click gives WM_COMMAND with the button's id */
+    WS_CTL_AUTOCHECK,   /* toggles itself; a click gives WM_CONTROL(id, BN_CLICKED) */
+    WS_CTL_TEXT,        /* static text */
+    WS_CTL_TEXT_CENTER, /* static text centred horizontally and vertically */
+    WS_CTL_ICON,        /* static icon; `data` = icon resource id */
+    WS_CTL_VSLIDER,     /* vertical slider, `data` increments, 0 at the bottom; WM_CONTROL(id, SLN_CHANGE) */
+    WS_CTL_HSLIDER,     /* horizontal slider, `data` increments, 0 at the left */
+    WS_CTL_DIAL,        /* circular dial, full circle, point-select; WM_CONTROL(id, CSN_CHANGED) */
+};
+/* Positions and sizes in dialog units, origin at the lower-left corner of
+   the dialog's client area, y up. */
+struct wsControl {
+    wsControlKind kind;
+    unsigned id;
+    const char *text; /* nullptr: none */
+    int x, y, cx, cy;
+    unsigned data;    /* slider increments or icon id; 0 otherwise */
+    bool group;       /* starts a new tab group */
+};
+struct wsDialogTemplate {
+    unsigned id;
+    const char *title;
+    int x, y, cx, cy; /* dialog units, relative to the owner's lower-left corner */
+    const wsControl *controls;
+    std::size_t count; /* controls in template (= tab) order */
+};
+
+/* Help tables: per window (frame or dialog id) a subtable and the window's
+   extended help panel; a subtable maps item or control ids to panels. */
+struct wsHelpSubItem {
+    unsigned item;
+    unsigned panel;
+};
+struct wsHelpSubtable {
+    unsigned id;
+    const wsHelpSubItem *items;
+    std::size_t count;
+};
+struct wsHelpTableEntry {
+    unsigned window;   /* frame resource id or dialog template id */
+    unsigned subtable; /* id of a wsHelpSubtable */
+    unsigned extendedPanel;
+};
+
+struct wsResources {
+    unsigned menuId; /* resource id of the menu, the accelerator table and the icon */
+    const wsMenuItem *menu;
+    std::size_t menuCount;
+    const wsAccel *accels;
+    std::size_t accelCount;
+    const char *iconFile; /* looked up with wsFindDataFile */
+    const wsDialogTemplate *dialogs;
+    std::size_t dialogCount;
+    unsigned helpTableId;
+    const wsHelpTableEntry *helpTable;
+    std::size_t helpTableCount;
+    const wsHelpSubtable *helpSubtables;
+    std::size_t helpSubtableCount;
+};
+
+/* ---- Start-up, queue, windows ----------------------------------------- */
+
+struct QMSG {
+    HWND hwnd;
+    unsigned msg;
+    MPARAM mp1, mp2;
+};
+struct SWP {
+    int cx, cy; /* size of the window in pixels */
+};
+
+/* Null when no display can be opened. */
+HAB wsInitialize(unsigned options);
+HMQ wsCreateMsgQueue(HAB hab, int size);
+/* The program's resources; the tables must live as long as the program. */
+void wsSetResources(const wsResources *res);
+bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle, unsigned windowWords);
+/* A frame with title, menu, accelerators and icon of resource `resId` and a
+   client window of class `className`, shown when WS_VISIBLE. */
+HWND wsCreateStdWindow(HWND parent, unsigned frameStyle, unsigned *createFlags, const char *className,
+                       const char *title, unsigned clientStyle, unsigned resId, HWND *clientOut);
+HWND wsWindowFromID(HWND parent, unsigned id);
+bool wsQueryWindowPos(HWND hwnd, SWP *swp);
+/* Waits for the next posted message; false once WM_QUIT is taken. Input
+   from the user may be delivered to window procedures while it waits. */
+bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last);
+MRESULT wsDispatchMsg(HAB hab, const QMSG *qmsg);
+/* Queued for later handling on this thread, in order, never merged. */
+bool wsPostMsg(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+/* Calls the window's procedure (or the control's handler) at once. */
+MRESULT wsSendMsg(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+MRESULT wsDefWindowProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+bool wsDestroyWindow(HWND hwnd);
+bool wsDestroyMsgQueue(HMQ hmq);
+bool wsTerminate(HAB hab);
+
+/* Timer `id` of `hwnd`: WM_TIMER every `ms` milliseconds, at most one pending. */
+bool wsStartTimer(HAB hab, HWND hwnd, unsigned id, unsigned ms);
+bool wsStopTimer(HAB hab, HWND hwnd, unsigned id);
+
+/* Modeless dialog from template `id`, owned by `owner`; WM_INITDLG is sent
+   before it shows. Every call makes a new instance. */
+HWND wsLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, unsigned module, unsigned id, void *createParams);
+/* Modal dialog: returns the value given to wsDismissDlg. */
+unsigned wsDlgBox(HWND parent, HWND owner, PFNWP dlgProc, unsigned module, unsigned id, void *createParams);
+/* Hides the dialog (a modeless one stays until its owner goes). */
+bool wsDismissDlg(HWND dlg, unsigned result);
+MRESULT wsDefDlgProc(HWND dlg, unsigned msg, MPARAM mp1, MPARAM mp2);
+
+/* Error box: `text`, `caption`, OK and the error icon; returns when closed.
+   Without a display the text goes to standard error instead. */
+unsigned wsMessageBox(HWND parent, HWND owner, const char *text, const char *caption, unsigned id,
+                      unsigned style);
+
+/* A data file by name: the current directory first, then the program's data
+   folder (share/quarvel-sr beside the executable's bin/). Returns a path
+   that exists, or `name` unchanged when neither has it. */
+const char *wsFindDataFile(const char *name);
+
+/* ---- OpenGL binding ----------------------------------------------------- */
+
+/* Non-zero when OpenGL can be used on this display. */
+int glbQueryCapability(HAB hab);
+/* A configuration meeting the PGL_None-terminated list, or null. The one
+   chosen always carries a depth buffer too. */
+PVISUALCONFIG glbChooseConfig(HAB hab, const int *attribs);
+HGC glbCreateContext(HAB hab, PVISUALCONFIG config, HGC share, bool direct);
+/* Afterwards every OpenGL call of the thread draws into `hwnd`'s back buffer. */
+bool glbMakeCurrent(HAB hab, HGC hgc, HWND hwnd);
+bool glbSwapBuffers(HAB hab, HWND hwnd);
+
+/* ---- Help --------------------------------------------------------------- */
+
+struct HELPINIT {
+    unsigned cb;
+    unsigned ulReturnCode;
+    const char *pszTutorialName;
+    unsigned phtHelpTable;  /* wsMP2(help table resource id, 0xFFFF) */
+    unsigned hmodHelpTableModule;
+    unsigned hmodAccelActionBarModule;
+    unsigned idAccelTable;
+    unsigned idActionBar;
+    const char *pszHelpWindowTitle;
+    unsigned fShowPanelId;
+    const char *pszHelpLibraryName; /* looked up with wsFindDataFile */
+};
+/* Null on failure. A library that cannot be read still gives an instance;
+   its window then says that the help library could not be read. */
+HWND wsCreateHelpInstance(HAB hab, const HELPINIT *init);
+/* F1 in `hwnd` (a frame) and in the dialogs it owns goes to `help`; a null
+   `help` removes the association. */
+bool wsAssociateHelpInstance(HWND help, HWND hwnd);
+bool wsDestroyHelpInstance(HWND help);
+
+/* ---- Test hooks (used by the test suites, never by the program) -------- */
+
+/* Makes the named step fail as if the system had refused it: "WinInitialize",
+   "CreateMsgQueue", "QueryCapability", "ChooseConfig", "RegisterClass",
+   "CreateStdWindow", "CreateContext", "MakeCurrent", "CreateHelpInstance".
+   nullptr clears. */
+void wsTestFailStep(const char *step);
+/* Instead of showing a message box, calls `hook` with the text and caption. */
+void wsTestSetMessageBoxHook(void (*hook)(const char *text, const char *caption));
+/* Called once, from inside the first wsGetMsg, when the loop is running. */
+void wsTestSetLoopHook(void (*hook)(void));
+/* Handles pending events for up to `ms` milliseconds (timers included). */
+void wsTestProcessEvents(int ms);
+/* Handles events until the posted-message queue is empty (or `ms` ran out). */
+void wsTestDrainQueue(int ms);
+/* Counts WM_PAINT messages dispatched to window procedures so far. */
+unsigned wsTestPaintCount(void);
+/* The help panel shown last (0: the index, -1: help on using help, -2: none
+   yet, -3: the "could not read the help library" page). */
+int wsTestLastHelpPanel(void);
+/* The panel that F1 shows in window `windowId` (frame resource id or dialog
+   template id) when `item` is the highlighted menu item or the control with
+   the focus (0: none): the subtable's panel, else the window's extended help
+   panel; -1 when the window has no entry in the help table. */
+int wsTestContextHelpPanel(HWND help, unsigned windowId, unsigned item);
+/* The dialog created last by wsLoadDlg or wsDlgBox (null before any). */
+HWND wsTestLastDialog(void);
+/* As a user's click on a button or check box (notifications included). */
+void wsTestClick(HWND control);
+/* As a user moving a slider's arm or turning a dial to `value`. */
+void wsTestUserSetValue(HWND control, int value);
+/* Current check state of a check box; current value of a slider or dial. */
+bool wsTestIsChecked(HWND control);
+int wsTestValue(HWND control);
+bool wsTestIsVisible(HWND hwnd);
+/* Runs `fn` from inside the modal loop of the next wsDlgBox, once it shows. */
+void wsTestSetModalHook(void (*fn)(HWND dlg));
+/* The Qt object behind a handle (QWidget* or QWindow*), for tests. */
+void *wsTestNativeObject(HWND hwnd);
+
+#endif /* WS_H */
