@@ -1,0 +1,58 @@
+// The ground: two grass strips in the plane y = 0, one on each side of the
+// object, 200 units along z (spec Part 3.4).
+#include "mubo.h"
+#include "scene.h"
+
+#include "tarv.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+const GLfloat grass_specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const GLfloat grass_amb_diff[4] = {0.1f, 0.6f, 0.1f, 1.0f};
+const GLfloat norm_zpz[3] = {0.0f, 1.0f, 0.0f};
+
+// Zigzag between the outer edge (|x| = 25) and the inner edge (|x| = 12.5):
+// nine triangles tiling 12.5 <= |x| <= 25, -100 <= z <= 100.
+const GLfloat grassA_points[11][3] = {
+    {-25.0f, 0.0f, 100.0f}, {-12.5f, 0.0f, 100.0f}, {-25.0f, 0.0f, 75.0f},
+    {-12.5f, 0.0f, 50.0f},  {-25.0f, 0.0f, 25.0f},  {-12.5f, 0.0f, 0.0f},
+    {-25.0f, 0.0f, -25.0f}, {-12.5f, 0.0f, -50.0f}, {-25.0f, 0.0f, -75.0f},
+    {-12.5f, 0.0f, -100.0f}, {-25.0f, 0.0f, -100.0f},
+};
+const GLfloat grassB_points[11][3] = {
+    {25.0f, 0.0f, 100.0f}, {12.5f, 0.0f, 100.0f}, {25.0f, 0.0f, 75.0f},
+    {12.5f, 0.0f, 50.0f},  {25.0f, 0.0f, 25.0f},  {12.5f, 0.0f, 0.0f},
+    {25.0f, 0.0f, -25.0f}, {12.5f, 0.0f, -50.0f}, {25.0f, 0.0f, -75.0f},
+    {12.5f, 0.0f, -100.0f}, {25.0f, 0.0f, -100.0f},
+};
+// s = (25 - |x|) / 12.5, t = (100 - z) / 50: once across, four times along.
+const GLfloat grass_tex[11][2] = {
+    {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 0.5f}, {1.0f, 1.0f}, {0.0f, 1.5f}, {1.0f, 2.0f},
+    {0.0f, 2.5f}, {1.0f, 3.0f}, {0.0f, 3.5f}, {1.0f, 4.0f}, {0.0f, 4.0f},
+};
+
+void emitStrip(const GLfloat (*points)[3])
+{
+    glBegin(GL_TRIANGLE_STRIP);
+    tarvNormal3fv(norm_zpz);
+    for (int k = 0; k < 11; ++k) {
+        glTexCoord2fv(grass_tex[k]);
+        tarvVertex3fv(points[k]);
+    }
+    glEnd();
+}
+
+} // namespace
+
+// The last texture coordinate, (0, 4), stays current for whatever is drawn
+// next without one (the sphere).
+extern "C" void muboDrawWorld(void)
+{
+    glCallList(mubo::grass_mat);
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, grass_specular);
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, grass_amb_diff);
+    emitStrip(grassA_points);
+    emitStrip(grassB_points);
+}
