@@ -1,0 +1,127 @@
+// QUARVEL-SR: start-up, the client window procedure and the frame loop.
+// Every change of the picture goes through one posted paint request; its
+// handling below is the only place that draws.
+#include "program.h"
+
+#include "LoadBitmap.h"
+#include "Quarvel-SR.h"
+#include "mubo.h"
+#include "resources.h"
+#include "tarv.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+double pos[3] = {0.0, -12.5, 0.0};
+double rotAxis[3] = {0.0, 9.0, 0.0};
+double angle = 0.0;
+
+HAB hab;
+HWND hwndFrame;
+HWND hwndClient;
+HWND hwndMenu;
+HWND hwndHelp;
+
+void DisplayError(const char *msg)
+{
+    wsMessageBox(HWND_DESKTOP, HWND_DESKTOP, msg, "Quarvel - SR", 0, MB_OK | MB_ERROR);
+    // A start-up that failed must not report success to whoever started us.
+    std::exit(1);
+}
+
+void RequestPaint()
+{
+    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+}
+
+namespace {
+
+// One complete picture: the view rotation on OpenGL's modelview matrix acts
+// after the relativistic step; the camera position in the library's model
+// matrix acts before it, so the library works in observer coordinates.
+void drawFrame(HWND hwnd)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotated(angle, rotAxis[0], rotAxis[1], rotAxis[2]);
+    tarvLoadIdentity();
+    tarvTranslated(pos[0], pos[1], pos[2]);
+    muboDrawGeometry();
+    glbSwapBuffers(hab, hwnd);
+}
+
+} // namespace
+
+MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_SIZE:
+        muboResize(int(wsLow(mp2)), int(wsHigh(mp2)));
+        return 0;
+    case WM_PAINT:
+        drawFrame(hwnd);
+        return wsDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_TIMER:
+        // One tick is one unit of local time, however long a picture takes.
+        tarvSetLocalTime(tarvGetLocalTime() + 1.0);
+        wsPostMsg(hwnd, WM_PAINT, 0, 0);
+        return 0;
+    case WM_COMMAND:
+        RunCommand(wsLow(mp1));
+        return 0;
+    case WM_DESTROY:
+        wsAssociateHelpInstance(nullptr, hwndClient);
+        wsDestroyHelpInstance(hwndHelp);
+        return 0;
+    default:
+        return wsDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+int QuarvelMain(int, char **)
+{
+    hab = wsInitialize(0);
+    if (!hab) DisplayError("Unable to initialize PM.");
+    HMQ hmq = wsCreateMsgQueue(hab, 0);
+    if (!hmq) DisplayError("Unable to create a message queue.");
+    wsSetResources(&quarvelResources);
+
+    if (!glbQueryCapability(hab)) DisplayError("OpenGL not found.");
+    const int pglAttrib[] = {PGL_DOUBLEBUFFER, PGL_RGBA, PGL_None};
+    PVISUALCONFIG pVisualConfig = glbChooseConfig(hab, pglAttrib);
+    if (!pVisualConfig) DisplayError("No PGL visual config.");
+
+    if (!wsRegisterClass(hab, "MUBOClass", ClientWndProc, CS_MOVENOTIFY | CS_SIZEREDRAW, 0))
+        DisplayError("Failed to register window class.");
+    unsigned flCreateFlags = FCF_STANDARD;
+    hwndFrame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreateFlags, "MUBOClass", "Quarvel - SR",
+                                  WS_VISIBLE, ID_QUARVEL, &hwndClient);
+    if (!hwndFrame) DisplayError("Failed to create a window.");
+
+    HGC hgc = glbCreateContext(hab, pVisualConfig, nullptr, true);
+    if (!hgc) DisplayError("Unable to create an OpenGL context.");
+    if (!glbMakeCurrent(hab, hgc, hwndClient)) DisplayError("Failed to bind to OpenGL context.");
+
+    hwndMenu = wsWindowFromID(hwndFrame, FID_MENU);
+    SWP swp{};
+    wsQueryWindowPos(hwndClient, &swp);
+
+    HelpInit();
+
+    // The textures belong to the renderer from here on; a file that can't
+    // be read leaves its slot empty and the scene untextured there.
+    muboSetTexture(0, LoadBitmap(wsFindDataFile("object.tex")));
+    muboSetTexture(1, LoadBitmap(wsFindDataFile("grass.tex")));
+    muboInit();
+    muboResize(swp.cx, swp.cy);
+
+    QMSG qmsg;
+    while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(hab, &qmsg);
+
+    muboFreeTextures();
+    wsDestroyWindow(hwndFrame);
+    wsDestroyMsgQueue(hmq);
+    wsTerminate(hab);
+    return 0;
+}

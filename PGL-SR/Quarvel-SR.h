@@ -1,0 +1,92 @@
+/* Resource and control ids of QUARVEL-SR: the menu and accelerator table,
+ * the dialog templates and their controls, the help tables. The resource
+ * tables themselves are data in resources.cpp. */
+#ifndef QUARVEL_SR_H
+#define QUARVEL_SR_H
+
+/* Frame window: menu, accelerator table and icon. */
+#define ID_QUARVEL 101
+
+/* Menu bar and commands. */
+#define IDM_CONTROL 1010
+#define IDM_TRANSLATE 1011
+#define IDM_ROTATE 1012
+#define IDM_TIME 1013
+#define IDM_SPEED 1014
+#define IDM_OPTIONS 1020
+#define IDM_FRAME 1021
+#define IDM_FRAME_WORLD 1022
+#define IDM_FRAME_OBJECT 1023
+#define IDM_OBJECT 1024
+#define IDM_LATTICE 1025
+#define IDM_SPHERE 1026
+#define IDM_DOPPLER 1027
+#define IDM_FREEZE 1028
+#define IDM_LOOP 1029
+#define IDM_GRAPHICS 1030
+#define IDM_FOG 1031
+#define IDM_TEXTURE 1032
+#define IDM_DETAIL 1033
+#define IDM_VERY_HIGH 1034
+#define IDM_HIGH 1035
+#define IDM_MEDIUM 1036
+#define IDM_LOW 1037
+#define IDM_VERY_LOW 1038
+#define IDM_HELP 1050
+#define IDM_HELP_INDEX 1051
+#define IDM_HELP_GENERAL 1052
+#define IDM_HELP_USING 1053
+#define IDM_PRODUCT_INFO 1054
+
+/* Product Information. */
+#define DLG_PRODINFO 2001
+#define IDC_PI_ICON 2002
+#define IDC_PI_NAME 2003
+#define IDC_PI_VERSION 2004
+#define IDC_PI_OK 2007
+
+/* Translation Control. */
+#define DLG_TRANSLATE 2101
+#define IDC_TR_PLUS_X 2102
+#define IDC_TR_MINUS_X 2103
+#define IDC_TR_PLUS_Y 2104
+#define IDC_TR_MINUS_Y 2105
+#define IDC_TR_PLUS_Z 2106
+#define IDC_TR_MINUS_Z 2107
+#define IDC_TR_SCALE 2108
+#define IDC_TR_OK 2110
+
+/* Rotation Control. */
+#define DLG_ROTATE 2201
+#define IDC_RO_X 2202
+#define IDC_RO_Y 2203
+#define IDC_RO_Z 2204
+#define IDC_RO_LABEL_X 2205
+#define IDC_RO_LABEL_Y 2206
+#define IDC_RO_LABEL_Z 2207
+#define IDC_RO_ANGLE 2208
+#define IDC_RO_OK 2210
+
+/* Time Control. */
+#define DLG_TIME 2301
+#define IDC_TI_PLUS 2302
+#define IDC_TI_MINUS 2303
+#define IDC_TI_SCALE 2305
+#define IDC_TI_OK 2310
+
+/* Speed Control. */
+#define DLG_SPEED 2401
+#define IDC_SP_BAR 2402
+#define IDC_SP_OK 2410
+
+/* Help table and its subtables. */
+#define HELP_TABLE 5001
+#define HELP_SUB_MAIN 5002
+#define HELP_SUB_TRANSLATE 5003
+#define HELP_SUB_ROTATE 5004
+#define HELP_SUB_TIME 5005
+#define HELP_SUB_SPEED 5006
+
+#define PANEL_GENERAL 100
+
+#endif

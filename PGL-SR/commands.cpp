@@ -1,0 +1,148 @@
+// The menu and accelerator commands. The menu's check marks are the only
+// record of each option's state: a command reads its mark, acts, and sets
+// or clears marks. What each command does is the table below.
+#include "program.h"
+
+#include "Quarvel-SR.h"
+#include "mubo.h"
+#include "tarv.h"
+
+#include <GL/gl.h>
+
+#include <iterator>
+
+namespace {
+
+enum class Kind {
+    Toggle,      // mark clear: `set` then mark; mark set: `clear` then unmark
+    Choice,      // one of a group: nothing if marked, else `set` and move the mark
+    Dialog,      // a new modeless control dialog, one more per selection
+    Modal,       // the product information, until dismissed
+    Help,        // a request to the help instance
+};
+
+struct Group {
+    const unsigned *ids; // in id order
+    unsigned count;
+};
+
+const unsigned frameIds[] = {IDM_FRAME_WORLD, IDM_FRAME_OBJECT};
+const unsigned objectIds[] = {IDM_LATTICE, IDM_SPHERE};
+const unsigned detailIds[] = {IDM_VERY_HIGH, IDM_HIGH, IDM_MEDIUM, IDM_LOW, IDM_VERY_LOW};
+const Group frameGroup = {frameIds, unsigned(std::size(frameIds))};
+const Group objectGroup = {objectIds, unsigned(std::size(objectIds))};
+const Group detailGroup = {detailIds, unsigned(std::size(detailIds))};
+
+// The frame at rest is drawn at speed zero and the other at muboSpeed; the
+// negation keeps the relative motion in the same sense after the swap.
+void restWorld(int)
+{
+    muboSetRestFrame(muboDrawWorld);
+    muboSetMovingFrame(muboDrawObject);
+    muboSpeed = -muboSpeed;
+}
+void restObject(int)
+{
+    muboSetRestFrame(muboDrawObject);
+    muboSetMovingFrame(muboDrawWorld);
+    muboSpeed = -muboSpeed;
+}
+void showLattice(int) { muboSetObject(muboDrawLattice); }
+void showSphere(int) { muboSetObject(muboDrawSphere); }
+void setDetail(int detail) { muboSetDetail(detail); }
+void setDoppler(int flag) { tarvSetDoppler(flag); }
+void stopTimer(int) { wsStopTimer(hab, hwndClient, 1); }
+void startTimer(int) { wsStartTimer(hab, hwndClient, 1, 100); }
+void setLoop(int on) { muboLoop = on; }
+void enableCap(int cap) { glEnable(GLenum(cap)); }
+void disableCap(int cap) { glDisable(GLenum(cap)); }
+void helpIndex(int) { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
+void helpPanel(int panel) { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(panel), HM_RESOURCEID); }
+
+struct Command {
+    unsigned id;
+    Kind kind;
+    void (*set)(int);   // toggle's setting action, or the choice
+    void (*clear)(int); // toggle's clearing action
+    int setArg, clearArg;
+    const Group *group; // choices only
+    PFNWP dlgProc;      // dialogs only; setArg is the template id
+    bool paint;         // post a paint request afterwards
+};
+
+const Command commands[] = {
+    {IDM_TRANSLATE, Kind::Dialog, nullptr, nullptr, DLG_TRANSLATE, 0, nullptr, TranslateDlgProc, false},
+    {IDM_ROTATE, Kind::Dialog, nullptr, nullptr, DLG_ROTATE, 0, nullptr, RotateDlgProc, false},
+    {IDM_TIME, Kind::Dialog, nullptr, nullptr, DLG_TIME, 0, nullptr, TimeDlgProc, false},
+    {IDM_SPEED, Kind::Dialog, nullptr, nullptr, DLG_SPEED, 0, nullptr, SpeedDlgProc, false},
+    {IDM_FRAME_WORLD, Kind::Choice, restWorld, nullptr, 0, 0, &frameGroup, nullptr, false},
+    {IDM_FRAME_OBJECT, Kind::Choice, restObject, nullptr, 0, 0, &frameGroup, nullptr, false},
+    {IDM_LATTICE, Kind::Choice, showLattice, nullptr, 0, 0, &objectGroup, nullptr, false},
+    {IDM_SPHERE, Kind::Choice, showSphere, nullptr, 0, 0, &objectGroup, nullptr, false},
+    {IDM_DOPPLER, Kind::Toggle, setDoppler, setDoppler, 1, 0, nullptr, nullptr, true},
+    {IDM_FREEZE, Kind::Toggle, stopTimer, startTimer, 0, 0, nullptr, nullptr, false},
+    {IDM_LOOP, Kind::Toggle, setLoop, setLoop, 1, 0, nullptr, nullptr, false},
+    {IDM_FOG, Kind::Toggle, enableCap, disableCap, GL_FOG, GL_FOG, nullptr, nullptr, true},
+    {IDM_TEXTURE, Kind::Toggle, enableCap, disableCap, GL_TEXTURE_2D, GL_TEXTURE_2D, nullptr, nullptr, true},
+    {IDM_VERY_HIGH, Kind::Choice, setDetail, nullptr, 100, 0, &detailGroup, nullptr, false},
+    {IDM_HIGH, Kind::Choice, setDetail, nullptr, 75, 0, &detailGroup, nullptr, false},
+    {IDM_MEDIUM, Kind::Choice, setDetail, nullptr, 50, 0, &detailGroup, nullptr, false},
+    {IDM_LOW, Kind::Choice, setDetail, nullptr, 25, 0, &detailGroup, nullptr, false},
+    {IDM_VERY_LOW, Kind::Choice, setDetail, nullptr, 10, 0, &detailGroup, nullptr, false},
+    {IDM_HELP_INDEX, Kind::Help, helpIndex, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_HELP_GENERAL, Kind::Help, helpPanel, nullptr, PANEL_GENERAL, 0, nullptr, nullptr, false},
+    {IDM_HELP_USING, Kind::Help, helpPanel, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_PRODUCT_INFO, Kind::Modal, nullptr, nullptr, DLG_PRODINFO, 0, nullptr, ProdInfoDlgProc, false},
+};
+
+bool isMarked(unsigned id)
+{
+    return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_CHECKED) != 0;
+}
+
+void mark(unsigned id, bool on)
+{
+    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(id, 1), wsMP2(MIA_CHECKED, on ? MIA_CHECKED : 0));
+}
+
+// Returns false when the command did nothing at all (a marked choice).
+bool perform(const Command &c)
+{
+    switch (c.kind) {
+    case Kind::Toggle:
+        if (!isMarked(c.id)) {
+            c.set(c.setArg);
+            mark(c.id, true);
+        } else {
+            c.clear(c.clearArg);
+            mark(c.id, false);
+        }
+        return true;
+    case Kind::Choice:
+        if (isMarked(c.id)) return false;
+        c.set(c.setArg);
+        for (unsigned i = 0; i < c.group->count; ++i) mark(c.group->ids[i], c.group->ids[i] == c.id);
+        return true;
+    case Kind::Dialog:
+        wsLoadDlg(HWND_DESKTOP, hwndClient, c.dlgProc, 0, unsigned(c.setArg), nullptr);
+        return true;
+    case Kind::Modal:
+        wsDlgBox(HWND_DESKTOP, hwndClient, c.dlgProc, 0, unsigned(c.setArg), nullptr);
+        return true;
+    case Kind::Help:
+        c.set(c.setArg);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RunCommand(unsigned id)
+{
+    for (const Command &c : commands) {
+        if (c.id != id) continue;
+        if (perform(c) && c.paint) RequestPaint();
+        return;
+    }
+}

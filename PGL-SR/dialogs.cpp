@@ -1,0 +1,206 @@
+// The control dialogs and the product information. Each open instance of a
+// dialog keeps its own working values, so a second Time Control neither
+// resets the first one's step nor reads the other one's controls.
+#include "program.h"
+
+#include "Quarvel-SR.h"
+#include "mubo.h"
+#include "tarv.h"
+
+#include <cstdint>
+#include <map>
+
+namespace {
+
+// Working values of one open dialog, keyed by its window.
+struct StepValues {
+    double scale = 1.0; // step of the move or time buttons: 1.0 or 10.0
+};
+struct RotateValues {
+    HWND hwndX = nullptr, hwndY = nullptr, hwndZ = nullptr, hwndAngle = nullptr;
+};
+struct SpeedValues {
+    double sign = 1.0; // sign of the speed when the dialog was opened
+    double mag = 0.0;  // magnitude of the speed
+    HWND hwndBar = nullptr;
+};
+
+std::map<HWND, StepValues> translateValues, timeValues;
+std::map<HWND, RotateValues> rotateValues;
+std::map<HWND, SpeedValues> speedValues;
+
+unsigned controlId(MPARAM mp1) { return wsLow(mp1); }
+unsigned notifyCode(MPARAM mp1) { return wsHigh(mp1); }
+
+const MPARAM armInIncrements = wsMP2(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE);
+
+void setArm(HWND slider, int position)
+{
+    wsSendMsg(slider, SLM_SETSLIDERINFO, armInIncrements, MPARAM(unsigned(position) & 0xFFFFu));
+}
+unsigned queryArm(HWND slider)
+{
+    return wsLow(wsSendMsg(slider, SLM_QUERYSLIDERINFO, armInIncrements, 0));
+}
+
+// The dial's midpoint stands for no rotation; the same rule maps both ways.
+int dialToAngle(int value) { return value > 180 ? value - 180 : value + 180; }
+
+// "x10 Scale" flips the step between 1 and 10; the box's own state is never read.
+void flipScale(StepValues &v) { v.scale = v.scale == 1.0 ? 10.0 : 1.0; }
+
+} // namespace
+
+MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        translateValues[hwnd].scale = 1.0;
+        return 0;
+    case WM_CONTROL:
+        if (controlId(mp1) == IDC_TR_SCALE && notifyCode(mp1) == BN_CLICKED) flipScale(translateValues[hwnd]);
+        return 0;
+    case WM_COMMAND: {
+        const double scale = translateValues[hwnd].scale;
+        MRESULT result = 0;
+        // Moving the scene by -scale is moving the camera by +scale.
+        switch (controlId(mp1)) {
+        case IDC_TR_PLUS_X: pos[0] = pos[0] - scale; break;
+        case IDC_TR_MINUS_X: pos[0] = pos[0] + scale; break;
+        case IDC_TR_PLUS_Y: pos[1] = pos[1] - scale; break;
+        case IDC_TR_MINUS_Y: pos[1] = pos[1] + scale; break;
+        case IDC_TR_PLUS_Z: pos[2] = pos[2] + scale; break;
+        case IDC_TR_MINUS_Z: pos[2] = pos[2] - scale; break;
+        case IDC_TR_OK: wsDismissDlg(hwnd, 1); break;
+        default: result = wsDefDlgProc(hwnd, msg, mp1, mp2); break;
+        }
+        RequestPaint();
+        return result;
+    }
+    case WM_DESTROY:
+        translateValues.erase(hwnd);
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        timeValues[hwnd].scale = 1.0;
+        return 0;
+    case WM_CONTROL:
+        if (controlId(mp1) == IDC_TI_SCALE && notifyCode(mp1) == BN_CLICKED) flipScale(timeValues[hwnd]);
+        return 0;
+    case WM_COMMAND: {
+        const double scale = timeValues[hwnd].scale;
+        MRESULT result = 0;
+        switch (controlId(mp1)) {
+        case IDC_TI_PLUS: tarvSetLocalTime(tarvGetLocalTime() + scale); break;
+        case IDC_TI_MINUS: tarvSetLocalTime(tarvGetLocalTime() - scale); break;
+        case IDC_TI_OK: wsDismissDlg(hwnd, 1); break;
+        default: result = wsDefDlgProc(hwnd, msg, mp1, mp2); break;
+        }
+        RequestPaint();
+        return result;
+    }
+    case WM_DESTROY:
+        timeValues.erase(hwnd);
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG: {
+        RotateValues &v = rotateValues[hwnd];
+        v.hwndAngle = wsWindowFromID(hwnd, IDC_RO_ANGLE);
+        v.hwndX = wsWindowFromID(hwnd, IDC_RO_X);
+        v.hwndY = wsWindowFromID(hwnd, IDC_RO_Y);
+        v.hwndZ = wsWindowFromID(hwnd, IDC_RO_Z);
+        wsSendMsg(v.hwndAngle, CSM_SETRANGE, 0, 360);
+        const std::int16_t sAng = std::int16_t(angle);
+        wsSendMsg(v.hwndAngle, CSM_SETVALUE, MPARAM(unsigned(dialToAngle(sAng)) & 0xFFFFu), 0);
+        setArm(v.hwndX, int(rotAxis[0]));
+        setArm(v.hwndY, int(rotAxis[1]));
+        setArm(v.hwndZ, int(rotAxis[2]));
+        return 0;
+    }
+    case WM_CONTROL: {
+        RotateValues &v = rotateValues[hwnd];
+        const unsigned id = controlId(mp1), code = notifyCode(mp1);
+        if (id == IDC_RO_ANGLE && code == CSN_CHANGED) {
+            std::int16_t sAng = 0;
+            wsSendMsg(v.hwndAngle, CSM_QUERYVALUE, MPARAM(&sAng), 0);
+            angle = dialToAngle(sAng);
+            RequestPaint();
+        } else if (code == SLN_CHANGE && (id == IDC_RO_X || id == IDC_RO_Y || id == IDC_RO_Z)) {
+            const int axis = int(id - IDC_RO_X);
+            const HWND slider[3] = {v.hwndX, v.hwndY, v.hwndZ};
+            rotAxis[axis] = double(queryArm(slider[axis]));
+            RequestPaint();
+        }
+        return 0;
+    }
+    case WM_COMMAND:
+        if (controlId(mp1) == IDC_RO_OK) {
+            wsDismissDlg(hwnd, 1);
+            return 0;
+        }
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_DESTROY:
+        rotateValues.erase(hwnd);
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG: {
+        SpeedValues &v = speedValues[hwnd];
+        v.hwndBar = wsWindowFromID(hwnd, IDC_SP_BAR);
+        v.sign = muboSpeed < 0.0 ? -1.0 : 1.0;
+        v.mag = v.sign * muboSpeed;
+        // 50.1, not 50: arm p read back as p / 50.0 comes back as p again
+        // (with 50, 0.58 * 50 = 28.999... and position 29 would return as 28).
+        setArm(v.hwndBar, int(v.mag * 50.1));
+        return 0;
+    }
+    case WM_CONTROL:
+        if (controlId(mp1) == IDC_SP_BAR && notifyCode(mp1) == SLN_CHANGE) {
+            SpeedValues &v = speedValues[hwnd];
+            v.mag = double(queryArm(v.hwndBar)) / 50.0;
+            muboSpeed = v.sign * v.mag;
+            RequestPaint();
+        }
+        return 0;
+    case WM_COMMAND:
+        if (controlId(mp1) == IDC_SP_OK) {
+            wsDismissDlg(hwnd, 1);
+            return 0;
+        }
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_DESTROY:
+        speedValues.erase(hwnd);
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_COMMAND && controlId(mp1) == IDC_PI_OK) {
+        wsDismissDlg(hwnd, 1);
+        return 0;
+    }
+    return wsDefDlgProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,150 @@
+// The program's resources as data: menu bar, accelerator table, icon,
+// dialog templates and help tables. The window system builds the menus and
+// dialogs from these tables; the help facility maps windows and items to
+// panels through them.
+#include "resources.h"
+
+#include "Quarvel-SR.h"
+
+namespace {
+
+#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
+
+const wsMenuItem menu[] = {
+    {IDM_CONTROL, 0, WS_MENU_SUBMENU, "~Control", false},
+    {IDM_TRANSLATE, IDM_CONTROL, WS_MENU_COMMAND, "~Translate...", false},
+    {IDM_ROTATE, IDM_CONTROL, WS_MENU_COMMAND, "~Rotate...", false},
+    {IDM_TIME, IDM_CONTROL, WS_MENU_COMMAND, "T~ime...", false},
+    {IDM_SPEED, IDM_CONTROL, WS_MENU_COMMAND, "~Speed...", false},
+    {IDM_OPTIONS, 0, WS_MENU_SUBMENU, "~Options", false},
+    {IDM_FRAME, IDM_OPTIONS, WS_MENU_SUBMENU, "~Frame", false},
+    {IDM_FRAME_WORLD, IDM_FRAME, WS_MENU_COMMAND, "~World", true},
+    {IDM_FRAME_OBJECT, IDM_FRAME, WS_MENU_COMMAND, "~Object", false},
+    {IDM_OBJECT, IDM_OPTIONS, WS_MENU_SUBMENU, "~Object", false},
+    {IDM_LATTICE, IDM_OBJECT, WS_MENU_COMMAND, "~Lattice", true},
+    {IDM_SPHERE, IDM_OBJECT, WS_MENU_COMMAND, "~Sphere", false},
+    {IDM_DOPPLER, IDM_OPTIONS, WS_MENU_COMMAND, "~Doppler\tCtrl+D", true},
+    {IDM_FREEZE, IDM_OPTIONS, WS_MENU_COMMAND, "Free~ze\tCtrl+F", true},
+    {IDM_LOOP, IDM_OPTIONS, WS_MENU_COMMAND, "~Loop\tCtrl+L", false},
+    {IDM_GRAPHICS, 0, WS_MENU_SUBMENU, "~Graphics", false},
+    {IDM_FOG, IDM_GRAPHICS, WS_MENU_COMMAND, "Fo~g\tCtrl+G", false},
+    {IDM_TEXTURE, IDM_GRAPHICS, WS_MENU_COMMAND, "~Texture\tCtrl+T", false},
+    {IDM_DETAIL, IDM_GRAPHICS, WS_MENU_SUBMENU, "~Detail", false},
+    {IDM_VERY_HIGH, IDM_DETAIL, WS_MENU_COMMAND, "Very High", false},
+    {IDM_HIGH, IDM_DETAIL, WS_MENU_COMMAND, "High", false},
+    {IDM_MEDIUM, IDM_DETAIL, WS_MENU_COMMAND, "Medium", true},
+    {IDM_LOW, IDM_DETAIL, WS_MENU_COMMAND, "Low", false},
+    {IDM_VERY_LOW, IDM_DETAIL, WS_MENU_COMMAND, "Very Low", false},
+    {IDM_HELP, 0, WS_MENU_SUBMENU, "~Help", false},
+    {IDM_HELP_INDEX, IDM_HELP, WS_MENU_COMMAND, "Help ~index", false},
+    {IDM_HELP_GENERAL, IDM_HELP, WS_MENU_COMMAND, "~General help", false},
+    {IDM_HELP_USING, IDM_HELP, WS_MENU_COMMAND, "~Using help", false},
+    {0, IDM_HELP, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_PRODUCT_INFO, IDM_HELP, WS_MENU_COMMAND, "~Product information", false},
+};
+
+const wsAccel accels[] = {
+    {AF_CHAR | AF_CONTROL, 'd', IDM_DOPPLER},
+    {AF_CHAR | AF_CONTROL, 'f', IDM_FREEZE},
+    {AF_CHAR | AF_CONTROL, 'g', IDM_FOG},
+    {AF_CHAR | AF_CONTROL, 'l', IDM_LOOP},
+    {AF_CHAR | AF_CONTROL, 't', IDM_TEXTURE},
+};
+
+const wsControl translateControls[] = {
+    {WS_CTL_DEFBUTTON, IDC_TR_OK, "OK", 49, 5, 40, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TR_PLUS_X, "+ X", 106, 68, 30, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TR_MINUS_X, "- X", 6, 68, 30, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TR_PLUS_Y, "+ Y", 54, 95, 30, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TR_MINUS_Y, "- Y", 54, 41, 30, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TR_MINUS_Z, "- Z", 41, 61, 30, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TR_PLUS_Z, "+ Z", 71, 75, 30, 14, 0, false},
+    {WS_CTL_AUTOCHECK, IDC_TR_SCALE, "x10 Scale", 43, 24, 53, 10, 0, false},
+};
+
+const wsControl rotateControls[] = {
+    {WS_CTL_DEFBUTTON, IDC_RO_OK, "OK", 24, 5, 40, 14, 0, false},
+    {WS_CTL_DIAL, IDC_RO_ANGLE, "Angle", 13, 84, 62, 42, 0, false},
+    {WS_CTL_VSLIDER, IDC_RO_X, nullptr, 0, 36, 32, 44, 10, true},
+    {WS_CTL_VSLIDER, IDC_RO_Y, nullptr, 28, 36, 32, 44, 10, true},
+    {WS_CTL_VSLIDER, IDC_RO_Z, nullptr, 57, 36, 32, 44, 10, true},
+    {WS_CTL_TEXT, IDC_RO_LABEL_X, "X", 13, 25, 7, 8, 0, true},
+    {WS_CTL_TEXT, IDC_RO_LABEL_Y, "Y", 41, 25, 7, 8, 0, true},
+    {WS_CTL_TEXT, IDC_RO_LABEL_Z, "Z", 70, 25, 7, 8, 0, true},
+};
+
+const wsControl timeControls[] = {
+    {WS_CTL_DEFBUTTON, IDC_TI_OK, "OK", 15, 5, 40, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TI_PLUS, "+", 25, 62, 20, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TI_MINUS, "-", 25, 42, 20, 14, 0, false},
+    {WS_CTL_AUTOCHECK, IDC_TI_SCALE, "x10 Scale", 9, 26, 53, 10, 0, false},
+};
+
+const wsControl speedControls[] = {
+    {WS_CTL_DEFBUTTON, IDC_SP_OK, "OK", 52, 5, 40, 14, 0, false},
+    {WS_CTL_HSLIDER, IDC_SP_BAR, nullptr, 6, 22, 132, 16, 50, false},
+};
+
+const wsControl prodInfoControls[] = {
+    {WS_CTL_TEXT_CENTER, IDC_PI_NAME, "Quarvel - SR", 19, 68, 91, 8, 0, false},
+    {WS_CTL_DEFBUTTON, IDC_PI_OK, "OK", 44, 5, 40, 14, 0, false},
+    {WS_CTL_ICON, IDC_PI_ICON, nullptr, 54, 85, 20, 16, ID_QUARVEL, false},
+    {WS_CTL_TEXT, IDC_PI_VERSION, "Version 1.0", 41, 57, 46, 8, 0, true},
+};
+
+const wsDialogTemplate dialogs[] = {
+    {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
+    {DLG_ROTATE, "Rotation Control", 212, 0, 89, 131, rotateControls, COUNT(rotateControls)},
+    {DLG_TIME, "Time Control", -81, -9, 69, 81, timeControls, COUNT(timeControls)},
+    {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, COUNT(speedControls)},
+    {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, COUNT(prodInfoControls)},
+};
+
+const wsHelpSubItem mainHelp[] = {
+    {IDM_CONTROL, 200}, {IDM_TRANSLATE, 210}, {IDM_ROTATE, 220}, {IDM_TIME, 230},
+    {IDM_SPEED, 240},   {IDM_OPTIONS, 300},   {IDM_FRAME, 310},  {IDM_OBJECT, 320},
+    {IDM_DOPPLER, 330}, {IDM_FREEZE, 340},    {IDM_LOOP, 350},   {IDM_GRAPHICS, 400},
+    {IDM_FOG, 410},     {IDM_TEXTURE, 420},   {IDM_DETAIL, 430},
+};
+const wsHelpSubItem translateHelp[] = {
+    {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},
+    {IDC_TR_PLUS_Z, 215}, {IDC_TR_MINUS_Z, 216}, {IDC_TR_SCALE, 217},
+};
+const wsHelpSubItem rotateHelp[] = {
+    {IDC_RO_ANGLE, 221}, {IDC_RO_X, 222}, {IDC_RO_Y, 223}, {IDC_RO_Z, 224},
+};
+const wsHelpSubItem timeHelp[] = {
+    {IDC_TI_PLUS, 231}, {IDC_TI_MINUS, 232}, {IDC_TI_SCALE, 233},
+};
+const wsHelpSubItem speedHelp[] = {
+    {IDC_SP_BAR, 241},
+};
+
+const wsHelpSubtable helpSubtables[] = {
+    {HELP_SUB_MAIN, mainHelp, COUNT(mainHelp)},
+    {HELP_SUB_TRANSLATE, translateHelp, COUNT(translateHelp)},
+    {HELP_SUB_ROTATE, rotateHelp, COUNT(rotateHelp)},
+    {HELP_SUB_TIME, timeHelp, COUNT(timeHelp)},
+    {HELP_SUB_SPEED, speedHelp, COUNT(speedHelp)},
+};
+
+const wsHelpTableEntry helpTable[] = {
+    {ID_QUARVEL, HELP_SUB_MAIN, PANEL_GENERAL},
+    {DLG_TRANSLATE, HELP_SUB_TRANSLATE, 210},
+    {DLG_ROTATE, HELP_SUB_ROTATE, 220},
+    {DLG_TIME, HELP_SUB_TIME, 230},
+    {DLG_SPEED, HELP_SUB_SPEED, 240},
+};
+
+} // namespace
+
+const wsResources quarvelResources = {
+    ID_QUARVEL,
+    menu, COUNT(menu),
+    accels, COUNT(accels),
+    "quarvel-sr.png",
+    dialogs, COUNT(dialogs),
+    HELP_TABLE,
+    helpTable, COUNT(helpTable),
+    helpSubtables, COUNT(helpSubtables),
+};
