@@ -48,10 +48,11 @@ const GLfloat fog_color[4] = {0.6f, 0.6f, 0.6f, 1.0f};
 // The list holds a private copy of the image with all its reduced levels, so
 // every glCallList re-specifies the texture (no texture objects in GL 1.0
 // style). Without an image the list sets only the shininess.
-void compileMaterialList(GLuint list, const void *image, const GLfloat *shininess)
+void compileMaterialList(GLuint list, const void *image, const GLfloat *shininess, bool haveContext)
 {
     glNewList(list, GL_COMPILE);
-    if (image) gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 128, 128, GL_RGB, GL_UNSIGNED_BYTE, image);
+    if (image && haveContext)
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 128, 128, GL_RGB, GL_UNSIGNED_BYTE, image);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
     glEndList();
 }
@@ -64,10 +65,13 @@ void muboSetTexture(int index, void *buffer) { tex[index] = buffer; }
 
 void muboInit(void)
 {
+    // Without a current context every GL call is a no-op, but GLU's mipmap
+    // builder parses the (then null) version string and would crash.
+    const bool haveContext = glGetString(GL_VERSION) != nullptr;
     object_mat = glGenLists(2);
     grass_mat = object_mat + 1;
-    compileMaterialList(object_mat, tex[0], object_shininess);
-    compileMaterialList(grass_mat, tex[1], grass_shininess);
+    compileMaterialList(object_mat, tex[0], object_shininess, haveContext);
+    compileMaterialList(grass_mat, tex[1], grass_shininess, haveContext);
 
     glLightfv(GL_LIGHT0, GL_POSITION, light_pos);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);

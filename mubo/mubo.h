@@ -22,7 +22,10 @@
  * display-list names, the object, moving-frame and rest-frame functions
  * (initially muboDrawLattice, muboDrawObject, muboDrawWorld), the lattice's
  * detail (initially 50), and the exported muboSpeed (0.0) and muboLoop (0).
- * Nothing checks its arguments or reports an error.
+ * Nothing checks its arguments or reports an error. Called without a current
+ * OpenGL context every function is harmless: the GL calls do nothing, and
+ * muboInit, which first asks glGetString(GL_VERSION), then compiles no
+ * texture image (GLU's mipmap builder would crash on the null version).
  */
 #ifndef MUBO_H
 #define MUBO_H

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <dlfcn.h>
+
 #include <initializer_list>
 
 namespace glrec {
@@ -10,6 +12,7 @@ namespace {
 std::vector<Call> log;
 bool recording = false;
 GLuint nextList = 1;
+const char *getStringAnswer = nullptr;
 
 void put(const char *name, std::initializer_list<double> args, const void *ptr = nullptr)
 {
@@ -43,6 +46,8 @@ int lightCount(GLenum pname)
     }
 }
 } // namespace
+
+void setGetString(const char *answer) { getStringAnswer = answer; }
 
 void start() { log.clear(); recording = true; nextList = 1; }
 void stop() { recording = false; }
@@ -130,6 +135,16 @@ EXPORT void glMatrixMode(GLenum mode) { put("glMatrixMode", {double(mode)}); }
 EXPORT void glLoadIdentity(void) { put("glLoadIdentity", {}); }
 EXPORT void glClear(GLbitfield mask) { put("glClear", {double(mask)}); }
 EXPORT void glRotated(GLdouble a, GLdouble x, GLdouble y, GLdouble z) { put("glRotated", {a, x, y, z}); }
+// Recorded like the rest; answers from libGL unless a test set an answer.
+EXPORT const GLubyte *glGetString(GLenum name)
+{
+    put("glGetString", {double(name)});
+    if (const char *answer = glrec::getStringAnswer)
+        return reinterpret_cast<const GLubyte *>(answer);
+    using GetString = const GLubyte *(*)(GLenum);
+    static GetString real = reinterpret_cast<GetString>(dlsym(RTLD_NEXT, "glGetString"));
+    return real ? real(name) : nullptr;
+}
 EXPORT void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
 {
     put("gluPerspective", {fovy, aspect, zNear, zFar});

@@ -25,5 +25,9 @@ std::vector<Call> named(const std::string &name);
 std::size_t count(const std::string &name);
 // The sequence of call names, for order checks.
 std::vector<std::string> names();
+// What the recorded glGetString returns from now on for every name, as if a
+// context were current; nullptr (the default) passes the real libGL's answer
+// (null when no context is current). Not reset by start().
+void setGetString(const char *answer);
 
 } // namespace glrec
