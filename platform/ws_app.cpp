@@ -1,0 +1,154 @@
+// Start-up and end of the layer: the one QApplication, the display check
+// that lets wsInitialize fail politely, the registry of handles, the window
+// classes and the message queue's lifetime.
+#include "ws_internal.h"
+
+#include <QApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace ws {
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+bool failing(const char *step) { return state().failStep == step; }
+
+wsWindow *live(HWND h)
+{
+    if (!h || h == HWND_DESKTOP) return nullptr;
+    for (auto &w : state().windows)
+        if (w.get() == h) return w->alive ? w.get() : nullptr;
+    return nullptr;
+}
+
+bool haveApp() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+
+namespace {
+
+bool xDisplayUsable()
+{
+    const char *d = std::getenv("DISPLAY");
+    if (!d || !*d) return false;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool ok = c && !xcb_connection_has_error(c);
+    if (c) xcb_disconnect(c);
+    return ok;
+}
+
+bool waylandUsable()
+{
+    const char *w = std::getenv("WAYLAND_DISPLAY");
+    if (!w || !*w) return false;
+    if (w[0] == '/') return true;
+    const char *run = std::getenv("XDG_RUNTIME_DIR");
+    if (!run) return false;
+    struct stat st;
+    return ::stat((std::string(run) + "/" + w).c_str(), &st) == 0;
+}
+
+// Qt aborts the process when its platform cannot connect, so ask first.
+// QT_QPA_PLATFORM may list several platforms separated by ';'.
+bool displayUsable()
+{
+    const char *env = std::getenv("QT_QPA_PLATFORM");
+    std::string list = env && *env ? env : "xcb";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        std::string name = list.substr(start, end - start);
+        std::string base = name.substr(0, name.find(':'));
+        if (base == "xcb") {
+            if (xDisplayUsable()) return true;
+        } else if (base.rfind("wayland", 0) == 0) {
+            if (waylandUsable()) return true;
+        } else if (!base.empty()) {
+            return true; // offscreen, minimal, vnc, eglfs...: no connection to check
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+wsAnchor *anchor() { return reinterpret_cast<wsAnchor *>(&state()); }
+wsQueue *queueHandle() { return reinterpret_cast<wsQueue *>(&state().queue); }
+
+} // namespace
+} // namespace ws
+
+using namespace ws;
+
+HAB wsInitialize(unsigned)
+{
+    if (failing("WinInitialize")) return nullptr;
+    if (!haveApp()) {
+        if (QCoreApplication::instance()) return nullptr; // a non-widget app exists: cannot add windows
+        if (!displayUsable()) return nullptr;
+        // The program has no command line; Qt wants a name in argv[0].
+        static int argc = 1;
+        static char name[] = "QUARVEL-SR";
+        static char *argv[] = {name, nullptr};
+        QGuiApplication::setDesktopFileName("quarvel-sr");
+        auto *app = new QApplication(argc, argv);
+        app->setApplicationName("Quarvel - SR");
+        // The layer's windows go away with wsDestroyWindow, never by Qt.
+        app->setQuitOnLastWindowClosed(false);
+    }
+    installHelpKeys();
+    return anchor();
+}
+
+HMQ wsCreateMsgQueue(HAB hab, int)
+{
+    if (!hab || failing("CreateMsgQueue")) return nullptr;
+    state().queueCreated = true;
+    state().queue.clear();
+    return queueHandle();
+}
+
+void wsSetResources(const wsResources *res) { state().res = res; }
+
+bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle, unsigned)
+{
+    if (!hab || !className || !proc || failing("RegisterClass")) return false;
+    state().classes[className] = {proc, classStyle};
+    return true;
+}
+
+bool wsDestroyMsgQueue(HMQ hmq)
+{
+    if (!hmq) return false;
+    state().queue.clear();
+    state().queueCreated = false;
+    return true;
+}
+
+bool wsTerminate(HAB hab)
+{
+    if (!hab) return false;
+    State &s = state();
+    for (auto &w : s.windows)
+        if (w->alive && w->kind == Kind::Frame) destroyFrame(static_cast<FrameWin *>(w.get()));
+    for (auto &w : s.windows)
+        if (w->alive && w->kind == Kind::Help) destroyHelp(w.get());
+    for (auto &w : s.windows)
+        if (w->alive && w->kind == Kind::Dialog) destroyDialog(static_cast<DialogWin *>(w.get()));
+    stopAllTimers();
+    destroyContexts();
+    s.queue.clear();
+    s.classes.clear();
+    s.lastDialog = nullptr;
+    s.windows.clear();
+    // The QApplication stays: a process may start the program again, and
+    // Qt does not take well to a second QApplication after the first.
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}

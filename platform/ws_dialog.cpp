@@ -1,0 +1,188 @@
+// Dialogs from templates: sizes in dialog units (a quarter of the average
+// character width across, an eighth of the character height up), y counted
+// up from the lower-left corner, placed relative to the owner's lower-left
+// corner and kept on screen. Modeless ones live until their owner goes; a
+// modal one runs its own loop, which handles posted messages as well.
+#include "ws_internal.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <cmath>
+
+namespace ws {
+
+namespace {
+
+class TemplateDialog : public QDialog {
+public:
+    TemplateDialog(DialogWin *d, QWidget *parent) : QDialog(parent), d_(d) {}
+
+    // Escape and the title bar's close button: the dialog procedure hears
+    // WM_CLOSE, whose default processing dismisses the dialog.
+    void reject() override
+    {
+        if (d_->alive) deliver(d_, WM_CLOSE, 0, 0);
+    }
+
+private:
+    DialogWin *d_;
+};
+
+QPoint ownerLowerLeft(wsWindow *owner)
+{
+    if (owner && owner->kind == Kind::Client) {
+        if (QWidget *c = static_cast<ClientWin *>(owner)->container) return c->mapToGlobal(QPoint(0, c->height()));
+    } else if (owner && owner->kind == Kind::Frame) {
+        if (QWidget *w = static_cast<FrameWin *>(owner)->widget) return w->geometry().bottomLeft() + QPoint(0, 1);
+    } else if (owner && owner->kind == Kind::Dialog) {
+        if (QWidget *w = static_cast<DialogWin *>(owner)->widget) return w->geometry().bottomLeft() + QPoint(0, 1);
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QPoint(screen.left(), screen.bottom() + 1);
+}
+
+QWidget *ownerWidget(wsWindow *owner, FrameWin *frame)
+{
+    if (owner && owner->kind == Kind::Dialog) return static_cast<DialogWin *>(owner)->widget;
+    return frame ? frame->widget.data() : nullptr;
+}
+
+DialogWin *makeDialog(HWND owner, PFNWP proc, unsigned id, void *createParams)
+{
+    const wsDialogTemplate *t = findTemplate(id);
+    if (!t || !haveApp()) return nullptr;
+    DialogWin *d = adopt(std::make_unique<DialogWin>());
+    d->id = id;
+    d->proc = proc;
+    d->owner = live(owner);
+    d->ownerFrame = frameOf(d->owner);
+
+    auto *dlg = new TemplateDialog(d, ownerWidget(d->owner, d->ownerFrame));
+    d->widget = dlg;
+    dlg->setWindowTitle(QString::fromUtf8(t->title ? t->title : ""));
+    const double ux = dialogUnitX(dlg), uy = dialogUnitY(dlg);
+    const int w = int(std::lround(t->cx * ux)), h = int(std::lround(t->cy * uy));
+    dlg->setFixedSize(w, h);
+
+    QWidget *previous = nullptr;
+    QWidget *firstFocus = nullptr;
+    for (std::size_t i = 0; i < t->count; ++i) {
+        const wsControl &src = t->controls[i];
+        ControlWin *c = createControl(d, src, dlg);
+        const int left = int(std::lround(src.x * ux));
+        const int right = int(std::lround((src.x + src.cx) * ux));
+        const int top = h - int(std::lround((src.y + src.cy) * uy));
+        const int bottom = h - int(std::lround(src.y * uy));
+        c->outer->setGeometry(left, top, right - left, bottom - top);
+        QWidget *focusable = c->widget && c->widget->focusPolicy() != Qt::NoFocus ? c->widget.data() : nullptr;
+        if (!focusable) continue;
+        if (previous) QWidget::setTabOrder(previous, focusable);
+        else firstFocus = focusable;
+        previous = focusable;
+    }
+    if (firstFocus) firstFocus->setFocus(Qt::OtherFocusReason);
+
+    const QPoint ll = ownerLowerLeft(d->owner);
+    QRect r(ll.x() + int(std::lround(t->x * ux)), ll.y() - int(std::lround(t->y * uy)) - h, w, h);
+    QScreen *screen = QGuiApplication::screenAt(r.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen->availableGeometry();
+    r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - w)));
+    r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - h)));
+    dlg->setGeometry(r);
+
+    state().lastDialog = d;
+    deliver(d, WM_INITDLG, MPARAM(firstFocus ? controlOfWidget(firstFocus) : nullptr), MPARAM(createParams));
+    return d;
+}
+
+} // namespace
+
+double dialogUnitX(const QWidget *w) { return QFontMetrics(w->font()).averageCharWidth() / 4.0; }
+double dialogUnitY(const QWidget *w) { return QFontMetrics(w->font()).height() / 8.0; }
+
+const wsDialogTemplate *findTemplate(unsigned id)
+{
+    const wsResources *res = state().res;
+    if (!res || !res->dialogs) return nullptr;
+    for (std::size_t i = 0; i < res->dialogCount; ++i)
+        if (res->dialogs[i].id == id) return &res->dialogs[i];
+    return nullptr;
+}
+
+void destroyDialog(DialogWin *d)
+{
+    if (!d->alive) return;
+    // Dialogs it owns go first.
+    for (auto &w : state().windows)
+        if (w->alive && w->kind == Kind::Dialog && static_cast<DialogWin *>(w.get())->owner == d)
+            destroyDialog(static_cast<DialogWin *>(w.get()));
+    deliver(d, WM_DESTROY, 0, 0);
+    stopTimersOf(d);
+    for (ControlWin *c : d->controls) {
+        c->alive = false;
+        dropMessagesFor(c);
+    }
+    d->alive = false;
+    dropMessagesFor(d);
+    if (state().lastDialog == d) state().lastDialog = nullptr;
+    delete d->widget.data();
+}
+
+} // namespace ws
+
+using namespace ws;
+
+HWND wsLoadDlg(HWND, HWND owner, PFNWP dlgProc, unsigned, unsigned id, void *createParams)
+{
+    DialogWin *d = makeDialog(owner, dlgProc, id, createParams);
+    if (!d) return nullptr;
+    if (d->alive && d->widget) {
+        d->widget->show();
+        d->widget->raise();
+        d->widget->activateWindow();
+    }
+    return d;
+}
+
+unsigned wsDlgBox(HWND, HWND owner, PFNWP dlgProc, unsigned, unsigned id, void *createParams)
+{
+    void (*hook)(HWND) = state().modalHook;
+    state().modalHook = nullptr;
+    DialogWin *d = makeDialog(owner, dlgProc, id, createParams);
+    if (!d) return 0;
+    d->modal = true;
+    if (d->alive && !d->dismissed && d->widget) {
+        d->widget->setWindowModality(Qt::ApplicationModal);
+        d->widget->show();
+        d->widget->raise();
+        d->widget->activateWindow();
+        modalLoop([d] { return !d->alive || d->dismissed; }, [d, hook] {
+            if (hook && d->alive) hook(d);
+        });
+    }
+    const unsigned result = d->result;
+    if (d->alive) destroyDialog(d);
+    return result;
+}
+
+bool wsDismissDlg(HWND dlg, unsigned result)
+{
+    auto *d = liveAs<DialogWin>(dlg, Kind::Dialog);
+    if (!d) return false;
+    d->dismissed = true;
+    d->result = result;
+    if (d->widget) d->widget->hide();
+    return true;
+}
+
+MRESULT wsDefDlgProc(HWND dlg, unsigned msg, MPARAM, MPARAM)
+{
+    if (msg == WM_CLOSE) wsDismissDlg(dlg, 0);
+    return 0;
+}

@@ -1,0 +1,207 @@
+// Shared inside the platform layer only: the window records behind the
+// handles, the process-wide state, and the calls the source files make on
+// each other. Nothing outside platform/ includes this.
+#pragma once
+
+#include "ws.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSurfaceFormat>
+#include <QWidget>
+#include <QWindow>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QOpenGLContext;
+
+namespace ws {
+
+enum class Kind { Frame, Client, Dialog, Control, Menu, Help };
+
+} // namespace ws
+
+// The record a handle points to. Records of destroyed windows stay (marked
+// dead) until wsTerminate, so a stale handle is recognised, not followed.
+struct wsWindow {
+    explicit wsWindow(ws::Kind k) : kind(k) {}
+    virtual ~wsWindow() = default;
+    ws::Kind kind;
+    unsigned id = 0; // frame resource id, dialog template id, control id
+    bool alive = true;
+};
+
+struct wsGLContext {
+    QOpenGLContext *context = nullptr;
+    struct wsWindow *window = nullptr; // client it is current on
+};
+
+struct wsVisualConfig {
+    QSurfaceFormat format;
+};
+
+namespace ws {
+
+struct ClientWin;
+struct MenuWin;
+struct DialogWin;
+struct ControlWin;
+struct HelpWin;
+
+struct FrameWin : wsWindow {
+    FrameWin() : wsWindow(Kind::Frame) {}
+    QPointer<QMainWindow> widget;
+    ClientWin *client = nullptr;
+    MenuWin *menu = nullptr;
+    HelpWin *help = nullptr; // associated help instance
+};
+
+struct ClientWin : wsWindow {
+    ClientWin() : wsWindow(Kind::Client) {}
+    PFNWP proc = nullptr;
+    unsigned classStyle = 0;
+    FrameWin *frame = nullptr;
+    QPointer<QWindow> window;
+    QPointer<QWidget> container;
+    bool invalid = false;        // needs a WM_PAINT
+    int width = -1, height = -1; // last size reported by WM_SIZE
+    wsGLContext *gl = nullptr;   // context made current on it
+};
+
+struct MenuItem {
+    unsigned id = 0;
+    unsigned parent = 0;
+    wsMenuKind kind = WS_MENU_COMMAND;
+    QAction *action = nullptr; // the submenu's menuAction for submenus
+    QMenu *submenu = nullptr;
+    bool checked = false;
+};
+
+struct MenuWin : wsWindow {
+    MenuWin() : wsWindow(Kind::Menu) {}
+    FrameWin *frame = nullptr;
+    QPointer<QMenuBar> bar;
+    std::vector<MenuItem> items;
+};
+
+struct DialogWin : wsWindow {
+    DialogWin() : wsWindow(Kind::Dialog) {}
+    PFNWP proc = nullptr;
+    wsWindow *owner = nullptr;
+    FrameWin *ownerFrame = nullptr;
+    QPointer<QDialog> widget;
+    std::vector<ControlWin *> controls;
+    bool modal = false;
+    bool dismissed = false;
+    unsigned result = 0;
+};
+
+struct ControlWin : wsWindow {
+    ControlWin() : wsWindow(Kind::Control) {}
+    wsControlKind ctlKind = WS_CTL_TEXT;
+    DialogWin *dialog = nullptr;
+    QPointer<QWidget> widget; // the control itself (QDial for a dial)
+    QPointer<QWidget> outer;  // what is placed in the dialog (holder of dial and label)
+};
+
+struct State {
+    const wsResources *res = nullptr;
+    struct ClassInfo {
+        PFNWP proc;
+        unsigned style;
+    };
+    std::map<std::string, ClassInfo> classes;
+    std::deque<QMSG> queue;
+    std::vector<std::unique_ptr<wsWindow>> windows; // every record ever made, until wsTerminate
+    std::string failStep;
+    void (*messageBoxHook)(const char *, const char *) = nullptr;
+    void (*loopHook)() = nullptr;
+    void (*modalHook)(HWND) = nullptr;
+    unsigned paintCount = 0;
+    int lastHelpPanel = -2;
+    DialogWin *lastDialog = nullptr;
+    bool queueCreated = false;
+};
+State &state();
+
+// True when the test hooks asked this step to fail.
+bool failing(const char *step);
+
+// ---- handles (ws_app.cpp)
+template <class T> T *adopt(std::unique_ptr<T> w)
+{
+    T *p = w.get();
+    state().windows.push_back(std::move(w));
+    return p;
+}
+wsWindow *live(HWND h); // null for null, HWND_DESKTOP and dead handles
+template <class T> T *liveAs(HWND h, Kind k)
+{
+    wsWindow *w = live(h);
+    return w && w->kind == k ? static_cast<T *>(w) : nullptr;
+}
+bool haveApp();
+
+// ---- queue (ws_queue.cpp)
+MRESULT deliver(wsWindow *w, unsigned msg, MPARAM mp1, MPARAM mp2);
+void post(HWND h, unsigned msg, MPARAM mp1, MPARAM mp2);
+void wake();
+// Takes the next message that is ready (posted, or a paint of an invalid
+// client) unless it is WM_QUIT, and dispatches it. False when none.
+bool dispatchOnePending();
+// Runs Qt's loop and the posted messages until done() (or a WM_QUIT waits).
+void modalLoop(const std::function<bool()> &done, const std::function<void()> &onFirstTurn = {});
+void waitForEvents(int maxMs);
+void dropMessagesFor(wsWindow *w);
+
+// ---- frame and client (ws_frame.cpp)
+void invalidate(ClientWin *c);
+FrameWin *frameOf(wsWindow *w); // the frame a client, menu, dialog or control belongs to
+void destroyFrame(FrameWin *f);
+
+// ---- menu (ws_menu.cpp)
+MenuWin *buildMenu(FrameWin *f, QMainWindow *mw, unsigned resId);
+void installAccelerators(FrameWin *f, QMainWindow *mw, unsigned resId);
+MRESULT menuMessage(MenuWin *m, unsigned msg, MPARAM mp1, MPARAM mp2);
+const MenuItem *menuItemOf(const MenuWin *m, const QAction *a);
+std::string menuText(const char *text);
+
+// ---- dialogs and controls (ws_dialog.cpp, ws_controls.cpp)
+void destroyDialog(DialogWin *d);
+ControlWin *createControl(DialogWin *d, const wsControl &c, QWidget *parent);
+MRESULT controlMessage(ControlWin *c, unsigned msg, MPARAM mp1, MPARAM mp2);
+ControlWin *controlOfWidget(const QWidget *w);
+double dialogUnitX(const QWidget *w);
+double dialogUnitY(const QWidget *w);
+const wsDialogTemplate *findTemplate(unsigned id);
+QPixmap programIcon();
+
+// ---- timers (ws_timer.cpp)
+void timerTaken(const QMSG &m); // a WM_TIMER left the queue: the next tick may come
+void stopTimersOf(wsWindow *w);
+void stopAllTimers();
+
+// ---- OpenGL (ws_glbinding.cpp)
+QSurfaceFormat clientFormat();
+void keepCurrent(ClientWin *c);
+void releaseClient(ClientWin *c);
+void destroyContexts();
+
+// ---- help (ws_help.cpp)
+MRESULT helpMessage(wsWindow *h, unsigned msg, MPARAM mp1, MPARAM mp2);
+void destroyHelp(wsWindow *h);
+// F1 in window `windowId`: the panel for `item` (see wsTestContextHelpPanel).
+int contextPanel(wsWindow *h, unsigned windowId, unsigned item);
+void installHelpKeys();
+QWidget *helpWindow(wsWindow *h);
+
+} // namespace ws

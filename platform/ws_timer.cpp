@@ -1,0 +1,96 @@
+// Window timers. A tick is a posted WM_TIMER; while one is still waiting in
+// the queue the next is skipped, so a slow handler slows the ticks down
+// instead of piling them up.
+#include "ws_internal.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace ws {
+
+namespace {
+
+struct Timer {
+    wsWindow *window;
+    unsigned id;
+    std::unique_ptr<QTimer> qt;
+    bool pending = false;
+};
+
+std::vector<std::unique_ptr<Timer>> &timers()
+{
+    static std::vector<std::unique_ptr<Timer>> t;
+    return t;
+}
+
+Timer *find(wsWindow *w, unsigned id)
+{
+    for (auto &t : timers())
+        if (t->window == w && t->id == id) return t.get();
+    return nullptr;
+}
+
+} // namespace
+
+void timerTaken(const QMSG &m)
+{
+    if (Timer *t = find(static_cast<wsWindow *>(m.hwnd), wsLow(m.mp1))) t->pending = false;
+}
+
+void stopTimersOf(wsWindow *w)
+{
+    auto &all = timers();
+    for (auto it = all.begin(); it != all.end();) {
+        if ((*it)->window == w) it = all.erase(it);
+        else ++it;
+    }
+}
+
+void stopAllTimers() { timers().clear(); }
+
+} // namespace ws
+
+using namespace ws;
+
+bool wsStartTimer(HAB hab, HWND hwnd, unsigned id, unsigned ms)
+{
+    wsWindow *w = live(hwnd);
+    if (!hab || !w || !QCoreApplication::instance()) return false;
+    id &= 0xFFFFu;
+    Timer *t = find(w, id);
+    if (!t) {
+        timers().push_back(std::make_unique<Timer>());
+        t = timers().back().get();
+        t->window = w;
+        t->id = id;
+        t->qt = std::make_unique<QTimer>();
+        QObject::connect(t->qt.get(), &QTimer::timeout, t->qt.get(), [t] {
+            if (t->pending || !t->window->alive) return;
+            t->pending = true;
+            post(t->window, WM_TIMER, MPARAM(t->id), 0);
+        });
+    }
+    t->qt->start(int(ms));
+    return true;
+}
+
+bool wsStopTimer(HAB hab, HWND hwnd, unsigned id)
+{
+    wsWindow *w = live(hwnd);
+    if (!hab || !w) return false;
+    id &= 0xFFFFu;
+    if (!find(w, id)) return false;
+    // A tick still waiting in the queue belongs to the stopped timer too.
+    auto &q = state().queue;
+    for (auto it = q.begin(); it != q.end();) {
+        if (it->hwnd == w && it->msg == WM_TIMER && wsLow(it->mp1) == id) it = q.erase(it);
+        else ++it;
+    }
+    auto &all = timers();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if ((*it)->window == w && (*it)->id == id) {
+            all.erase(it);
+            break;
+        }
+    return true;
+}
