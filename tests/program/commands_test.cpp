@@ -1,0 +1,357 @@
+// The menu and accelerator commands of the real program: toggles, groups
+// of exclusive choices, ids that are no command, the animation timer and
+// the time loop. Each command arrives as WM_COMMAND at the client window,
+// as the menu and the accelerators deliver it.
+#include "scenario.h"
+
+#include "Quarvel-SR.h"
+#include "mubo.h"
+#include "tarv.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace scenario;
+
+namespace {
+
+// Every item that can carry a mark.
+const unsigned markable[] = {IDM_FRAME_WORLD, IDM_FRAME_OBJECT, IDM_LATTICE, IDM_SPHERE, IDM_DOPPLER,
+                             IDM_FREEZE,      IDM_LOOP,         IDM_FOG,     IDM_TEXTURE, IDM_VERY_HIGH,
+                             IDM_HIGH,        IDM_MEDIUM,       IDM_LOW,     IDM_VERY_LOW};
+
+std::vector<bool> allMarks()
+{
+    std::vector<bool> m;
+    for (unsigned id : markable) m.push_back(marked(id));
+    return m;
+}
+
+// ---- Toggles --------------------------------------------------------------
+
+struct Toggle {
+    const char *name;
+    unsigned id;
+    bool initiallyMarked;
+    bool paints;            // the command itself asks for a picture
+    int (*option)();        // the option's live state, or null when not readable
+};
+
+int loopOption() { return muboLoop != 0; }
+int fogOption() { return glIsEnabled(GL_FOG) ? 1 : 0; }
+int textureOption() { return glIsEnabled(GL_TEXTURE_2D) ? 1 : 0; }
+
+const Toggle toggles[] = {
+    {"Doppler", IDM_DOPPLER, true, true, nullptr},
+    {"Freeze", IDM_FREEZE, true, false, nullptr},
+    {"Loop", IDM_LOOP, false, false, loopOption},
+    {"Fog", IDM_FOG, false, true, fogOption},
+    {"Texture", IDM_TEXTURE, false, true, textureOption},
+};
+
+const Toggle *currentToggle = nullptr;
+
+// One toggle: the mark and the option flip together, and back again; the
+// only pictures drawn are the command's own request and the timer's ticks
+// (each tick is one unit of local time and one request).
+void toggleScript()
+{
+    const Toggle &t = *currentToggle;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool before = marked(t.id);
+        EXPECT_EQ(before, round == 1 ? t.initiallyMarked : !t.initiallyMarked);
+        if (t.option) {
+            EXPECT_EQ(t.option(), before ? 1 : 0) << "mark and option disagree";
+        }
+        const unsigned paintsBefore = paints();
+        const double timeBefore = localTime();
+        command(t.id);
+        const double ticks = localTime() - timeBefore;
+        EXPECT_EQ(marked(t.id), !before);
+        if (t.option) {
+            EXPECT_EQ(t.option(), before ? 0 : 1);
+        }
+        EXPECT_EQ(double(paints() - paintsBefore), (t.paints ? 1.0 : 0.0) + ticks);
+    }
+}
+
+class ToggleCommand : public ::testing::TestWithParam<Toggle> {};
+
+} // namespace
+
+TEST_P(ToggleCommand, FlipsMarkAndOptionAndBack)
+{
+    currentToggle = &GetParam();
+    EXPECT_SCENARIO(toggleScript);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachToggle, ToggleCommand, ::testing::ValuesIn(toggles),
+                         [](const ::testing::TestParamInfo<Toggle> &i) { return std::string(i.param.name); });
+
+namespace {
+
+// The diffuse colour that the library hands to OpenGL for one orange vertex
+// of a frame moving at 0.3 c: it depends on the library's Doppler band.
+std::array<GLfloat, 4> dopplerShiftedOrange()
+{
+    const GLfloat orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    tarvSetSpeed(0.3);
+    tarvLoadIdentity();
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, orange);
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, orange);
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, orange);
+    glBegin(GL_POINTS);
+    tarvVertex3f(0.0f, 0.0f, -20.0f);
+    glEnd();
+    std::array<GLfloat, 4> shifted{};
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, shifted.data());
+    tarvSetSpeed(muboSpeed);
+    return shifted;
+}
+
+} // namespace
+
+SCENARIO(DopplerCommand, SwitchesTheLibrarysBand)
+{
+    const auto atStart = dopplerShiftedOrange();
+    command(IDM_DOPPLER);
+    EXPECT_FALSE(marked(IDM_DOPPLER));
+    const auto cleared = dopplerShiftedOrange();
+    EXPECT_NE(cleared, atStart) << "clearing Doppler left the colour shift as it was";
+    command(IDM_DOPPLER);
+    EXPECT_TRUE(marked(IDM_DOPPLER));
+    EXPECT_EQ(dopplerShiftedOrange(), atStart);
+    // The bands themselves: the mark means the narrow (visible) band.
+    tarvSetDoppler(1);
+    EXPECT_EQ(dopplerShiftedOrange(), atStart);
+    tarvSetDoppler(0);
+    EXPECT_EQ(dopplerShiftedOrange(), cleared);
+}
+
+// ---- Groups of exclusive choices ------------------------------------------
+
+namespace {
+
+struct Choice {
+    const char *name;
+    unsigned id;
+    std::vector<unsigned> group; // in id order
+    bool initiallyMarked;
+    bool negatesSpeed; // a frame switch
+};
+
+const std::vector<unsigned> frameGroup = {IDM_FRAME_WORLD, IDM_FRAME_OBJECT};
+const std::vector<unsigned> objectGroup = {IDM_LATTICE, IDM_SPHERE};
+const std::vector<unsigned> detailGroup = {IDM_VERY_HIGH, IDM_HIGH, IDM_MEDIUM, IDM_LOW, IDM_VERY_LOW};
+
+const Choice choices[] = {
+    {"World", IDM_FRAME_WORLD, frameGroup, true, true},
+    {"ObjectFrame", IDM_FRAME_OBJECT, frameGroup, false, true},
+    {"Lattice", IDM_LATTICE, objectGroup, true, false},
+    {"Sphere", IDM_SPHERE, objectGroup, false, false},
+    {"VeryHigh", IDM_VERY_HIGH, detailGroup, false, false},
+    {"High", IDM_HIGH, detailGroup, false, false},
+    {"Medium", IDM_MEDIUM, detailGroup, true, false},
+    {"Low", IDM_LOW, detailGroup, false, false},
+    {"VeryLow", IDM_VERY_LOW, detailGroup, false, false},
+};
+
+const Choice *currentChoice = nullptr;
+
+size_t markIndex(unsigned id)
+{
+    for (size_t i = 0; i < std::size(markable); ++i)
+        if (markable[i] == id) return i;
+    return std::size(markable);
+}
+
+// Choosing an item moves the group's one mark to it and touches nothing
+// else; choosing the marked item does nothing at all. No choice redraws.
+void choiceScript()
+{
+    const Choice &c = *currentChoice;
+    muboSpeed = 0.3; // as the Speed Control would leave it
+    const std::vector<bool> start = allMarks();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool wasMarked = marked(c.id);
+        EXPECT_EQ(wasMarked, round == 1 ? c.initiallyMarked : true);
+        const std::vector<bool> before = allMarks();
+        const double speedBefore = muboSpeed;
+        const unsigned paintsBefore = paints();
+        command(c.id);
+        std::vector<bool> expected = before;
+        if (!wasMarked)
+            for (unsigned id : c.group) expected[markIndex(id)] = id == c.id;
+        EXPECT_EQ(allMarks(), expected);
+        EXPECT_EQ(muboSpeed, !wasMarked && c.negatesSpeed ? -speedBefore : speedBefore);
+        EXPECT_EQ(paints(), paintsBefore);
+        unsigned marksInGroup = 0;
+        for (unsigned id : c.group) marksInGroup += marked(id) ? 1 : 0;
+        EXPECT_EQ(marksInGroup, 1u);
+    }
+    if (c.initiallyMarked) {
+        EXPECT_EQ(allMarks(), start);
+    }
+}
+
+class ChoiceCommand : public ::testing::TestWithParam<Choice> {};
+
+} // namespace
+
+TEST_P(ChoiceCommand, MovesTheGroupsMarkOrDoesNothing)
+{
+    currentChoice = &GetParam();
+    EXPECT_SCENARIO(choiceScript);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChoice, ChoiceCommand, ::testing::ValuesIn(choices),
+                         [](const ::testing::TestParamInfo<Choice> &i) { return std::string(i.param.name); });
+
+SCENARIO(FrameCommand, ObjectThenWorldRestoresSpeedAndMarks)
+{
+    muboSpeed = 0.46;
+    const std::vector<bool> start = allMarks();
+    command(IDM_FRAME_OBJECT);
+    EXPECT_EQ(muboSpeed, -0.46);
+    EXPECT_TRUE(marked(IDM_FRAME_OBJECT));
+    EXPECT_FALSE(marked(IDM_FRAME_WORLD));
+    command(IDM_FRAME_WORLD);
+    EXPECT_EQ(muboSpeed, 0.46);
+    EXPECT_EQ(allMarks(), start);
+    // The frames really are swapped: after a picture the library was last
+    // set to the moving frame's speed, whichever frame that is.
+    command(IDM_FRAME_OBJECT);
+    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+    wsTestDrainQueue(5000);
+    EXPECT_EQ(tarvGetSpeed(), -0.46);
+}
+
+SCENARIO(DetailCommand, EveryLevelLeavesExactlyOneMark)
+{
+    const unsigned levels[] = {IDM_VERY_LOW, IDM_VERY_HIGH, IDM_LOW, IDM_HIGH, IDM_MEDIUM, IDM_VERY_LOW};
+    for (unsigned level : levels) {
+        SCOPED_TRACE("detail item " + std::to_string(level));
+        command(level);
+        for (unsigned id : detailGroup) EXPECT_EQ(marked(id), id == level) << "item " << id;
+        // The renderer draws at the new level without trouble.
+        const unsigned before = paints();
+        wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+        wsTestDrainQueue(5000);
+        EXPECT_EQ(paints(), before + 1);
+    }
+}
+
+// ---- Ids that are no command ----------------------------------------------
+
+SCENARIO(CommandIds, UnknownIdsAndSubmenusDoNothing)
+{
+    struct Unknown {
+        const char *name;
+        unsigned id;
+    };
+    const Unknown unknown[] = {
+        {"zero", 0},           {"Control submenu", IDM_CONTROL}, {"Options submenu", IDM_OPTIONS},
+        {"Frame submenu", IDM_FRAME}, {"Object submenu", IDM_OBJECT}, {"Graphics submenu", IDM_GRAPHICS},
+        {"Detail submenu", IDM_DETAIL}, {"Help submenu", IDM_HELP},  {"after Very Low", 1039},
+        {"after Product information", 1055}, {"a dialog's button", 2102}, {"9999", 9999},
+        {"65535", 0xFFFF},
+    };
+    muboSpeed = 0.2;
+    for (const Unknown &u : unknown) {
+        SCOPED_TRACE(u.name);
+        const std::vector<bool> marks = allMarks();
+        const unsigned paintsBefore = paints();
+        const HWND lastDialog = wsTestLastDialog();
+        const int helpPanel = wsTestLastHelpPanel();
+        const double p0 = pos[0], p1 = pos[1], p2 = pos[2], t = localTime(), a = angle;
+        command(u.id);
+        EXPECT_EQ(allMarks(), marks);
+        EXPECT_EQ(paints(), paintsBefore);
+        EXPECT_EQ(wsTestLastDialog(), lastDialog);
+        EXPECT_EQ(wsTestLastHelpPanel(), helpPanel);
+        EXPECT_EQ(muboSpeed, 0.2);
+        EXPECT_EQ(muboLoop, 0);
+        EXPECT_EQ(pos[0], p0);
+        EXPECT_EQ(pos[1], p1);
+        EXPECT_EQ(pos[2], p2);
+        EXPECT_EQ(angle, a);
+        EXPECT_EQ(localTime(), t);
+        EXPECT_FALSE(glIsEnabled(GL_FOG));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    }
+}
+
+SCENARIO(CommandIds, OnlyTheLowHalfOfTheParameterNamesTheCommand)
+{
+    // The high half carries where the command came from; it is not looked at.
+    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(IDM_FOG, 2), 0);
+    wsTestDrainQueue(5000);
+    EXPECT_TRUE(marked(IDM_FOG));
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(IDM_FOG, 0xFFFF), 0);
+    wsTestDrainQueue(5000);
+    EXPECT_FALSE(marked(IDM_FOG));
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+}
+
+// ---- Animation timer and time loop ----------------------------------------
+
+SCENARIO(Animation, EachTickAddsOneUnitOfTimeUntilFrozen)
+{
+    const unsigned paintsBefore = paints();
+    command(IDM_FREEZE); // clear the mark: the timer runs
+    EXPECT_FALSE(marked(IDM_FREEZE));
+    ASSERT_TRUE(waitUntil([] { return localTime() >= 5.0; }, 30000)) << "the timer does not tick";
+    command(IDM_FREEZE); // set the mark: the timer stops
+    EXPECT_TRUE(marked(IDM_FREEZE));
+    wsTestDrainQueue(5000);
+    const double ticks = localTime();
+    EXPECT_EQ(ticks, std::floor(ticks)) << "time moved by a fraction of a tick";
+    EXPECT_GE(ticks, 5.0);
+    // Every tick asked for exactly one picture (nothing else asked here).
+    EXPECT_EQ(double(paints() - paintsBefore), ticks);
+    // Frozen: long enough for several more ticks if the timer still ran.
+    for (int i = 0; i < 6; ++i) wsTestProcessEvents(100);
+    EXPECT_EQ(localTime(), ticks) << "time still advances with Freeze marked";
+}
+
+SCENARIO(Animation, TickStepDoesNotDependOnSpeed)
+{
+    muboSpeed = -0.9;
+    command(IDM_FREEZE);
+    ASSERT_TRUE(waitUntil([] { return localTime() >= 3.0; }, 30000)) << "the timer does not tick";
+    command(IDM_FREEZE);
+    wsTestDrainQueue(5000);
+    EXPECT_EQ(localTime(), std::floor(localTime()));
+}
+
+SCENARIO(Animation, LoopWindsTimeBeyondOneHundredBackToZero)
+{
+    struct Case {
+        const char *name;
+        bool loop;
+        double start, afterPicture;
+    };
+    const Case cases[] = {
+        {"looping, past the end", true, 150.0, 0.0},
+        {"looping, just past the end", true, 100.5, 0.0},
+        {"looping, at the end", true, 100.0, 100.0},
+        {"looping, before the end", true, 42.0, 42.0},
+        {"not looping, past the end", false, 150.0, 150.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (marked(IDM_LOOP) != c.loop) command(IDM_LOOP);
+        ASSERT_EQ(muboLoop != 0, c.loop);
+        tarvSetLocalTime(c.start);
+        wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+        wsTestDrainQueue(5000);
+        EXPECT_EQ(localTime(), c.afterPicture);
+    }
+}

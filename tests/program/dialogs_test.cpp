@@ -1,0 +1,368 @@
+// The control dialogs and the product information of the real program,
+// opened from their menu commands and worked through their real controls
+// as a user's clicks and slider moves.
+#include "scenario.h"
+
+#include "Quarvel-SR.h"
+#include "mubo.h"
+#include "tarv.h"
+
+#include <string>
+
+using namespace scenario;
+
+namespace {
+
+// Clicks `id` and expects exactly one picture to be asked for.
+void clickRedraws(HWND dlg, unsigned id)
+{
+    const unsigned before = paints();
+    click(dlg, id);
+    EXPECT_EQ(paints(), before + 1) << "control " << id << " did not redraw once";
+}
+
+} // namespace
+
+// ---- Translation Control --------------------------------------------------
+
+namespace {
+
+struct MoveButton {
+    const char *label;
+    unsigned id;
+    int axis;
+    double direction; // of pos[axis] per step
+};
+// "+" moves the camera: the scene goes the other way in x and y, and
+// along z (towards the viewer) for "+ Z".
+const MoveButton moveButtons[] = {
+    {"+ X", IDC_TR_PLUS_X, 0, -1.0}, {"- X", IDC_TR_MINUS_X, 0, +1.0}, {"+ Y", IDC_TR_PLUS_Y, 1, -1.0},
+    {"- Y", IDC_TR_MINUS_Y, 1, +1.0}, {"+ Z", IDC_TR_PLUS_Z, 2, +1.0}, {"- Z", IDC_TR_MINUS_Z, 2, -1.0},
+};
+
+} // namespace
+
+SCENARIO(TranslationControl, ButtonsMoveTheSceneByTheStep)
+{
+    const HWND dlg = openDialog(IDM_TRANSLATE);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(wsTestIsVisible(dlg));
+    settle();
+    const HWND box = control(dlg, IDC_TR_SCALE);
+    EXPECT_FALSE(wsTestIsChecked(box));
+    // Each click on "x10 Scale" flips the step: 1, 10, 1, 10.
+    const double steps[] = {1.0, 10.0, 1.0, 10.0};
+    for (int clicks = 0; clicks < 4; ++clicks) {
+        if (clicks > 0) {
+            const unsigned before = paints();
+            click(dlg, IDC_TR_SCALE);
+            EXPECT_EQ(paints(), before) << "the check box redrew";
+        }
+        const double step = steps[clicks];
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(wsTestIsChecked(box), clicks % 2 == 1);
+        for (const MoveButton &b : moveButtons) {
+            SCOPED_TRACE(b.label);
+            double expected[3] = {pos[0], pos[1], pos[2]};
+            expected[b.axis] += b.direction * step;
+            clickRedraws(dlg, b.id);
+            EXPECT_EQ(pos[0], expected[0]);
+            EXPECT_EQ(pos[1], expected[1]);
+            EXPECT_EQ(pos[2], expected[2]);
+        }
+    }
+}
+
+SCENARIO(TranslationControl, PlusXWithTenfoldStepMovesByMinusTen)
+{
+    const HWND dlg = openDialog(IDM_TRANSLATE);
+    ASSERT_NE(dlg, nullptr);
+    click(dlg, IDC_TR_SCALE);
+    clickRedraws(dlg, IDC_TR_PLUS_X);
+    EXPECT_EQ(pos[0], -10.0);
+    // The second click on the box brings the step back to 1.
+    click(dlg, IDC_TR_SCALE);
+    clickRedraws(dlg, IDC_TR_PLUS_Z);
+    EXPECT_EQ(pos[2], 1.0);
+    EXPECT_EQ(pos[0], -10.0);
+    EXPECT_EQ(pos[1], -12.5);
+}
+
+SCENARIO(TranslationControl, TwoInstancesStayOpenAndKeepTheirOwnStep)
+{
+    const HWND first = openDialog(IDM_TRANSLATE);
+    const HWND second = openDialog(IDM_TRANSLATE);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(wsTestIsVisible(first));
+    EXPECT_TRUE(wsTestIsVisible(second));
+    click(first, IDC_TR_SCALE);
+    click(first, IDC_TR_PLUS_X);
+    EXPECT_EQ(pos[0], -10.0);
+    click(second, IDC_TR_PLUS_X);
+    EXPECT_EQ(pos[0], -11.0);
+    const HWND third = openDialog(IDM_TRANSLATE);
+    click(first, IDC_TR_MINUS_X);
+    EXPECT_EQ(pos[0], -1.0) << "opening another instance reset the first one's step";
+    click(third, IDC_TR_MINUS_X);
+    EXPECT_EQ(pos[0], 0.0);
+    click(first, IDC_TR_OK);
+    EXPECT_FALSE(wsTestIsVisible(first));
+    EXPECT_TRUE(wsTestIsVisible(second));
+    EXPECT_TRUE(wsTestIsVisible(third));
+}
+
+// ---- Time Control -----------------------------------------------------------
+
+SCENARIO(TimeControl, ButtonsStepTheLocalTime)
+{
+    const HWND dlg = openDialog(IDM_TIME);
+    ASSERT_NE(dlg, nullptr);
+    settle();
+    struct Press {
+        const char *name;
+        unsigned id;
+        bool flipScaleFirst;
+        double change;
+    };
+    const Press presses[] = {
+        {"+ by one", IDC_TI_PLUS, false, +1.0},    {"+ by one again", IDC_TI_PLUS, false, +1.0},
+        {"- by one", IDC_TI_MINUS, false, -1.0},   {"+ by ten", IDC_TI_PLUS, true, +10.0},
+        {"- by ten", IDC_TI_MINUS, false, -10.0},  {"- by ten below zero", IDC_TI_MINUS, false, -10.0},
+        {"+ by one after two flips", IDC_TI_PLUS, true, +1.0},
+    };
+    for (const Press &p : presses) {
+        SCOPED_TRACE(p.name);
+        if (p.flipScaleFirst) click(dlg, IDC_TI_SCALE);
+        const double before = localTime();
+        clickRedraws(dlg, p.id);
+        EXPECT_EQ(localTime(), before + p.change);
+    }
+    EXPECT_EQ(localTime(), -8.0);
+}
+
+SCENARIO(TimeControl, SecondInstanceLeavesTheFirstsStepAlone)
+{
+    const HWND first = openDialog(IDM_TIME);
+    ASSERT_NE(first, nullptr);
+    click(first, IDC_TI_SCALE);
+    EXPECT_TRUE(wsTestIsChecked(control(first, IDC_TI_SCALE)));
+    const HWND second = openDialog(IDM_TIME);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(wsTestIsChecked(control(second, IDC_TI_SCALE)));
+    EXPECT_TRUE(wsTestIsChecked(control(first, IDC_TI_SCALE)));
+    click(first, IDC_TI_PLUS);
+    EXPECT_EQ(localTime(), 10.0) << "the second Time Control reset the first one's step";
+    click(second, IDC_TI_PLUS);
+    EXPECT_EQ(localTime(), 11.0);
+}
+
+// ---- Rotation Control -------------------------------------------------------
+
+SCENARIO(RotationControl, OpensWithTheStartView)
+{
+    const HWND dlg = openDialog(IDM_ROTATE);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_ANGLE)), 180);
+    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_X)), 0);
+    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_Y)), 9);
+    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_Z)), 0);
+}
+
+SCENARIO(RotationControl, DialSetsTheAngleAndReopensAtIt)
+{
+    struct Turn {
+        int dial;
+        double angle;
+        int reopened; // the dial of a dialog opened afterwards
+    };
+    // The midpoint 180 stands for no rotation; 0 and 360 both mean 180.
+    const Turn turns[] = {{0, 180, 360},   {90, 270, 90},  {180, 360, 180}, {181, 1, 181},
+                          {270, 90, 270},  {360, 180, 360}, {359, 179, 359}, {1, 181, 1}};
+    const HWND dlg = openDialog(IDM_ROTATE);
+    ASSERT_NE(dlg, nullptr);
+    settle();
+    for (const Turn &t : turns) {
+        SCOPED_TRACE("dial " + std::to_string(t.dial));
+        const unsigned before = paints();
+        setValue(dlg, IDC_RO_ANGLE, t.dial);
+        EXPECT_EQ(angle, t.angle);
+        EXPECT_EQ(paints(), before + 1);
+        const HWND again = openDialog(IDM_ROTATE);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(wsTestValue(control(again, IDC_RO_ANGLE)), t.reopened);
+        click(again, IDC_RO_OK);
+    }
+}
+
+SCENARIO(RotationControl, OpensWithTheAngleTruncatedTowardZero)
+{
+    struct View {
+        const char *name;
+        double angle;
+        int dial;
+    };
+    const View views[] = {{"just below a full turn", 359.9, 179}, {"just past a half turn", 180.9, 360},
+                          {"a degree", 1.0, 181},                  {"negative", -90.7, 90}};
+    for (const View &v : views) {
+        SCOPED_TRACE(v.name);
+        angle = v.angle;
+        const HWND dlg = openDialog(IDM_ROTATE);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_ANGLE)), v.dial);
+        EXPECT_EQ(angle, v.angle) << "opening the dialog changed the angle";
+    }
+}
+
+SCENARIO(RotationControl, SlidersSetTheAxis)
+{
+    const HWND dlg = openDialog(IDM_ROTATE);
+    ASSERT_NE(dlg, nullptr);
+    settle();
+    const unsigned sliders[3] = {IDC_RO_X, IDC_RO_Y, IDC_RO_Z};
+    const int values[] = {4, 9, 0, 7};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int v : values) {
+            SCOPED_TRACE("axis " + std::to_string(axis) + " to " + std::to_string(v));
+            double expected[3] = {rotAxis[0], rotAxis[1], rotAxis[2]};
+            if (expected[axis] == v) continue; // no move, no notification
+            expected[axis] = v;
+            const unsigned before = paints();
+            setValue(dlg, sliders[axis], v);
+            EXPECT_EQ(rotAxis[0], expected[0]);
+            EXPECT_EQ(rotAxis[1], expected[1]);
+            EXPECT_EQ(rotAxis[2], expected[2]);
+            EXPECT_EQ(paints(), before + 1);
+        }
+    }
+    // A new instance shows the axis as it is now, whole numbers truncated.
+    rotAxis[0] = 3.9;
+    const HWND again = openDialog(IDM_ROTATE);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(wsTestValue(control(again, IDC_RO_X)), 3);
+    EXPECT_EQ(wsTestValue(control(again, IDC_RO_Y)), 7);
+    EXPECT_EQ(wsTestValue(control(again, IDC_RO_Z)), 7);
+}
+
+// ---- Speed Control ----------------------------------------------------------
+
+SCENARIO(SpeedControl, EveryArmPositionComesBackWhenReopened)
+{
+    HWND dlg = openDialog(IDM_SPEED);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(wsTestValue(control(dlg, IDC_SP_BAR)), 0);
+    click(dlg, IDC_SP_OK);
+    for (int p = 0; p < 50; ++p) {
+        SCOPED_TRACE("arm " + std::to_string(p));
+        dlg = openDialog(IDM_SPEED);
+        ASSERT_NE(dlg, nullptr);
+        setValue(dlg, IDC_SP_BAR, p);
+        EXPECT_EQ(muboSpeed, p / 50.0);
+        click(dlg, IDC_SP_OK);
+        const HWND again = openDialog(IDM_SPEED);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(wsTestValue(control(again, IDC_SP_BAR)), p);
+        click(again, IDC_SP_OK);
+    }
+}
+
+SCENARIO(SpeedControl, KeepsTheSignTheSpeedHadWhenOpened)
+{
+    const HWND first = openDialog(IDM_SPEED);
+    ASSERT_NE(first, nullptr);
+    settle();
+    const unsigned before = paints();
+    setValue(first, IDC_SP_BAR, 25);
+    EXPECT_EQ(muboSpeed, 0.5);
+    EXPECT_EQ(paints(), before + 1);
+    command(IDM_FRAME_OBJECT);
+    EXPECT_EQ(muboSpeed, -0.5);
+    const HWND second = openDialog(IDM_SPEED);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(wsTestValue(control(second, IDC_SP_BAR)), 25);
+    setValue(second, IDC_SP_BAR, 30);
+    EXPECT_EQ(muboSpeed, -0.6);
+    setValue(second, IDC_SP_BAR, 49);
+    EXPECT_EQ(muboSpeed, -0.98);
+    // The first one opened at +0.5 and keeps its own sign.
+    setValue(first, IDC_SP_BAR, 10);
+    EXPECT_EQ(muboSpeed, 0.2);
+}
+
+// ---- Every control dialog -----------------------------------------------------
+
+namespace {
+
+struct ControlDialog {
+    const char *name;
+    unsigned command, ok;
+    bool okRedraws;
+};
+const ControlDialog controlDialogs[] = {
+    {"Translation", IDM_TRANSLATE, IDC_TR_OK, true},
+    {"Rotation", IDM_ROTATE, IDC_RO_OK, false},
+    {"Time", IDM_TIME, IDC_TI_OK, true},
+    {"Speed", IDM_SPEED, IDC_SP_OK, false},
+};
+
+} // namespace
+
+SCENARIO(ControlDialogs, OpenVisibleAndOkHides)
+{
+    for (const ControlDialog &d : controlDialogs) {
+        SCOPED_TRACE(d.name);
+        const HWND dlg = openDialog(d.command);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(wsTestIsVisible(dlg));
+        settle();
+        const unsigned before = paints();
+        click(dlg, d.ok);
+        EXPECT_FALSE(wsTestIsVisible(dlg));
+        if (d.okRedraws) {
+            EXPECT_EQ(paints(), before + 1);
+        } else {
+            EXPECT_EQ(paints(), before);
+        }
+        // The program goes on: the menu still works.
+        command(IDM_LOOP);
+        EXPECT_EQ(muboLoop != 0, marked(IDM_LOOP));
+    }
+}
+
+// ---- Product Information ----------------------------------------------------
+
+namespace {
+
+HWND modalDialog = nullptr;
+bool modalVisible = false;
+
+// Runs inside the modal loop: the dialog is up with its controls; OK ends it.
+void dismissProductInformation(HWND dlg)
+{
+    modalDialog = dlg;
+    modalVisible = dlg && wsTestIsVisible(dlg);
+    if (!dlg) return;
+    EXPECT_NE(wsWindowFromID(dlg, IDC_PI_NAME), nullptr);
+    EXPECT_NE(wsWindowFromID(dlg, IDC_PI_VERSION), nullptr);
+    EXPECT_NE(wsWindowFromID(dlg, IDC_PI_ICON), nullptr);
+    const HWND ok = wsWindowFromID(dlg, IDC_PI_OK);
+    EXPECT_NE(ok, nullptr);
+    if (ok) wsTestClick(ok);
+    else wsDismissDlg(dlg, 0);
+}
+
+} // namespace
+
+SCENARIO(ProductInformation, IsModalUntilOk)
+{
+    wsTestSetModalHook(dismissProductInformation);
+    command(IDM_PRODUCT_INFO);
+    // The command came back, so the modal loop ended.
+    ASSERT_NE(modalDialog, nullptr) << "no modal dialog was shown";
+    EXPECT_TRUE(modalVisible);
+    EXPECT_EQ(wsTestLastDialog(), modalDialog);
+    command(IDM_FOG);
+    EXPECT_TRUE(marked(IDM_FOG)) << "the main loop does not run after the modal dialog";
+}

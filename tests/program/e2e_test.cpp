@@ -1,0 +1,513 @@
+// The real binary QUARVEL-SR, run as a person runs it: started from a
+// folder of its own, looked at through screenshots of the X server in
+// DISPLAY, worked with the keyboard through XTEST (xdotool), and closed
+// with the window manager's close request. Also: started where there is no
+// X server at all.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- Processes -----------------------------------------------------------
+
+struct EnvChange {
+    const char *name;
+    std::optional<std::string> value; // nullopt: unset
+};
+
+// Starts `argv` in `cwd` with `env` changed, stdout and stderr to `logPath`.
+pid_t spawn(const std::vector<std::string> &argv, const std::string &cwd, const std::vector<EnvChange> &env,
+            const std::string &logPath)
+{
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    for (const EnvChange &e : env) {
+        if (e.value) setenv(e.name, e.value->c_str(), 1);
+        else unsetenv(e.name);
+    }
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+        close(log);
+    }
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// A started process: its exit status once it ended; killed if still running
+// when the test is done with it, so that a failed check leaves nothing behind.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child()
+    {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            int st = 0;
+            waitpid(pid_, &st, 0);
+        }
+    }
+    bool running()
+    {
+        if (!status_ && pid_ > 0) {
+            int st = 0;
+            const pid_t r = waitpid(pid_, &st, WNOHANG);
+            if (r == pid_) status_ = decodeStatus(st);
+            else if (r < 0) status_ = -1;
+        }
+        return !status_;
+    }
+    // The exit status, or nullopt (and the process killed) after `ms`.
+    std::optional<int> wait(int ms)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (running()) {
+            if (Clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                int st = 0;
+                waitpid(pid_, &st, 0);
+                status_ = -1;
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string makeTempDir()
+{
+    char tmpl[] = "/tmp/quarvel-e2e-XXXXXX";
+    const char *dir = mkdtemp(tmpl);
+    return dir ? dir : "";
+}
+
+// xdotool with `args`; its exit status (-1 when it hung).
+int xdotool(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv = {QUARVEL_XDOTOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child tool(spawn(argv, "", {}, "/dev/null"));
+    return tool.wait(20000).value_or(-1);
+}
+
+// ---- The X server ----------------------------------------------------------
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb; // rows top to bottom
+    const unsigned char *at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+    bool operator==(const Image &o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+};
+
+std::string windowName(Display *dpy, Window w)
+{
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(dpy, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        name.assign(reinterpret_cast<char *>(data), count);
+        XFree(data);
+        if (!name.empty()) return name;
+    }
+    char *plain = nullptr;
+    if (XFetchName(dpy, w, &plain) && plain) {
+        name = plain;
+        XFree(plain);
+    }
+    return name;
+}
+
+// A viewable top-level window (child of the root, or one level below it)
+// whose title is exactly `title`; 0 when there is none.
+Window findWindow(Display *dpy, const std::string &title)
+{
+    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+        if (windowName(dpy, children[i]) == title) found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+Window waitForWindow(Display *dpy, const std::string &title, int ms, Child &program)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (const Window w = findWindow(dpy, title)) return w;
+        if (!program.running()) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+bool waitGone(Display *dpy, const std::string &title, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (!findWindow(dpy, title)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// What the screen shows inside window `w` (an X screenshot of its area).
+Image screenshot(Display *dpy, Window w)
+{
+    Image img;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, w, &a)) return img;
+    Window child;
+    int rx = 0, ry = 0;
+    const Window root = DefaultRootWindow(dpy);
+    XTranslateCoordinates(dpy, w, root, 0, 0, &rx, &ry, &child);
+    // Read from the root so that whatever is on screen there is what we get.
+    const int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
+    const int x0 = std::max(rx, 0), y0 = std::max(ry, 0);
+    const int x1 = std::min(rx + a.width, sw), y1 = std::min(ry + a.height, sh);
+    if (x1 <= x0 || y1 <= y0) return img;
+    XImage *xi = XGetImage(dpy, root, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap);
+    if (!xi) return img;
+    img.width = x1 - x0;
+    img.height = y1 - y0;
+    img.rgb.resize(size_t(img.width) * size_t(img.height) * 3);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (!mask) return 0u;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        const unsigned long max = mask >> shift;
+        return unsigned(((pixel & mask) >> shift) * 255 / max);
+    };
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            unsigned char *o = &img.rgb[(size_t(y) * size_t(img.width) + size_t(x)) * 3];
+            o[0] = static_cast<unsigned char>(channel(p, xi->red_mask));
+            o[1] = static_cast<unsigned char>(channel(p, xi->green_mask));
+            o[2] = static_cast<unsigned char>(channel(p, xi->blue_mask));
+        }
+    XDestroyImage(xi);
+    return img;
+}
+
+// Kept beside the test's build folder, to look at when a check fails.
+void savePng(const Image &img, const std::string &name)
+{
+    mkdir(QUARVEL_SHOTS_DIR, 0755);
+    png_image p;
+    std::memset(&p, 0, sizeof p);
+    p.version = PNG_IMAGE_VERSION;
+    p.width = png_uint_32(img.width);
+    p.height = png_uint_32(img.height);
+    p.format = PNG_FORMAT_RGB;
+    const std::string path = std::string(QUARVEL_SHOTS_DIR) + "/" + name + ".png";
+    png_image_write_to_file(&p, path.c_str(), 0, img.rgb.data(), 0, nullptr);
+}
+
+// The window manager's close request (WM_DELETE_WINDOW), as a close button sends it.
+void requestClose(Display *dpy, Window w)
+{
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &e);
+    XFlush(dpy);
+}
+
+// Gives `w` the keyboard, as clicking into it would, with the pointer over it.
+void focus(Display *dpy, Window w)
+{
+    XRaiseWindow(dpy, w);
+    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, w, &a);
+    xdotool({"mousemove", "--window", std::to_string(w), std::to_string(a.width / 2), std::to_string(a.height / 2)});
+}
+
+// ---- What the picture shows ---------------------------------------------------
+
+bool isBlack(const unsigned char *p) { return p[0] < 24 && p[1] < 24 && p[2] < 24; }
+// The lattice's orange-brown: red well above green, green well above blue.
+bool isOrange(const unsigned char *p) { return p[0] > 90 && p[0] > p[1] + 25 && p[1] > p[2] + 10; }
+// The grass: green above both red and blue.
+bool isGreen(const unsigned char *p) { return p[1] > 50 && p[1] > p[0] + 15 && p[1] > p[2] + 15; }
+
+struct Area {
+    int x0, y0, x1, y1;
+};
+
+// The drawing area below the menu bar: from the first row, going down,
+// that the black scene background fills almost entirely.
+std::optional<Area> sceneArea(const Image &img)
+{
+    for (int y = 0; y < img.height / 2; ++y) {
+        int black = 0;
+        for (int x = 0; x < img.width; ++x) black += isBlack(img.at(x, y)) ? 1 : 0;
+        if (black > img.width * 9 / 10) return Area{0, y, img.width, img.height};
+    }
+    return std::nullopt;
+}
+
+struct Census {
+    long pixels = 0, black = 0, orange = 0, green = 0;
+    double orangeX = 0, orangeY = 0, greenY = 0; // mean positions, 0..1 of the region
+};
+
+Census census(const Image &img, const Area &r)
+{
+    Census c;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            const unsigned char *p = img.at(x, y);
+            ++c.pixels;
+            const double fx = double(x - r.x0) / (r.x1 - r.x0), fy = double(y - r.y0) / (r.y1 - r.y0);
+            if (isBlack(p)) ++c.black;
+            if (isOrange(p)) {
+                ++c.orange;
+                c.orangeX += fx;
+                c.orangeY += fy;
+            }
+            if (isGreen(p)) {
+                ++c.green;
+                c.greenY += fy;
+            }
+        }
+    if (c.orange) {
+        c.orangeX /= double(c.orange);
+        c.orangeY /= double(c.orange);
+    }
+    if (c.green) c.greenY /= double(c.green);
+    return c;
+}
+
+// Screenshots until two in a row agree (the picture has settled).
+std::optional<Image> settledPicture(Display *dpy, Window w, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    Image last = screenshot(dpy, w);
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Image now = screenshot(dpy, w);
+        if (now == last && sceneArea(now)) return now;
+        last = std::move(now);
+    }
+    return std::nullopt;
+}
+
+// Screenshots until one differs from `before`.
+std::optional<Image> changedPicture(Display *dpy, Window w, const Image &before, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        Image now = screenshot(dpy, w);
+        if (!(now == before)) return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+const char *const title = "Quarvel - SR";
+
+// ---- Without an X server ---------------------------------------------------------
+
+struct NoDisplay {
+    const char *name;
+    std::optional<std::string> display; // nullopt: DISPLAY unset
+};
+
+// A display number that no server has taken.
+std::string unusedDisplay()
+{
+    for (int n = 517; n < 600; ++n) {
+        struct stat st;
+        const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (stat(sock.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0) return ":" + std::to_string(n);
+    }
+    return ":599";
+}
+
+class WithoutXServer : public ::testing::TestWithParam<NoDisplay> {};
+
+} // namespace
+
+TEST_P(WithoutXServer, SaysSoOnStderrAndExitsWithStatusOne)
+{
+    const NoDisplay &c = GetParam();
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/output.txt";
+    const std::optional<std::string> display = c.display ? std::optional<std::string>(unusedDisplay()) : std::nullopt;
+    Child program(spawn({QUARVEL_BINARY}, dir, {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}}, log));
+    const std::optional<int> status = program.wait(60000);
+    const std::string output = readFile(log);
+    ASSERT_TRUE(status.has_value()) << "still running without an X server; output:\n" << output;
+    EXPECT_EQ(*status, 1) << output;
+    EXPECT_NE(output.find("Unable to initialize PM."), std::string::npos) << output;
+    unlink(log.c_str());
+    rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutXServer,
+                         ::testing::Values(NoDisplay{"DisplayUnset", std::nullopt},
+                                           NoDisplay{"NoServerAtDisplay", std::string("unused")}),
+                         [](const ::testing::TestParamInfo<NoDisplay> &i) { return std::string(i.param.name); });
+
+// ---- A session with the program ----------------------------------------------------
+
+TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr) << "this test needs the X server named by DISPLAY";
+    ASSERT_FALSE(findWindow(dpy, title)) << "another Quarvel - SR is already on this display";
+
+    // A folder of its own, without data files: the program must fall back
+    // to the data staged beside its bin/.
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/output.txt";
+    Child program(spawn({QUARVEL_BINARY}, dir, {}, log));
+
+    const Window main = waitForWindow(dpy, title, 60000, program);
+    ASSERT_NE(main, 0u) << "no window titled \"" << title << "\"; output:\n" << readFile(log);
+
+    // The first picture: black sky, the orange lattice in the middle, the
+    // green ground in the lower part.
+    const std::optional<Image> first = settledPicture(dpy, main, 30000);
+    ASSERT_TRUE(first.has_value()) << "the picture never settled";
+    savePng(*first, "first");
+    const Area scene = *sceneArea(*first);
+    const Census c = census(*first, scene);
+    EXPECT_GT(c.black, c.pixels / 5) << "no black background";
+    EXPECT_LT(c.black, c.pixels * 99 / 100) << "the scene is blank";
+    EXPECT_GT(c.orange, c.pixels / 500) << "no lattice";
+    EXPECT_GT(c.green, c.pixels / 50) << "no ground";
+    EXPECT_NEAR(c.orangeX, 0.5, 0.1) << "the lattice is not in the middle";
+    EXPECT_GT(c.orangeY, 0.3);
+    EXPECT_LT(c.orangeY, 0.75);
+    EXPECT_GT(c.greenY, 0.6) << "the ground is not in the lower part";
+    EXPECT_GT(c.greenY, c.orangeY) << "the ground is not below the lattice";
+    // Nothing but the sky at the top of the scene.
+    const Census sky = census(*first, Area{scene.x0, scene.y0, scene.x1, scene.y0 + (scene.y1 - scene.y0) / 10});
+    EXPECT_EQ(sky.orange + sky.green, 0);
+
+    // Ctrl+G: fog changes the picture; again: back to the very same picture.
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+g"}), 0);
+    const std::optional<Image> foggy = changedPicture(dpy, main, *first, 10000);
+    ASSERT_TRUE(foggy.has_value()) << "Ctrl+G did not change the picture";
+    savePng(*foggy, "fog");
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+g"}), 0);
+    const std::optional<Image> clear = changedPicture(dpy, main, *foggy, 10000);
+    ASSERT_TRUE(clear.has_value()) << "the second Ctrl+G did not change the picture";
+    const std::optional<Image> clearSettled = settledPicture(dpy, main, 10000);
+    ASSERT_TRUE(clearSettled.has_value());
+    EXPECT_TRUE(*clearSettled == *first) << "fog off again does not give the first picture";
+
+    // The speed, from the menu: Control, Speed..., then the slider by keyboard.
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+c"}), 0);
+    ASSERT_EQ(xdotool({"key", "s"}), 0);
+    const Window speed = waitForWindow(dpy, "Speed Control", 20000, program);
+    ASSERT_NE(speed, 0u) << "Control > Speed... opened no Speed Control";
+    focus(dpy, speed);
+    ASSERT_EQ(xdotool({"key", "Tab"}), 0);
+    for (int i = 0; i < 15; ++i) ASSERT_EQ(xdotool({"key", "Right"}), 0);
+    const std::optional<Image> moving = changedPicture(dpy, main, *first, 10000);
+    ASSERT_TRUE(moving.has_value()) << "moving the speed slider did not change the picture";
+    const std::optional<Image> atSpeed = settledPicture(dpy, main, 10000);
+    ASSERT_TRUE(atSpeed.has_value());
+    savePng(*atSpeed, "speed");
+
+    // Ctrl+F: the animation runs, and the picture keeps changing.
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+f"}), 0);
+    const std::optional<Image> later = changedPicture(dpy, main, *atSpeed, 10000);
+    ASSERT_TRUE(later.has_value()) << "Ctrl+F did not start the animation";
+    const std::optional<Image> evenLater = changedPicture(dpy, main, *later, 10000);
+    ASSERT_TRUE(evenLater.has_value()) << "the animation stopped by itself";
+    savePng(*evenLater, "animated");
+    // Ctrl+F again: it stops.
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+f"}), 0);
+    EXPECT_TRUE(settledPicture(dpy, main, 10000).has_value()) << "Ctrl+F did not stop the animation";
+
+    // A dialog from the menu, as a person opens it: Control, Translate...
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+c"}), 0);
+    ASSERT_EQ(xdotool({"key", "t"}), 0);
+    EXPECT_NE(waitForWindow(dpy, "Translation Control", 20000, program), 0u)
+        << "Control > Translate... opened no Translation Control";
+
+    // Closing the main window ends the program with status 0.
+    requestClose(dpy, main);
+    const std::optional<int> status = program.wait(30000);
+    const std::string output = readFile(log);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request; output:\n" << output;
+    EXPECT_EQ(*status, 0) << output;
+    EXPECT_TRUE(waitGone(dpy, title, 5000));
+    EXPECT_EQ(output.find("cannot read texture"), std::string::npos)
+        << "the staged textures were not found:\n" << output;
+    XCloseDisplay(dpy);
+    unlink(log.c_str());
+    rmdir(dir.c_str());
+}

@@ -1,0 +1,89 @@
+// Help in the real program: the Help menu's commands, and the panels that
+// F1 finds through the program's help tables in the main window and in
+// each dialog.
+#include "scenario.h"
+
+#include "Quarvel-SR.h"
+
+#include <string>
+
+using namespace scenario;
+
+SCENARIO(HelpMenu, ShowsIndexGeneralPanelAndUsingHelp)
+{
+    EXPECT_EQ(wsTestLastHelpPanel(), -2) << "help shown before any request";
+    struct Request {
+        const char *name;
+        unsigned command;
+        int panel; // as wsTestLastHelpPanel reports it
+    };
+    const Request requests[] = {
+        {"Using help", IDM_HELP_USING, -1},
+        {"General help", IDM_HELP_GENERAL, 100},
+        {"Help index", IDM_HELP_INDEX, 0},
+        {"General help again", IDM_HELP_GENERAL, 100},
+    };
+    for (const Request &r : requests) {
+        SCOPED_TRACE(r.name);
+        const unsigned before = paints();
+        command(r.command);
+        EXPECT_EQ(wsTestLastHelpPanel(), r.panel);
+        EXPECT_EQ(paints(), before) << "a help command redrew the scene";
+    }
+}
+
+SCENARIO(ContextHelp, PanelsFollowTheHelpTables)
+{
+    ASSERT_NE(hwndHelp, nullptr);
+    struct Lookup {
+        const char *name;
+        unsigned window, item;
+        int panel;
+    };
+    const Lookup lookups[] = {
+        // Main window: menu items with an entry, and those without one,
+        // which fall back to the window's extended help.
+        {"main, no item", ID_QUARVEL, 0, 100},
+        {"main, Control submenu", ID_QUARVEL, IDM_CONTROL, 200},
+        {"main, Translate", ID_QUARVEL, IDM_TRANSLATE, 210},
+        {"main, Speed", ID_QUARVEL, IDM_SPEED, 240},
+        {"main, Frame submenu", ID_QUARVEL, IDM_FRAME, 310},
+        {"main, Object submenu", ID_QUARVEL, IDM_OBJECT, 320},
+        {"main, Freeze", ID_QUARVEL, IDM_FREEZE, 340},
+        {"main, Loop", ID_QUARVEL, IDM_LOOP, 350},
+        {"main, Texture", ID_QUARVEL, IDM_TEXTURE, 420},
+        {"main, Detail submenu", ID_QUARVEL, IDM_DETAIL, 430},
+        {"main, World", ID_QUARVEL, IDM_FRAME_WORLD, 100},
+        {"main, Sphere", ID_QUARVEL, IDM_SPHERE, 100},
+        {"main, Very High", ID_QUARVEL, IDM_VERY_HIGH, 100},
+        {"main, Help submenu", ID_QUARVEL, IDM_HELP, 100},
+        {"main, Product information", ID_QUARVEL, IDM_PRODUCT_INFO, 100},
+        // Dialogs: their controls, an OK button, and no control at all.
+        {"Translation, + X", DLG_TRANSLATE, IDC_TR_PLUS_X, 211},
+        {"Translation, - Z", DLG_TRANSLATE, IDC_TR_MINUS_Z, 216},
+        {"Translation, x10 Scale", DLG_TRANSLATE, IDC_TR_SCALE, 217},
+        {"Translation, OK", DLG_TRANSLATE, IDC_TR_OK, 210},
+        {"Translation, nothing", DLG_TRANSLATE, 0, 210},
+        {"Rotation, dial", DLG_ROTATE, IDC_RO_ANGLE, 221},
+        {"Rotation, Z slider", DLG_ROTATE, IDC_RO_Z, 224},
+        {"Rotation, nothing", DLG_ROTATE, 0, 220},
+        {"Time, x10 Scale", DLG_TIME, IDC_TI_SCALE, 233},
+        {"Time, -", DLG_TIME, IDC_TI_MINUS, 232},
+        {"Time, nothing", DLG_TIME, 0, 230},
+        {"Speed, slider", DLG_SPEED, IDC_SP_BAR, 241},
+        {"Speed, OK", DLG_SPEED, IDC_SP_OK, 240},
+        // Product Information has no entry at all.
+        {"Product Information, nothing", DLG_PRODINFO, 0, -1},
+        {"Product Information, OK", DLG_PRODINFO, IDC_PI_OK, -1},
+    };
+    for (const Lookup &l : lookups) {
+        SCOPED_TRACE(l.name);
+        EXPECT_EQ(wsTestContextHelpPanel(hwndHelp, l.window, l.item), l.panel);
+    }
+}
+
+SCENARIO(ContextHelp, GeneralHelpIsTheMainWindowsExtendedHelp)
+{
+    command(IDM_HELP_GENERAL);
+    EXPECT_EQ(wsTestLastHelpPanel(), wsTestContextHelpPanel(hwndHelp, ID_QUARVEL, 0));
+}
