@@ -102,7 +102,7 @@ bool isMarked(unsigned id)
 
 void mark(unsigned id, bool on)
 {
-    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(id, 1), wsMP2(MIA_CHECKED, on ? MIA_CHECKED : 0));
+    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(id, 1), wsMP2(MIA_CHECKED, on ? unsigned(MIA_CHECKED) : 0u));
 }
 
 // Returns false when the command did nothing at all (a marked choice).
