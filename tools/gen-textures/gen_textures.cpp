@@ -180,6 +180,10 @@ Image makeGrass()
                 img.blend(int(fx) + dx, int(fy) + dy, petal, clamp01(1.6 - r) * 0.85);
             }
     }
+    // The image multiplies the lit green material (GL_MODULATE), so it is
+    // kept bright: a natural-looking but dark grass would turn the ground
+    // nearly black on the screen.
+    for (Rgb &c : img.px) c = scale(c, 1.45);
     return img;
 }
 

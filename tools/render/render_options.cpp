@@ -1,0 +1,213 @@
+#include "render_options.h"
+
+#include <getopt.h>
+#include <strings.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum OptionId {
+    kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
+    kSize, kFrames, kStep, kLoop, kDataDir,
+};
+
+const option kLongOptions[] = {
+    {"speed", required_argument, nullptr, kSpeed},     {"time", required_argument, nullptr, kTime},
+    {"frame", required_argument, nullptr, kFrame},     {"object", required_argument, nullptr, kObject},
+    {"detail", required_argument, nullptr, kDetail},   {"fog", no_argument, nullptr, kFog},
+    {"texture", no_argument, nullptr, kTexture},       {"doppler", required_argument, nullptr, kDoppler},
+    {"pos", required_argument, nullptr, kPos},         {"angle", required_argument, nullptr, kAngle},
+    {"axis", required_argument, nullptr, kAxis},       {"size", required_argument, nullptr, kSize},
+    {"frames", required_argument, nullptr, kFrames},   {"step", required_argument, nullptr, kStep},
+    {"loop", no_argument, nullptr, kLoop},             {"data-dir", required_argument, nullptr, kDataDir},
+    {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A finite number that fills the whole text.
+bool parseDouble(const char *text, double &out)
+{
+    if (!*text) return false;
+    errno = 0;
+    char *end = nullptr;
+    double v = std::strtod(text, &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// A whole number in [lo, hi] that fills the whole text.
+bool parseInt(const char *text, long lo, long hi, int &out)
+{
+    if (!*text) return false;
+    errno = 0;
+    char *end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+// "X,Y,Z": three numbers separated by commas.
+bool parseTriple(const char *text, double out[3])
+{
+    std::string s = text;
+    double v[3];
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::size_t comma = s.find(',', start);
+        if ((i < 2) != (comma != std::string::npos)) return false;
+        std::string part = s.substr(start, i < 2 ? comma - start : std::string::npos);
+        if (!parseDouble(part.c_str(), v[i])) return false;
+        start = comma + 1;
+    }
+    for (int i = 0; i < 3; ++i) out[i] = v[i];
+    return true;
+}
+
+std::string quoted(const char *s) { return std::string("\"") + s + "\""; }
+
+} // namespace
+
+std::string renderUsage(const char *program)
+{
+    std::string p = program;
+    return "Usage: " + p + " [OPTION]...\n"
+           "Draws Quarvel - SR's scene without a window (EGL, no X server) and writes PNG files.\n"
+           "Each picture is composed as the program paints it: clear, view rotation, scene\n"
+           "translation, then the rest frame at speed 0 and the moving frame at the speed.\n"
+           "\n"
+           "  --speed B          speed of the moving frame, fraction of c, -1 < B < 1 (default 0)\n"
+           "  --time CT          observer's local time of the first picture (default 0)\n"
+           "  --frame world|object  frame at rest (default world); object at rest makes the\n"
+           "                     world the moving frame and negates the speed, as the program does\n"
+           "  --object lattice|sphere  the object (default lattice)\n"
+           "  --detail N         lattice segments per rod, 1 or more (default 50)\n"
+           "  --fog              switch fog on\n"
+           "  --texture          switch texturing on\n"
+           "  --doppler narrow|wide  Doppler colour band (default narrow)\n"
+           "  --pos X,Y,Z        translation of the scene (default 0,-12.5,0)\n"
+           "  --angle DEG        view rotation angle in degrees (default 0)\n"
+           "  --axis X,Y,Z       view rotation axis (default 0,9,0)\n"
+           "  --size WxH         picture size in pixels (default 640x480)\n"
+           "  --frames N         number of pictures (default 1); with more than one the files\n"
+           "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
+           "  --step DT          local time added between pictures (default 1)\n"
+           "  --loop             wind the local time back to 0 after it passes 100\n"
+           "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
+           "                     folder, then " "<exe>/../share/quarvel-sr)\n"
+           "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
+           "  -h, --help         show this text\n";
+}
+
+std::string frameFileName(const std::string &output, int index, int count)
+{
+    if (count <= 1) return output;
+    char number[16];
+    std::snprintf(number, sizeof number, "-%04d", index);
+    std::string stem = output, ext = ".png";
+    if (stem.size() >= 4 && strcasecmp(stem.c_str() + stem.size() - 4, ".png") == 0) {
+        ext = stem.substr(stem.size() - 4);
+        stem.resize(stem.size() - 4);
+    }
+    return stem + number + ext;
+}
+
+ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::string &error)
+{
+    opterr = 0;  // our own messages
+    optind = 0;  // full re-initialisation (GNU), so the parser can run again
+    const char *arg = nullptr;
+    auto bad = [&](const char *name, const std::string &why) {
+        error = std::string("--") + name + " " + quoted(arg) + ": " + why;
+        return ParseResult::Error;
+    };
+    for (;;) {
+        int c = getopt_long(argc, argv, ":ho:", kLongOptions, nullptr);
+        if (c == -1) break;
+        arg = optarg;
+        switch (c) {
+        case kSpeed:
+            if (!parseDouble(arg, opts.speed)) return bad("speed", "not a number");
+            if (!(std::fabs(opts.speed) < 1.0))
+                return bad("speed", "the speed must lie strictly between -1 and 1 (a fraction of c)");
+            break;
+        case kTime:
+            if (!parseDouble(arg, opts.time)) return bad("time", "not a number");
+            break;
+        case kFrame:
+            if (!std::strcmp(arg, "world")) opts.objectAtRest = false;
+            else if (!std::strcmp(arg, "object")) opts.objectAtRest = true;
+            else return bad("frame", "unknown frame (world or object)");
+            break;
+        case kObject:
+            if (!std::strcmp(arg, "lattice")) opts.sphere = false;
+            else if (!std::strcmp(arg, "sphere")) opts.sphere = true;
+            else return bad("object", "unknown object (lattice or sphere)");
+            break;
+        case kDetail:
+            if (!parseInt(arg, 1, 100000, opts.detail))
+                return bad("detail", "must be a whole number from 1 to 100000");
+            break;
+        case kFog: opts.fog = true; break;
+        case kTexture: opts.texture = true; break;
+        case kDoppler:
+            if (!std::strcmp(arg, "narrow")) opts.narrowDoppler = true;
+            else if (!std::strcmp(arg, "wide")) opts.narrowDoppler = false;
+            else return bad("doppler", "unknown band (narrow or wide)");
+            break;
+        case kPos:
+            if (!parseTriple(arg, opts.pos)) return bad("pos", "expected three numbers X,Y,Z");
+            break;
+        case kAngle:
+            if (!parseDouble(arg, opts.angle)) return bad("angle", "not a number");
+            break;
+        case kAxis:
+            if (!parseTriple(arg, opts.axis)) return bad("axis", "expected three numbers X,Y,Z");
+            break;
+        case kSize: {
+            const char *x = std::strchr(arg, 'x');
+            if (!x) x = std::strchr(arg, 'X');
+            std::string w = x ? std::string(arg, x) : std::string();
+            if (!x || !parseInt(w.c_str(), 1, 8192, opts.width) || !parseInt(x + 1, 1, 8192, opts.height))
+                return bad("size", "expected WIDTHxHEIGHT, each from 1 to 8192");
+            break;
+        }
+        case kFrames:
+            if (!parseInt(arg, 1, 100000, opts.frames))
+                return bad("frames", "must be a whole number from 1 to 100000");
+            break;
+        case kStep:
+            if (!parseDouble(arg, opts.step)) return bad("step", "not a number");
+            break;
+        case kLoop: opts.loop = true; break;
+        case kDataDir:
+            if (!*arg) return bad("data-dir", "empty folder name");
+            opts.dataDir = arg;
+            break;
+        case 'o':
+            if (!*arg) return bad("output", "empty file name");
+            opts.output = arg;
+            break;
+        case 'h': return ParseResult::Help;
+        case ':':
+            error = std::string("option ") + argv[optind - 1] + " needs a value";
+            return ParseResult::Error;
+        default:
+            // An unknown short option may sit inside a cluster such as -xh.
+            if (optopt > 0 && optopt < 256) error = std::string("unknown option -") + char(optopt);
+            else error = std::string("unknown option ") + argv[optind - 1];
+            return ParseResult::Error;
+        }
+    }
+    if (optind < argc) {
+        error = std::string("unexpected argument ") + quoted(argv[optind]);
+        return ParseResult::Error;
+    }
+    return ParseResult::Ok;
+}

@@ -1,0 +1,40 @@
+// The command line of quarvel-render: every setting that the program's menu
+// and dialogs can make, plus the picture size, the frame sequence and where
+// the files go. Parsing only reads and checks; nothing here touches OpenGL.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RenderOptions {
+    double speed = 0.0;          // --speed: as the Speed Control sets it (|speed| < 1)
+    double time = 0.0;           // --time: local time ct of the first picture
+    bool objectAtRest = false;   // --frame object: object rests, world moves (speed negated)
+    bool sphere = false;         // --object sphere
+    int detail = 50;             // --detail: lattice segments per rod
+    bool fog = false;            // --fog: GL_FOG on
+    bool texture = false;        // --texture: GL_TEXTURE_2D on
+    bool narrowDoppler = true;   // --doppler narrow|wide
+    double pos[3] = {0.0, -12.5, 0.0};   // --pos: the scene's translation
+    double angle = 0.0;                  // --angle: view rotation in degrees
+    double axis[3] = {0.0, 9.0, 0.0};    // --axis: view rotation axis
+    int width = 640, height = 480;       // --size WxH
+    int frames = 1;              // --frames: pictures in the sequence
+    double step = 1.0;           // --step: local time added between pictures
+    bool loop = false;           // --loop: muboLoop = 1
+    std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
+    std::string output = "quarvel.png";  // -o/--output
+};
+
+enum class ParseResult { Ok, Help, Error };
+
+// Fills `opts` from argv. On Error, `error` holds one line saying what is
+// wrong (without the program name).
+ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::string &error);
+
+// The text of --help.
+std::string renderUsage(const char *program);
+
+// The file of picture `index` of `count`: the output name itself for a
+// single picture, else the name with -NNNN before its .png extension.
+std::string frameFileName(const std::string &output, int index, int count);
