@@ -1,0 +1,52 @@
+// help_library.h: the reader of the help library "Quarvel-SR.hlp".
+//
+// The help library is a UTF-8 text file of panels, each introduced by a line
+//   :panel 210 "Translation Control"
+// and followed by paragraphs, bullet lists, subheadings and an :index line
+// (docs/help-format.md describes the format in full). This reader turns it
+// into one HTML fragment per panel, in the subset of HTML that Qt's rich text
+// (QTextBrowser) shows: h2, h3, p, ul, ol, li, b, i, code and a. Links to
+// other panels are <a href="panel:ID">. It has no Qt and no state of its own;
+// the help window of the platform layer owns a Library and shows its html.
+//
+// Use: loadLibrary(path) once; if ok, find(id) for each panel to show and
+// indexHtml() for the index; if not ok, show unreadableLibraryHtml(path,
+// lib.error). usingHelpHtml() is the help on using help, which needs no
+// library. Nothing here throws.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace help {
+
+// One panel of the library.
+struct Panel {
+    int id;                              // panel id, 1 to 65535, unique in the library
+    std::string title;                   // plain text (UTF-8), not escaped
+    std::vector<std::string> indexTerms; // plain text (UTF-8) terms of its :index lines, in order
+    std::string html;                    // the whole panel: <h2>title</h2> then the body, UTF-8
+};
+
+// The whole library, or the reason it could not be read.
+struct Library {
+    bool ok = false;            // true when the text parsed without error
+    std::string error;          // when !ok: "cannot open PATH: ...", "line 12: ...", ...
+    std::vector<Panel> panels;  // in file order; empty when !ok
+    const Panel *find(int id) const; // the panel with this id, or null
+};
+
+// Reads and parses the file at `path`; never throws; ok=false with error on failure.
+Library loadLibrary(const std::string &path);
+// Parses library text (UTF-8, LF or CRLF line ends); never throws.
+Library parseLibrary(const std::string &text);
+// An index of all panels, by title and index terms, linking "panel:ID".
+std::string indexHtml(const Library &lib);
+// The help facility's own help on using help.
+std::string usingHelpHtml();
+// The page shown in place of a panel when the library cannot be read.
+std::string unreadableLibraryHtml(const std::string &path, const std::string &error);
+// `text` with &, <, > and " replaced by HTML entities.
+std::string escapeHtml(const std::string &text);
+
+} // namespace help
