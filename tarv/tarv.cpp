@@ -6,6 +6,7 @@
 #include "tarv_machine.h"
 
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 // The one observer record of the process, all zero at load (not exported).
@@ -29,6 +30,11 @@ struct Hsv {
 // rgba, so the cached value is exactly what a fresh conversion would give.
 Hsv specHsv{undefinedHue, 0.0f, 0.0f}, ambHsv{undefinedHue, 0.0f, 0.0f},
     diffHsv{undefinedHue, 0.0f, 0.0f}; // the black of the record at load
+
+// amb and diff hold the same face and colour, as after GL_AMBIENT_AND_DIFFUSE:
+// the diffuse shift is then the ambient one, still in tarvRGBA, and a vertex
+// does not compute it twice.
+bool ambIsDiff = true;
 
 // Hexcone model, hue 0..6; ties go as the test order says (pure red is 6).
 Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
@@ -156,7 +162,7 @@ void emitVertex(GLdouble *v)
     GLdouble D = dopplerFactor(v[0], v[1], v[2]);
     glMaterialfv(tarv.spec.face, GL_SPECULAR, dopplerRGBA(tarv.spec.rgba, specHsv, D));
     glMaterialfv(tarv.amb.face, GL_AMBIENT, dopplerRGBA(tarv.amb.rgba, ambHsv, D));
-    glMaterialfv(tarv.diff.face, GL_DIFFUSE, dopplerRGBA(tarv.diff.rgba, diffHsv, D));
+    glMaterialfv(tarv.diff.face, GL_DIFFUSE, ambIsDiff ? tarvRGBA : dopplerRGBA(tarv.diff.rgba, diffHsv, D));
     glVertex4dv(v);
 }
 
@@ -186,6 +192,8 @@ void storeMaterial(material &m, Hsv &hsv, int face, const GLfloat *rgba)
     m.face = face;
     for (int i = 0; i < 4; ++i) m.rgba[i] = rgba[i];
     hsv = rgbToHsv(m.rgba[0], m.rgba[1], m.rgba[2]);
+    ambIsDiff = tarv.amb.face == tarv.diff.face &&
+                std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
 }
 
 } // namespace
