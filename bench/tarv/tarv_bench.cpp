@@ -1,0 +1,156 @@
+// tarvVertex3f per vertex, with three materials set and OpenGL going to a
+// no-op sink, against the least any vertex path pays: one 4x4 double
+// matrix-vector product. Prints both in ns/vertex and their ratio:
+//   tarvVertex3f: X ns/vertex, bare 4x4 product: Y ns/vertex, ratio Z
+#include "gl_recorder.h"
+#include "tarv.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBatch = 1024; // vertices per benchmark iteration
+
+// Vertices of a lattice-sized scene in front of the observer, varied so
+// that neither the library nor the compiler sees the same input twice in a
+// row.
+const std::vector<std::array<float, 3>> &vertices()
+{
+    static const std::vector<std::array<float, 3>> v = [] {
+        std::vector<std::array<float, 3>> out(kBatch);
+        std::uint32_t s = 2463534242u;
+        auto next = [&s] {
+            s ^= s << 13;
+            s ^= s >> 17;
+            s ^= s << 5;
+            return float(s >> 8) / float(1u << 24);
+        };
+        for (auto &p : out) p = {next() * 20 - 10, next() * 6 - 1, -next() * 40 - 1};
+        return out;
+    }();
+    return v;
+}
+
+// The library's state as the renderer leaves it for a moving frame: a
+// camera translation, speed 0.9, some local time, the narrow band.
+void setState(bool distinctMaterials)
+{
+    tarvLoadIdentity();
+    tarvTranslated(0.5, -1.5, -12.0);
+    tarvSetSpeed(0.9);
+    tarvSetLocalTime(10.0);
+    tarvSetDoppler(1);
+    const GLfloat spec[4] = {0.9f, 0.8f, 0.7f, 1.0f};
+    const GLfloat amb[4] = {0.1f, 0.6f, 0.1f, 1.0f};
+    const GLfloat diff[4] = {0.8f, 0.5f, 0.3f, 1.0f};
+    tarvMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+    if (distinctMaterials) {
+        tarvMaterialfv(GL_FRONT, GL_AMBIENT, amb);
+        tarvMaterialfv(GL_FRONT, GL_DIFFUSE, diff);
+    } else {
+        tarvMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, diff); // as the renderer does
+    }
+}
+
+void BM_tarvVertex3f(benchmark::State &state)
+{
+    setState(state.range(0) != 0);
+    const auto &v = vertices();
+    for (auto _ : state) {
+        for (const auto &p : v) tarvVertex3f(p[0], p[1], p[2]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    // seconds per vertex, shown with an SI prefix ("60ns")
+    state.counters["per_vertex"] = benchmark::Counter(
+        double(kBatch), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_tarvVertex3f)->ArgName("distinct_materials")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The bare product: out = M x (x, y, z, 1), all four rows, double precision.
+void BM_bare4x4(benchmark::State &state)
+{
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, -1.5, -12.0, 1};
+    double one = 1.0;
+    benchmark::DoNotOptimize(m); // the compiler may not fold the matrix in,
+    benchmark::DoNotOptimize(one); // nor drop the products with w = 1
+    const auto &v = vertices();
+    for (auto _ : state) {
+        for (const auto &p : v) {
+            const double x = p[0], y = p[1], z = p[2], w = one;
+            double out[4];
+            for (int i = 0; i < 4; ++i) out[i] = ((m[i] * x + m[4 + i] * y) + m[8 + i] * z) + m[12 + i] * w;
+            benchmark::DoNotOptimize(out);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    // seconds per vertex, shown with an SI prefix ("60ns")
+    state.counters["per_vertex"] = benchmark::Counter(
+        double(kBatch), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_bare4x4)->Unit(benchmark::kMicrosecond);
+
+// Console output as usual, and the fastest ns/vertex of each benchmark kept
+// for the summary line.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const double ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9 / kBatch;
+            auto it = best.find(r.benchmark_name());
+            if (it == best.end() || ns < it->second) best[r.benchmark_name()] = ns;
+        }
+    }
+    std::map<std::string, double> best;
+};
+
+// The sink must really be in front of libGL, or we would time the driver's
+// no-context dispatch instead.
+bool sinkInterposes()
+{
+    setState(false);
+    glrec::start();
+    tarvVertex3f(1, 2, -3);
+    const bool ok = glrec::count("glMaterialfv") == 3 && glrec::count("glVertex4dv") == 1;
+    glrec::stop();
+    glrec::clear();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!sinkInterposes()) {
+        std::fprintf(stderr, "tarv_bench: the OpenGL sink does not interpose libGL\n");
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto v = reporter.best.find("BM_tarvVertex3f/distinct_materials:0");
+    const auto d = reporter.best.find("BM_tarvVertex3f/distinct_materials:1");
+    const auto b = reporter.best.find("BM_bare4x4");
+    if (v != reporter.best.end() && b != reporter.best.end()) {
+        std::printf("\ntarvVertex3f: %.2f ns/vertex, bare 4x4 product: %.2f ns/vertex, ratio %.1f\n",
+                    v->second, b->second, v->second / b->second);
+        if (d != reporter.best.end())
+            std::printf("tarvVertex3f, three distinct materials: %.2f ns/vertex, ratio %.1f\n", d->second,
+                        d->second / b->second);
+    }
+    return 0;
+}
