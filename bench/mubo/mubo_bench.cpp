@@ -1,0 +1,291 @@
+// Why this exists: to show what the relativistic path costs per picture.
+// Each scene level (lattice at detail 10, 25, 50, 75, 100, and the sphere)
+// is drawn headless on Mesa (EGL surfaceless, llvmpipe, 640 x 480) the way
+// the program draws a picture, and beside it a baseline sends the very same
+// OpenGL calls - same primitives, normals, texture coordinates, three
+// glMaterialfv and one glVertex4dv per vertex, bit for bit - straight from
+// memory, without tarv or mubo. Targets: mubo / baseline <= 1.15 at every
+// level, and detail 100 within 100 ms per picture.
+//
+// The baseline's calls are captured once per level by a child run of this
+// program (--capture) with capture_gl preloaded in front of libGL; this
+// process never loads it, so mubo's calls here go straight to libGL. Before
+// timing, one picture of each side is read back: the pixels must agree.
+//
+// --smoke: one short run of every benchmark and the checks, for CTest.
+// Other arguments go to Google Benchmark (e.g. --benchmark_filter=d100).
+#include "gl_stream.h"
+#include "headless_gl.h"
+#include "mubo.h"
+#include "tarv.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+using glstream::Stream;
+
+namespace {
+
+constexpr int width = 640, height = 480;
+constexpr double benchSpeed = 0.5;
+
+struct Level {
+    std::string name;
+    muboDrawProc object;
+    int detail;
+    Stream stream;
+};
+
+// The program's picture (spec Part 1.1), with glFinish standing in for the
+// buffer swap so that the time includes llvmpipe's rasterisation.
+void muboPicture()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotated(0.0, 0.0, 9.0, 0.0);
+    tarvLoadIdentity();
+    tarvTranslated(0.0, -12.5, 0.0);
+    muboDrawGeometry();
+    glFinish();
+}
+
+void baselinePicture(const Stream &s)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotated(0.0, 0.0, 9.0, 0.0);
+    glstream::replay(s);
+    glFinish();
+}
+
+void selectLevel(const Level &l)
+{
+    muboSetObject(l.object);
+    muboSetDetail(l.detail);
+    muboSpeed = benchSpeed;
+    tarvSetLocalTime(0.0); // frozen, as at start-up: every picture the same
+}
+
+// Texture buffers as the program hands them over: calloc'd, ours no more.
+void setUpScene()
+{
+    for (int t = 0; t < 2; ++t) {
+        auto *image = static_cast<unsigned char *>(std::calloc(128 * 128 * 3, 1));
+        for (int i = 0; i < 128 * 128 * 3; ++i) image[i] = (unsigned char)((i * (t ? 7 : 13)) ^ (i >> 7));
+        muboSetTexture(t, image);
+    }
+    muboInit();
+    muboResize(width, height);
+}
+
+std::vector<Level> levels()
+{
+    return {{"lattice_d10", muboDrawLattice, 10, {}},  {"lattice_d25", muboDrawLattice, 25, {}},
+            {"lattice_d50", muboDrawLattice, 50, {}},  {"lattice_d75", muboDrawLattice, 75, {}},
+            {"lattice_d100", muboDrawLattice, 100, {}}, {"sphere", muboDrawSphere, 50, {}}};
+}
+
+// The child: a context of its own (so the list names are the parent's too),
+// one picture of the level, its calls saved to path.
+int captureRun(const std::string &name, const std::string &path)
+{
+    auto begin = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "muboBenchCaptureBegin"));
+    auto end = reinterpret_cast<int (*)(const char *)>(dlsym(RTLD_DEFAULT, "muboBenchCaptureEnd"));
+    if (!begin || !end) {
+        std::fprintf(stderr, "mubo_bench --capture: capture_gl is not preloaded\n");
+        return 1;
+    }
+    HeadlessGL gl(width, height);
+    if (!gl.ok()) {
+        std::fprintf(stderr, "mubo_bench --capture: %s\n", gl.error().c_str());
+        return 1;
+    }
+    setUpScene();
+    for (const Level &l : levels()) {
+        if (l.name != name) continue;
+        selectLevel(l);
+        begin();
+        muboPicture();
+        const int rc = end(path.c_str());
+        if (rc) std::fprintf(stderr, "mubo_bench --capture %s: %s\n", name.c_str(),
+                             rc == 1 ? "the calls do not have tarv's per-vertex shape" : "cannot save");
+        return rc;
+    }
+    return 1;
+}
+
+bool capture(const Level &l, Stream &out)
+{
+    char path[] = "/tmp/mubo_bench_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return false;
+    close(fd);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.push_back(*e);
+    env.push_back(std::string("LD_PRELOAD=") + MUBO_BENCH_CAPTURE_LIB);
+    std::vector<char *> envp;
+    for (auto &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe", flag = "--capture", name = l.name, file = path;
+    char *argv[] = {self.data(), flag.data(), name.data(), file.data(), nullptr};
+    pid_t pid;
+    bool ok = posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    int status = 0;
+    ok = ok && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ok = ok && glstream::load(out, path);
+    unlink(path);
+    return ok;
+}
+
+// Collects every run for the summary while the console shows them as usual.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    explicit SummaryReporter(OutputOptions options) : ConsoleReporter(options) {}
+    std::map<std::string, std::vector<double>> secondsPerPicture; // by run name, all repetitions
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+                secondsPerPicture[r.run_name.function_name].push_back(r.real_accumulated_time /
+                                                                       double(r.iterations));
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double fastest(const std::vector<double> &v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--capture") == 0) return captureRun(argv[2], argv[3]);
+    bool smoke = false;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
+        else args.push_back(argv[i]);
+    }
+    // Interleave the runs so that a drift of the machine hits both sides.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char smokeTime[] = "--benchmark_min_time=0.01";
+    static char smokeReps[] = "--benchmark_repetitions=1";
+    args.insert(args.begin() + 1, interleave);
+    if (smoke) {
+        args.push_back(smokeTime);
+        args.push_back(smokeReps);
+    }
+    int bargc = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&bargc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(bargc, args.data())) return 1;
+
+    HeadlessGL gl(width, height);
+    if (!gl.ok()) {
+        std::fprintf(stderr, "mubo_bench: no headless OpenGL: %s\n", gl.error().c_str());
+        return 1;
+    }
+    std::printf("OpenGL: %s, %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    setUpScene();
+
+    std::vector<Level> levels = ::levels();
+    bool same = true;
+    for (Level &l : levels) {
+        if (!capture(l, l.stream)) {
+            std::fprintf(stderr, "mubo_bench: capturing %s failed\n", l.name.c_str());
+            return 1;
+        }
+        // The replay must give OpenGL what mubo gives it: compare the pixels.
+        selectLevel(l);
+        muboPicture();
+        const auto muboPixels = gl.readPixels();
+        baselinePicture(l.stream);
+        const auto basePixels = gl.readPixels();
+        std::size_t lit = 0;
+        for (std::size_t i = 0; i < muboPixels.size(); i += 4) lit += muboPixels[i] | muboPixels[i + 1] | muboPixels[i + 2] ? 1 : 0;
+        const bool equal = muboPixels == basePixels;
+        same = same && equal && lit > 0;
+        std::printf("%-13s %6zu vertices per picture, %6zu pixels drawn, baseline pixels %s\n", l.name.c_str(),
+                    l.stream.vertices.size(), lit, equal ? "identical" : "DIFFERENT");
+    }
+    if (!same) {
+        std::fprintf(stderr, "mubo_bench: the baseline does not reproduce mubo's picture\n");
+        return 1;
+    }
+
+    for (Level &l : levels) {
+        const double vertices = double(l.stream.vertices.size());
+        const Level *lp = &l;
+        for (int side = 0; side < 2; ++side) {
+            const std::string name = (side == 0 ? "mubo/" : "baseline/") + l.name;
+            auto *b = benchmark::RegisterBenchmark(name.c_str(), [lp, side, vertices](benchmark::State &state) {
+                selectLevel(*lp);
+                for (auto _ : state) {
+                    if (side == 0) muboPicture();
+                    else baselinePicture(lp->stream);
+                }
+                state.counters["vertices/s"] =
+                    benchmark::Counter(vertices, benchmark::Counter::kIsIterationInvariantRate);
+            });
+            b->UseRealTime()->Unit(benchmark::kMillisecond);
+            if (!smoke) b->Repetitions(5)->MinTime(0.4);
+        }
+    }
+    SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
+    std::fflush(stdout);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::cout.flush();
+    std::cerr.flush();
+
+    // Medians decide; the ratio of the fastest runs shows what is left when
+    // other load on the machine is taken out.
+    std::printf("\nSummary: real time per picture, median of the repetitions; %dx%d, speed %.1f.\n"
+                "Targets: mubo/baseline <= 1.15 at every level, lattice_d100 <= 100 ms.\n",
+                width, height, benchSpeed);
+    std::printf("%-13s %9s %9s %12s %13s %11s %7s %10s  %s\n", "level", "vertices", "mubo ms", "baseline ms",
+                "mubo Mvert/s", "base Mvert/s", "ratio", "ratio(min)", "target");
+    bool allMet = true;
+    for (const Level &l : levels) {
+        const auto &mt = reporter.secondsPerPicture["mubo/" + l.name];
+        const auto &bt = reporter.secondsPerPicture["baseline/" + l.name];
+        const double m = median(mt), b = median(bt);
+        if (m == 0.0 || b == 0.0) continue; // filtered out
+        const double n = double(l.stream.vertices.size());
+        const double ratio = m / b;
+        bool met = ratio <= 1.15;
+        if (l.name == "lattice_d100") met = met && m <= 0.100;
+        allMet = allMet && met;
+        std::printf("%-13s %9.0f %9.3f %12.3f %13.2f %12.2f %7.3f %10.3f  %s\n", l.name.c_str(), n, m * 1e3, b * 1e3,
+                    n / m / 1e6, n / b / 1e6, ratio, fastest(mt) / fastest(bt), met ? "met" : "MISSED");
+    }
+    std::printf("%s\n", allMet ? "All targets met." : "Some targets missed.");
+    muboFreeTextures();
+    // Timing never fails the run (a loaded machine is not a defect); the
+    // checks above do.
+    return 0;
+}
