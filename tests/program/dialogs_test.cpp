@@ -336,12 +336,14 @@ SCENARIO(ControlDialogs, OpenVisibleAndOkHides)
 namespace {
 
 HWND modalDialog = nullptr;
+HWND lastDialogInModalLoop = nullptr;
 bool modalVisible = false;
 
 // Runs inside the modal loop: the dialog is up with its controls; OK ends it.
 void dismissProductInformation(HWND dlg)
 {
     modalDialog = dlg;
+    lastDialogInModalLoop = wsTestLastDialog();
     modalVisible = dlg && wsTestIsVisible(dlg);
     if (!dlg) return;
     EXPECT_NE(wsWindowFromID(dlg, IDC_PI_NAME), nullptr);
@@ -362,7 +364,7 @@ SCENARIO(ProductInformation, IsModalUntilOk)
     // The command came back, so the modal loop ended.
     ASSERT_NE(modalDialog, nullptr) << "no modal dialog was shown";
     EXPECT_TRUE(modalVisible);
-    EXPECT_EQ(wsTestLastDialog(), modalDialog);
+    EXPECT_EQ(lastDialogInModalLoop, modalDialog);
     command(IDM_FOG);
     EXPECT_TRUE(marked(IDM_FOG)) << "the main loop does not run after the modal dialog";
 }

@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include "x_server.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -418,8 +420,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutXServer,
 
 TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
 {
-    Display *dpy = XOpenDisplay(nullptr);
+    Display *dpy = holdXServer();
     ASSERT_NE(dpy, nullptr) << "this test needs the X server named by DISPLAY";
+    // Windows of other programs on the server may go between a look-up and
+    // the next request about them: such errors are not this test's concern.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     ASSERT_FALSE(findWindow(dpy, title)) << "another Quarvel - SR is already on this display";
 
     // A folder of its own, without data files: the program must fall back
@@ -507,7 +512,6 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     EXPECT_TRUE(waitGone(dpy, title, 5000));
     EXPECT_EQ(output.find("cannot read texture"), std::string::npos)
         << "the staged textures were not found:\n" << output;
-    XCloseDisplay(dpy);
     unlink(log.c_str());
     rmdir(dir.c_str());
 }

@@ -2,11 +2,15 @@
 #include "scenario.h"
 
 #include "tarv.h"
+#include "x_server.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace scenario {
@@ -17,16 +21,24 @@ namespace {
 
 void (*currentScript)() = nullptr;
 
-// Failures inside the child go to its stderr, which the parent's death-test
-// report shows, so a failed scenario says what failed.
-class StderrFailures : public ::testing::EmptyTestEventListener {
-    void OnTestPartResult(const ::testing::TestPartResult &r) override
+// Failures inside the child go to its stderr at once, which the parent's
+// death-test report shows, so a failed scenario says what failed. (gtest
+// forwards no events to listeners in a death-test child.)
+class StderrFailures : public ::testing::ScopedFakeTestPartResultReporter {
+public:
+    StderrFailures() : ScopedFakeTestPartResultReporter(INTERCEPT_ALL_THREADS, &results_) {}
+    void ReportTestPartResult(const ::testing::TestPartResult &r) override
     {
         if (!r.failed()) return;
+        ++failures;
         std::fprintf(stderr, "%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(),
                      r.message());
         std::fflush(stderr);
     }
+    int failures = 0;
+
+private:
+    ::testing::TestPartResultArray results_;
 };
 
 // A scenario that hangs (a modal loop that never ends, a close that does
@@ -50,7 +62,7 @@ void loopHook()
 
 void run(void (*script)(), const char *cwd)
 {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new StderrFailures);
+    static StderrFailures failures;
     std::signal(SIGALRM, watchdog);
     alarm(240);
     if (chdir(cwd) != 0) {
@@ -64,7 +76,7 @@ void run(void (*script)(), const char *cwd)
     const int rc = QuarvelMain(1, argv);
     std::fflush(stdout);
     std::fflush(stderr);
-    if (::testing::Test::HasFailure()) std::_Exit(1);
+    if (failures.failures > 0 || ::testing::Test::HasFailure()) std::_Exit(1);
     if (rc != 0) {
         std::fprintf(stderr, "QuarvelMain returned %d\n", rc);
         std::_Exit(2);
@@ -143,7 +155,14 @@ double localTime() { return tarvGetLocalTime(); }
 
 int main(int argc, char **argv)
 {
+    // The parent holds the X server for its scenarios' children (x_server.h);
+    // a child, or a listing of the tests, needs no connection of its own.
+    bool parentRun = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strstr(argv[i], "internal_run_death_test") || std::strstr(argv[i], "gtest_list_tests"))
+            parentRun = false;
     ::testing::InitGoogleTest(&argc, argv);
+    if (parentRun && !holdXServer()) std::fprintf(stderr, "no X server could be reached at DISPLAY\n");
     // Each scenario re-executes this binary for its child: no fork of a
     // process that might already hold threads, X connections or GL.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
