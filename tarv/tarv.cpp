@@ -70,7 +70,8 @@ void hsvToRgb(Hsv c, GLfloat *out)
     // Only hues 0..6 name a sector; anything else (never produced by the
     // shift, which keeps 0 <= h <= 4.5) writes nothing.
     if (!(c.h >= 0.0f && c.h < 7.0f)) return;
-    int i = (int)std::floor(c.h);
+    // For 0 <= h < 7 truncation is floor, without a call into libm.
+    int i = (int)c.h;
     GLfloat f = c.h - (GLfloat)i;
     if (i % 2 == 0) f = 1.0f - f;
     GLfloat m = c.v * (1.0f - c.s);
