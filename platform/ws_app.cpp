@@ -33,14 +33,26 @@ bool haveApp() { return qobject_cast<QApplication *>(QCoreApplication::instance(
 
 namespace {
 
+// The probe stays connected until Qt has its own connection: an X server
+// that resets when its last client leaves (Xvfb does) would otherwise be
+// in the middle of its reset when Qt connects.
+xcb_connection_t *probe = nullptr;
+
+void dropProbe()
+{
+    if (probe) xcb_disconnect(probe);
+    probe = nullptr;
+}
+
 bool xDisplayUsable()
 {
     const char *d = std::getenv("DISPLAY");
     if (!d || !*d) return false;
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    bool ok = c && !xcb_connection_has_error(c);
-    if (c) xcb_disconnect(c);
-    return ok;
+    dropProbe();
+    probe = xcb_connect(nullptr, nullptr);
+    if (probe && !xcb_connection_has_error(probe)) return true;
+    dropProbe();
+    return false;
 }
 
 bool waylandUsable()
@@ -101,6 +113,7 @@ HAB wsInitialize(unsigned)
         app->setApplicationName("Quarvel - SR");
         // The layer's windows go away with wsDestroyWindow, never by Qt.
         app->setQuitOnLastWindowClosed(false);
+        dropProbe();
     }
     installHelpKeys();
     return anchor();

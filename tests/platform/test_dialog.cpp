@@ -1,0 +1,375 @@
+// Dialogs from templates: controls, geometry in dialog units, tab order,
+// WM_INITDLG, notifications, modeless and modal life.
+#include "ws_fixture.h"
+
+#include <QCheckBox>
+#include <QDial>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdint>
+
+using namespace fx;
+
+namespace {
+
+QDialog *dialogOf(HWND dlg) { return static_cast<QDialog *>(wsTestNativeObject(dlg)); }
+QWidget *widgetOf(HWND dlg, unsigned id) { return static_cast<QWidget *>(wsTestNativeObject(wsWindowFromID(dlg, id))); }
+// What the template places: the dial comes with its label in a holder.
+QWidget *placed(QWidget *w) { return qobject_cast<QDial *>(w) ? w->parentWidget() : w; }
+
+const wsControl &templateControl(unsigned id)
+{
+    for (std::size_t i = 0; i < sampleTemplate.count; ++i)
+        if (sampleTemplate.controls[i].id == id) return sampleTemplate.controls[i];
+    throw std::logic_error("no such control");
+}
+
+std::vector<Logged> notifications(unsigned msg)
+{
+    std::vector<Logged> out;
+    for (const Logged &l : dialogLog())
+        if (l.msg == msg) out.push_back(l);
+    return out;
+}
+
+class DialogTest : public WsTest {
+protected:
+    void SetUp() override
+    {
+        WsTest::SetUp();
+        if (HasFatalFailure()) return;
+        dlg = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(waitFor([this] { return dialogOf(dlg)->windowHandle() && dialogOf(dlg)->windowHandle()->isExposed(); }));
+        dialogLog().clear();
+    }
+    HWND dlg = nullptr;
+};
+
+} // namespace
+
+TEST_F(DialogTest, ControlsHaveTheirKindsIdsAndTexts)
+{
+    struct Case {
+        unsigned id;
+        const char *className;
+        const char *text;
+    };
+    const Case cases[] = {
+        {C_OK, "QPushButton", "OK"},
+        {C_STEP, "QPushButton", "Step"},
+        {C_CHECK, "QCheckBox", "Big steps"},
+        {C_LEFT, "QLabel", "Left"},
+        {C_MIDDLE, "QLabel", "Middle"},
+        {C_VSLIDER, "QSlider", nullptr},
+        {C_HSLIDER, "QSlider", nullptr},
+        {C_DIAL, "QDial", nullptr},
+        {C_ICON, "QLabel", ""},
+    };
+    EXPECT_EQ(dialogOf(dlg)->windowTitle(), "Sample Dialog");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        QWidget *w = widgetOf(dlg, c.id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), c.className);
+        EXPECT_EQ(w->window(), dialogOf(dlg));
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            EXPECT_EQ(b->text(), c.text);
+        }
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            EXPECT_EQ(l->text(), c.text);
+        }
+    }
+    EXPECT_TRUE(qobject_cast<QPushButton *>(widgetOf(dlg, C_OK))->isDefault());
+    EXPECT_FALSE(qobject_cast<QPushButton *>(widgetOf(dlg, C_STEP))->isDefault());
+    EXPECT_TRUE(qobject_cast<QLabel *>(widgetOf(dlg, C_MIDDLE))->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(qobject_cast<QLabel *>(widgetOf(dlg, C_LEFT))->alignment() & Qt::AlignLeft);
+    EXPECT_FALSE(qobject_cast<QLabel *>(widgetOf(dlg, C_ICON))->pixmap().isNull()) << "the program's icon";
+    EXPECT_EQ(wsWindowFromID(dlg, 4242), nullptr);
+}
+
+TEST_F(DialogTest, GeometryIsInDialogUnitsCountedUpFromTheLowerLeft)
+{
+    QDialog *d = dialogOf(dlg);
+    const QFontMetrics fm(d->font());
+    const double ux = fm.averageCharWidth() / 4.0, uy = fm.height() / 8.0;
+    EXPECT_EQ(d->width(), std::lround(sampleTemplate.cx * ux));
+    EXPECT_EQ(d->height(), std::lround(sampleTemplate.cy * uy));
+    for (std::size_t i = 0; i < sampleTemplate.count; ++i) {
+        const wsControl &c = sampleTemplate.controls[i];
+        SCOPED_TRACE(c.id);
+        const QRect r = placed(widgetOf(dlg, c.id))->geometry();
+        EXPECT_NEAR(r.left(), c.x * ux, 1.0);
+        EXPECT_NEAR(r.width(), c.cx * ux, 1.0);
+        EXPECT_NEAR(d->height() - (r.bottom() + 1), c.y * uy, 1.0) << "distance of the bottom edge from the dialog's";
+        EXPECT_NEAR(r.height(), c.cy * uy, 1.0);
+    }
+    // Higher y is higher up.
+    EXPECT_LT(placed(widgetOf(dlg, C_DIAL))->y(), placed(widgetOf(dlg, C_OK))->y());
+}
+
+TEST_F(DialogTest, DialogSitsRelativeToTheOwnersLowerLeftCorner)
+{
+    QDialog *d = dialogOf(dlg);
+    const QFontMetrics fm(d->font());
+    const double ux = fm.averageCharWidth() / 4.0, uy = fm.height() / 8.0;
+    QWindow *c = clientWindow();
+    const QPoint lowerLeft = c->mapToGlobal(QPoint(0, c->height()));
+    const QRect g = d->geometry();
+    EXPECT_NEAR(g.left() - lowerLeft.x(), sampleTemplate.x * ux, 1.0);
+    EXPECT_NEAR(lowerLeft.y() - (g.bottom() + 1), sampleTemplate.y * uy, 1.0);
+}
+
+TEST_F(DialogTest, DialogsStayOnTheScreen)
+{
+    HWND far = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_OFFSCREEN, nullptr);
+    ASSERT_NE(far, nullptr);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(dialogOf(far)->geometry())) << "placed at (-5000, -5000) dialog units";
+}
+
+TEST_F(DialogTest, TabOrderIsTemplateOrder)
+{
+    std::vector<QWidget *> expected;
+    for (std::size_t i = 0; i < sampleTemplate.count; ++i) {
+        QWidget *w = widgetOf(dlg, sampleTemplate.controls[i].id);
+        if (w->focusPolicy() & Qt::TabFocus) expected.push_back(w);
+    }
+    ASSERT_EQ(expected.size(), 6u) << "buttons, check box, two sliders and the dial";
+    std::vector<QWidget *> chain{expected.front()};
+    for (QWidget *w = expected.front()->nextInFocusChain(); w != expected.front() && chain.size() < 50;
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(dialogOf(dlg))) chain.push_back(w);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(WsTest, InitDlgComesAfterTheControlsAndBeforeShowing)
+{
+    struct Seen {
+        bool controlsExist = false, visible = true, called = false;
+        MPARAM mp2 = 0;
+    };
+    static Seen seen;
+    seen = Seen{};
+    onDialogMessage = [](HWND hwnd, unsigned msg, MPARAM, MPARAM mp2) {
+        if (msg != WM_INITDLG) return;
+        seen.called = true;
+        seen.controlsExist = wsWindowFromID(hwnd, C_DIAL) && wsWindowFromID(hwnd, C_OK);
+        seen.visible = wsTestIsVisible(hwnd);
+        seen.mp2 = mp2;
+    };
+    int params = 0;
+    HWND d = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, &params);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(seen.called);
+    EXPECT_TRUE(seen.controlsExist);
+    EXPECT_FALSE(seen.visible);
+    EXPECT_EQ(seen.mp2, MPARAM(&params)) << "the creation parameters";
+    EXPECT_TRUE(wsTestIsVisible(d));
+    EXPECT_EQ(countOf(dialogLog(), WM_INITDLG), 1u);
+}
+
+TEST_F(DialogTest, ButtonsGiveCommandsToTheDialogProcedure)
+{
+    struct Case {
+        unsigned id;
+        bool real; // a real mouse click, or the test hook
+    };
+    for (Case c : {Case{C_STEP, true}, Case{C_STEP, false}, Case{C_OK, true}}) {
+        SCOPED_TRACE(c.id);
+        dialogLog().clear();
+        if (c.real) QTest::mouseClick(widgetOf(dlg, c.id), Qt::LeftButton);
+        else wsTestClick(wsWindowFromID(dlg, c.id));
+        const auto cmds = notifications(WM_COMMAND);
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].hwnd, dlg);
+        EXPECT_EQ(wsLow(cmds[0].mp1), c.id);
+    }
+    EXPECT_FALSE(wsTestIsVisible(dlg)) << "OK dismissed it";
+}
+
+TEST_F(DialogTest, EnterPressesTheDefaultButton)
+{
+    QWidget *slider = widgetOf(dlg, C_HSLIDER);
+    QTest::keyClick(slider, Qt::Key_Return);
+    const auto cmds = notifications(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(wsLow(cmds[0].mp1), unsigned(C_OK));
+}
+
+TEST_F(DialogTest, CheckBoxTogglesItselfAndNotifies)
+{
+    HWND box = wsWindowFromID(dlg, C_CHECK);
+    EXPECT_FALSE(wsTestIsChecked(box));
+    QTest::mouseClick(widgetOf(dlg, C_CHECK), Qt::LeftButton);
+    EXPECT_TRUE(wsTestIsChecked(box));
+    wsTestClick(box);
+    EXPECT_FALSE(wsTestIsChecked(box));
+    const auto ctl = notifications(WM_CONTROL);
+    ASSERT_EQ(ctl.size(), 2u);
+    for (const Logged &l : ctl) {
+        EXPECT_EQ(wsLow(l.mp1), unsigned(C_CHECK));
+        EXPECT_EQ(wsHigh(l.mp1), unsigned(BN_CLICKED));
+    }
+    EXPECT_EQ(countOf(dialogLog(), WM_COMMAND), 0u);
+}
+
+TEST_F(DialogTest, SlidersCountIncrementsAndNotifyOnlyTheUsersChanges)
+{
+    const MPARAM inIncrements = wsMP2(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE);
+    struct Case {
+        unsigned id;
+        Qt::Orientation orientation;
+    };
+    for (Case c : {Case{C_VSLIDER, Qt::Vertical}, Case{C_HSLIDER, Qt::Horizontal}}) {
+        SCOPED_TRACE(c.id);
+        dialogLog().clear();
+        HWND h = wsWindowFromID(dlg, c.id);
+        auto *s = qobject_cast<QSlider *>(widgetOf(dlg, c.id));
+        ASSERT_NE(s, nullptr);
+        const int increments = int(templateControl(c.id).data);
+        EXPECT_EQ(s->orientation(), c.orientation);
+        EXPECT_EQ(s->minimum(), 0);
+        EXPECT_EQ(s->maximum(), increments - 1);
+        EXPECT_FALSE(s->invertedAppearance()) << "0 at the bottom or on the left";
+        EXPECT_NE(s->tickPosition(), QSlider::NoTicks);
+
+        EXPECT_EQ(wsSendMsg(h, SLM_SETSLIDERINFO, inIncrements, MPARAM(increments - 2)), 1u);
+        EXPECT_EQ(wsLow(wsSendMsg(h, SLM_QUERYSLIDERINFO, inIncrements, 0)), unsigned(increments - 2));
+        EXPECT_EQ(countOf(dialogLog(), WM_CONTROL), 0u) << "set by the program: no notification";
+
+        wsTestUserSetValue(h, 3);
+        QTest::keyClick(s, c.orientation == Qt::Vertical ? Qt::Key_Up : Qt::Key_Right);
+        EXPECT_EQ(wsTestValue(h), 4);
+        EXPECT_EQ(wsLow(wsSendMsg(h, SLM_QUERYSLIDERINFO, inIncrements, 0)), 4u);
+        const auto ctl = notifications(WM_CONTROL);
+        ASSERT_EQ(ctl.size(), 2u);
+        for (const Logged &l : ctl) {
+            EXPECT_EQ(wsLow(l.mp1), c.id);
+            EXPECT_EQ(wsHigh(l.mp1), unsigned(SLN_CHANGE));
+        }
+    }
+}
+
+TEST_F(DialogTest, VerticalSliderHasZeroAtTheBottom)
+{
+    auto *s = qobject_cast<QSlider *>(widgetOf(dlg, C_VSLIDER));
+    dialogLog().clear();
+    // A click near the bottom end pages the arm towards 0.
+    wsSendMsg(wsWindowFromID(dlg, C_VSLIDER), SLM_SETSLIDERINFO, wsMP2(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 5);
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() / 2, s->height() - 2));
+    EXPECT_LT(s->value(), 5);
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() / 2, 1));
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() / 2, 1));
+    EXPECT_GT(s->value(), 4);
+}
+
+TEST_F(DialogTest, DialSetsRangeAndValueQuietlyAndNotifiesTheUser)
+{
+    HWND h = wsWindowFromID(dlg, C_DIAL);
+    auto *dial = qobject_cast<QDial *>(widgetOf(dlg, C_DIAL));
+    ASSERT_NE(dial, nullptr);
+    EXPECT_TRUE(dial->wrapping()) << "a full circle";
+    EXPECT_EQ(wsSendMsg(h, CSM_SETRANGE, 0, 360), 1u);
+    EXPECT_EQ(wsSendMsg(h, CSM_SETVALUE, 270, 0), 1u);
+    EXPECT_EQ(dial->minimum(), 0);
+    EXPECT_EQ(dial->maximum(), 360);
+    std::int16_t v = -1;
+    EXPECT_EQ(wsSendMsg(h, CSM_QUERYVALUE, MPARAM(&v), 0), 1u);
+    EXPECT_EQ(v, 270);
+    EXPECT_EQ(countOf(dialogLog(), WM_CONTROL), 0u);
+
+    wsTestUserSetValue(h, 90);
+    QTest::keyClick(dial, Qt::Key_Up);
+    wsSendMsg(h, CSM_QUERYVALUE, MPARAM(&v), 0);
+    EXPECT_EQ(v, 91);
+    const auto ctl = notifications(WM_CONTROL);
+    ASSERT_EQ(ctl.size(), 2u);
+    for (const Logged &l : ctl) {
+        EXPECT_EQ(wsLow(l.mp1), unsigned(C_DIAL));
+        EXPECT_EQ(wsHigh(l.mp1), unsigned(CSN_CHANGED));
+    }
+    // The label text is shown with it.
+    bool labelled = false;
+    for (QLabel *l : dial->parentWidget()->findChildren<QLabel *>()) labelled |= l->text() == "Angle";
+    EXPECT_TRUE(labelled);
+}
+
+TEST_F(DialogTest, EveryLoadMakesAnotherInstanceOwnedByTheFrame)
+{
+    HWND second = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, dlg);
+    EXPECT_EQ(wsTestLastDialog(), second);
+    EXPECT_TRUE(wsTestIsVisible(dlg));
+    EXPECT_TRUE(wsTestIsVisible(second));
+    EXPECT_NE(wsWindowFromID(dlg, C_OK), wsWindowFromID(second, C_OK));
+    // Owned: a transient window of the frame, so it stays above it.
+    EXPECT_EQ(dialogOf(second)->parentWidget(), frameWidget());
+    EXPECT_EQ(dialogOf(second)->windowHandle()->transientParent(), frameWidget()->windowHandle());
+}
+
+TEST_F(DialogTest, DismissHidesAndTheOwnerTakesItAlong)
+{
+    ASSERT_TRUE(wsDismissDlg(dlg, 1));
+    EXPECT_FALSE(wsTestIsVisible(dlg));
+    EXPECT_NE(wsWindowFromID(dlg, C_OK), nullptr) << "hidden, not destroyed";
+    dialogLog().clear();
+    wsDestroyWindow(frame);
+    frame = nullptr;
+    EXPECT_EQ(countOf(dialogLog(), WM_DESTROY), 1u);
+    EXPECT_EQ(wsWindowFromID(dlg, C_OK), nullptr);
+    EXPECT_FALSE(wsDismissDlg(dlg, 1));
+}
+
+TEST_F(DialogTest, TheTitleBarsCloseButtonDismisses)
+{
+    dialogOf(dlg)->close();
+    EXPECT_EQ(countOf(dialogLog(), WM_CLOSE), 1u);
+    EXPECT_FALSE(wsTestIsVisible(dlg));
+    EXPECT_NE(wsWindowFromID(dlg, C_OK), nullptr);
+}
+
+TEST_F(DialogTest, DefaultDialogProcedureReturnsZero)
+{
+    EXPECT_EQ(wsDefDlgProc(dlg, MSG_TEST, 1, 2), 0u);
+    EXPECT_EQ(wsDefDlgProc(dlg, WM_COMMAND, C_STEP, 0), 0u);
+    EXPECT_TRUE(wsTestIsVisible(dlg));
+}
+
+TEST_F(WsTest, ModalDialogReturnsTheDismissValue)
+{
+    struct Case {
+        unsigned control;
+        unsigned expected;
+    };
+    // OK dismisses with 42 in the fixture's procedure; closing with 0.
+    for (Case c : {Case{C_OK, 42}, Case{0, 0}}) {
+        static unsigned control;
+        control = c.control;
+        wsTestSetModalHook([](HWND d) {
+            EXPECT_TRUE(wsTestIsVisible(d));
+            EXPECT_TRUE(static_cast<QDialog *>(wsTestNativeObject(d))->isModal());
+            if (control) wsTestClick(wsWindowFromID(d, control));
+            else static_cast<QDialog *>(wsTestNativeObject(d))->close();
+        });
+        EXPECT_EQ(wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr), c.expected);
+        EXPECT_EQ(wsTestLastDialog(), nullptr) << "a modal dialog goes when it returns";
+    }
+}
+
+TEST_F(WsTest, UnknownTemplatesGiveNoDialog)
+{
+    EXPECT_EQ(wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, 4242, nullptr), nullptr);
+    EXPECT_EQ(wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, 4242, nullptr), 0u);
+}

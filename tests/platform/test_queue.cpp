@@ -1,0 +1,204 @@
+// The message queue: order, no merging, the modal loop, the end of the loop.
+#include "ws_fixture.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QWindow>
+
+using namespace fx;
+
+namespace {
+
+std::vector<Logged> messagesFrom(const std::vector<Logged> &log, unsigned first)
+{
+    std::vector<Logged> out;
+    for (const Logged &l : log)
+        if (l.msg >= first) out.push_back(l);
+    return out;
+}
+
+} // namespace
+
+TEST_F(WsTest, PostedMessagesAreHandledInOrderByGetAndDispatch)
+{
+    for (unsigned i = 0; i < 20; ++i) ASSERT_TRUE(wsPostMsg(client, MSG_TEST + i % 3, MPARAM(i), MPARAM(100 + i)));
+    ASSERT_TRUE(wsPostMsg(nullptr, WM_QUIT, 0, 0));
+    QMSG m;
+    while (wsGetMsg(hab, &m, nullptr, 0, 0)) wsDispatchMsg(hab, &m);
+    EXPECT_EQ(m.msg, unsigned(WM_QUIT));
+
+    const auto got = messagesFrom(clientLog(), MSG_TEST);
+    ASSERT_EQ(got.size(), 20u);
+    for (unsigned i = 0; i < 20; ++i) {
+        EXPECT_EQ(got[i].hwnd, client);
+        EXPECT_EQ(got[i].msg, MSG_TEST + i % 3);
+        EXPECT_EQ(got[i].mp1, MPARAM(i));
+        EXPECT_EQ(got[i].mp2, MPARAM(100 + i));
+    }
+}
+
+TEST_F(WsTest, PostedPaintsAreNeverMerged)
+{
+    for (unsigned n : {1u, 2u, 7u}) {
+        const unsigned before = wsTestPaintCount();
+        const unsigned logged = countOf(clientLog(), WM_PAINT);
+        for (unsigned i = 0; i < n; ++i) wsPostMsg(client, WM_PAINT, 0, 0);
+        wsTestDrainQueue(5000);
+        EXPECT_EQ(wsTestPaintCount() - before, n);
+        EXPECT_EQ(countOf(clientLog(), WM_PAINT) - logged, n);
+    }
+}
+
+TEST_F(WsTest, ExposureBringsOnePaintAfterThePostedMessages)
+{
+    clientLog().clear();
+    wsPostMsg(client, MSG_TEST, 0, 0);
+    frameWidget()->hide();
+    frameWidget()->show();
+    ASSERT_TRUE(waitFor([this] { return countOf(clientLog(), WM_PAINT) > 0; }));
+    ASSERT_GE(clientLog().size(), 2u);
+    EXPECT_EQ(clientLog()[0].msg, unsigned(MSG_TEST));
+    wsTestDrainQueue(500);
+    EXPECT_EQ(countOf(clientLog(), WM_PAINT), 1u);
+}
+
+TEST_F(WsTest, PostedMessagesAreHandledWhileAModalDialogRuns)
+{
+    static HWND theClient;
+    static bool handledBeforeDismiss;
+    theClient = client;
+    handledBeforeDismiss = false;
+    wsTestSetModalHook([](HWND dlg) {
+        wsPostMsg(theClient, MSG_TEST, 7, 0);
+        wsPostMsg(theClient, WM_PAINT, 0, 0);
+        // The modal loop, not the test, must handle them.
+        waitFor([] { return countOf(clientLog(), MSG_TEST) == 1 && countOf(clientLog(), WM_PAINT) >= 1; }, 3000);
+        handledBeforeDismiss = countOf(clientLog(), MSG_TEST) == 1;
+        wsDismissDlg(dlg, 5);
+    });
+    clientLog().clear();
+    const unsigned result = wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+    EXPECT_EQ(result, 5u);
+    EXPECT_TRUE(handledBeforeDismiss);
+}
+
+TEST_F(WsTest, ModalLoopHandlesPostsWithoutHelp)
+{
+    // The hook posts and returns at once: only the modal loop can handle it.
+    static HWND theClient;
+    theClient = client;
+    wsTestSetModalHook([](HWND) { wsPostMsg(theClient, MSG_TEST, 1, 0); });
+    onClientMessage = [](HWND, unsigned msg, MPARAM, MPARAM) {
+        if (msg == MSG_TEST) wsDismissDlg(wsTestLastDialog(), 9);
+    };
+    EXPECT_EQ(wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr), 9u);
+    EXPECT_EQ(countOf(clientLog(), MSG_TEST), 1u);
+}
+
+TEST_F(WsTest, QuitWaitingEndsAModalDialogAndStaysForTheMainLoop)
+{
+    wsTestSetModalHook([](HWND) { wsPostMsg(nullptr, WM_QUIT, 0, 0); });
+    wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+    QMSG m;
+    EXPECT_FALSE(wsGetMsg(hab, &m, nullptr, 0, 0));
+    EXPECT_EQ(m.msg, unsigned(WM_QUIT));
+}
+
+TEST_F(WsTest, ClosingTheFrameEndsTheLoop)
+{
+    frameWidget()->close();
+    EXPECT_TRUE(frameWidget()->isVisible()) << "the frame stays until it is destroyed";
+    ASSERT_EQ(countOf(clientLog(), WM_CLOSE), 1u);
+    QMSG m;
+    while (wsGetMsg(hab, &m, nullptr, 0, 0)) wsDispatchMsg(hab, &m);
+    EXPECT_EQ(m.msg, unsigned(WM_QUIT));
+}
+
+TEST_F(WsTest, DestroyingTheFrameSendsDestroyToTheClientFirst)
+{
+    clientLog().clear();
+    ASSERT_TRUE(wsDestroyWindow(frame));
+    EXPECT_EQ(countOf(clientLog(), WM_DESTROY), 1u);
+    EXPECT_FALSE(wsPostMsg(client, WM_PAINT, 0, 0)) << "a destroyed window takes no messages";
+    EXPECT_EQ(wsWindowFromID(frame, FID_MENU), nullptr);
+    frame = nullptr;
+}
+
+TEST_F(WsTest, LoopHookRunsOnceInsideTheFirstGetMsg)
+{
+    static int calls;
+    static HWND theClient;
+    calls = 0;
+    theClient = client;
+    wsTestSetLoopHook([] {
+        ++calls;
+        wsPostMsg(theClient, MSG_TEST, 3, 0);
+        wsPostMsg(nullptr, WM_QUIT, 0, 0);
+    });
+    EXPECT_EQ(calls, 0);
+    QMSG m;
+    ASSERT_TRUE(wsGetMsg(hab, &m, nullptr, 0, 0));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m.msg, unsigned(MSG_TEST));
+    EXPECT_FALSE(wsGetMsg(hab, &m, nullptr, 0, 0));
+    wsPostMsg(nullptr, WM_QUIT, 0, 0);
+    wsGetMsg(hab, &m, nullptr, 0, 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WsTest, ResizeSendsSizeInDevicePixelsThenOnePaint)
+{
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{300, 200}, Case{520, 410}}) {
+        clientLog().clear();
+        QWindow *win = clientWindow();
+        const QSize extra = frameWidget()->size() - win->size();
+        frameWidget()->resize(QSize(c.w, c.h) + extra);
+        ASSERT_TRUE(waitFor([&] { return countOf(clientLog(), WM_SIZE) > 0 && countOf(clientLog(), WM_PAINT) > 0; }));
+        wsTestDrainQueue(300);
+        const Logged *size = nullptr;
+        for (const Logged &l : clientLog())
+            if (l.msg == WM_SIZE) size = &l;
+        ASSERT_NE(size, nullptr);
+        const qreal dpr = win->devicePixelRatio();
+        EXPECT_EQ(wsLow(size->mp2), unsigned(qRound(c.w * dpr)));
+        EXPECT_EQ(wsHigh(size->mp2), unsigned(qRound(c.h * dpr)));
+        SWP swp{};
+        ASSERT_TRUE(wsQueryWindowPos(client, &swp));
+        EXPECT_EQ(swp.cx, int(wsLow(size->mp2)));
+        EXPECT_EQ(swp.cy, int(wsHigh(size->mp2)));
+        // The size comes before the paint it brings.
+        size_t sizeAt = 0, paintAt = 0;
+        for (size_t i = 0; i < clientLog().size(); ++i) {
+            if (clientLog()[i].msg == WM_SIZE) sizeAt = i;
+            if (clientLog()[i].msg == WM_PAINT && !paintAt) paintAt = i;
+        }
+        EXPECT_LT(sizeAt, paintAt);
+        EXPECT_EQ(countOf(clientLog(), WM_PAINT), 1u);
+    }
+}
+
+TEST_F(WsTest, DefaultPaintValidatesSoAPostedPaintCoversTheExposure)
+{
+    clientLog().clear();
+    frameWidget()->hide();
+    frameWidget()->show();
+    ASSERT_TRUE(waitFor([this] { return clientWindow()->isExposed(); }));
+    QCoreApplication::processEvents();
+    wsPostMsg(client, WM_PAINT, 0, 0);
+    wsTestDrainQueue(500);
+    EXPECT_EQ(countOf(clientLog(), WM_PAINT), 1u);
+}
+
+TEST_F(WsTest, SendCallsTheProcedureAtOnceAndPostDoesNot)
+{
+    clientLog().clear();
+    wsSendMsg(client, MSG_TEST, 1, 2);
+    EXPECT_EQ(countOf(clientLog(), MSG_TEST), 1u);
+    wsPostMsg(client, MSG_TEST, 1, 2);
+    EXPECT_EQ(countOf(clientLog(), MSG_TEST), 1u);
+    wsTestDrainQueue(500);
+    EXPECT_EQ(countOf(clientLog(), MSG_TEST), 2u);
+}
