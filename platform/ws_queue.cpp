@@ -211,12 +211,12 @@ void wsTestProcessEvents(int ms)
     QElapsedTimer t;
     t.start();
     for (;;) {
-        while (dispatchOnePending()) {}
-        qint64 left = ms - t.elapsed();
-        if (left <= 0) break;
+        // A handler may post the next message itself: watch the clock here too.
+        while (t.elapsed() < ms && dispatchOnePending()) {}
+        const qint64 left = ms - t.elapsed();
+        if (left <= 0) return;
         waitForEvents(int(left));
     }
-    while (dispatchOnePending()) {}
 }
 
 void wsTestDrainQueue(int ms)

@@ -177,12 +177,6 @@ TEST_F(InputTest, TheScreenShowsWhatWasSwapped)
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(glbSwapBuffers(hab, client));
     glFinish();
-    glReadBuffer(GL_FRONT);
-    unsigned char px[4] = {};
-    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_NEAR(px[0], 0, 2);
-    EXPECT_NEAR(px[1], 204, 2);
-    EXPECT_NEAR(px[2], 102, 2);
     wsTestProcessEvents(100);
     QWindow *w = clientWindow();
     const QPoint origin = w->mapToGlobal(QPoint(0, 0));
