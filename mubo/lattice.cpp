@@ -14,7 +14,7 @@ int detail = 50;
 
 // Corner normals, halfway between the two faces that meet at the corner.
 // Name: x, y, z components, m = -1/sqrt(2), p = +1/sqrt(2), z = 0.
-constexpr GLfloat h = 0.70710677f;
+constexpr GLfloat h = 0.70710677f; // cos 45 degrees, the float nearest 1/sqrt(2)
 const GLfloat norm_mmz[3] = {-h, -h, 0.0f};
 const GLfloat norm_mpz[3] = {-h, h, 0.0f};
 const GLfloat norm_pmz[3] = {h, -h, 0.0f};
@@ -53,7 +53,7 @@ struct RodFamily {
     Face faces[4];
 };
 
-constexpr double o = 0.1; // half the rod's side
+constexpr double o = 0.1; // half the rod's side; double, as the sums are formed
 
 const RodFamily vertical_rods = {
     Y, {X, Z}, 0.0f, false, false,

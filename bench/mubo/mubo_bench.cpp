@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,7 +177,29 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double fastest(const std::vector<double> &v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+// Pictures of the two sides one after the other, the order swapped every
+// pair, for at least `seconds`: the median of the pairs' time ratios. Each
+// pair sees nearly the same load on the machine, so this ratio holds still
+// where the separate medians drift with other work on a shared machine.
+double pairedRatio(const Level &l, double seconds)
+{
+    using clock = std::chrono::steady_clock;
+    selectLevel(l);
+    std::vector<double> ratios;
+    const auto until = clock::now() + std::chrono::duration<double>(seconds);
+    for (int pair = 0; pair < 10 || clock::now() < until; ++pair) {
+        double t[2];
+        for (int k = 0; k < 2; ++k) {
+            const int side = (pair + k) % 2;
+            const auto t0 = clock::now();
+            if (side == 0) muboPicture();
+            else baselinePicture(l.stream);
+            t[side] = std::chrono::duration<double>(clock::now() - t0).count();
+        }
+        ratios.push_back(t[0] / t[1]);
+    }
+    return median(ratios);
+}
 
 } // namespace
 
@@ -262,26 +285,25 @@ int main(int argc, char **argv)
     std::cout.flush();
     std::cerr.flush();
 
-    // Medians decide; the ratio of the fastest runs shows what is left when
-    // other load on the machine is taken out.
-    std::printf("\nSummary: real time per picture, median of the repetitions; %dx%d, speed %.1f.\n"
-                "Targets: mubo/baseline <= 1.15 at every level, lattice_d100 <= 100 ms.\n",
+    std::printf("\nSummary at %dx%d, speed %.1f: median real time per picture over the repetitions;\n"
+                "ratio = median of mubo/baseline over back-to-back picture pairs (robust to other load).\n"
+                "Targets: ratio <= 1.15 at every level, lattice_d100 <= 100 ms per picture.\n",
                 width, height, benchSpeed);
-    std::printf("%-13s %9s %9s %12s %13s %11s %7s %10s  %s\n", "level", "vertices", "mubo ms", "baseline ms",
-                "mubo Mvert/s", "base Mvert/s", "ratio", "ratio(min)", "target");
+    std::printf("%-13s %9s %9s %12s %13s %13s %7s  %s\n", "level", "vertices", "mubo ms", "baseline ms",
+                "mubo Mvert/s", "base Mvert/s", "ratio", "target");
     bool allMet = true;
     for (const Level &l : levels) {
-        const auto &mt = reporter.secondsPerPicture["mubo/" + l.name];
-        const auto &bt = reporter.secondsPerPicture["baseline/" + l.name];
-        const double m = median(mt), b = median(bt);
+        const double m = median(reporter.secondsPerPicture["mubo/" + l.name]);
+        const double b = median(reporter.secondsPerPicture["baseline/" + l.name]);
         if (m == 0.0 || b == 0.0) continue; // filtered out
         const double n = double(l.stream.vertices.size());
-        const double ratio = m / b;
+        const double ratio = pairedRatio(l, smoke ? 0.05 : 3.0);
         bool met = ratio <= 1.15;
         if (l.name == "lattice_d100") met = met && m <= 0.100;
         allMet = allMet && met;
-        std::printf("%-13s %9.0f %9.3f %12.3f %13.2f %12.2f %7.3f %10.3f  %s\n", l.name.c_str(), n, m * 1e3, b * 1e3,
-                    n / m / 1e6, n / b / 1e6, ratio, fastest(mt) / fastest(bt), met ? "met" : "MISSED");
+        std::printf("%-13s %9.0f %9.3f %12.3f %13.2f %13.2f %7.3f  %s\n", l.name.c_str(), n, m * 1e3, b * 1e3,
+                    n / m / 1e6, n / b / 1e6, ratio, met ? "met" : "MISSED");
+        std::fflush(stdout);
     }
     std::printf("%s\n", allMet ? "All targets met." : "Some targets missed.");
     muboFreeTextures();

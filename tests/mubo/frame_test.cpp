@@ -204,6 +204,8 @@ TEST_F(SceneTest, SphereAsObjectTakesEffectNextFrame)
     expectColour(v[22].mat[1], {0.8, 0.5, 0.3, 1.0}); // object_amb_diff at speed 0
     expectColour(v[22].mat[2], {0.8, 0.5, 0.3, 1.0});
     EXPECT_EQ(scene::primitives()[2].mode, GLenum(GL_POLYGON));
+    // The sphere sends no texture coordinates: it carries the ground's last.
+    for (std::size_t i = 22; i < v.size(); ++i) ASSERT_EQ(v[i].tex, (std::array<double, 2>{0, 4}));
 }
 
 TEST_F(SceneTest, ObjectSetsListAndMaterialBeforeGeometry)
