@@ -4,6 +4,8 @@
 
 #include <stddef.h>
 
+int muboCClientDraws(void); /* called from no_context_test.cpp */
+
 int muboCClientDraws(void)
 {
     muboDrawProc objects[2] = {muboDrawLattice, muboDrawSphere};
