@@ -46,6 +46,16 @@ QPoint ownerLowerLeft(wsWindow *owner)
     return QPoint(screen.left(), screen.bottom() + 1);
 }
 
+void activateOwner(DialogWin *d)
+{
+    QWidget *w = nullptr;
+    if (auto *od = d->owner && d->owner->alive && d->owner->kind == Kind::Dialog ? static_cast<DialogWin *>(d->owner) : nullptr)
+        w = od->widget;
+    else if (d->ownerFrame && d->ownerFrame->alive)
+        w = d->ownerFrame->widget;
+    if (w && w->isVisible()) w->activateWindow();
+}
+
 QWidget *ownerWidget(wsWindow *owner, FrameWin *frame)
 {
     if (owner && owner->kind == Kind::Dialog) return static_cast<DialogWin *>(owner)->widget;
@@ -177,7 +187,12 @@ bool wsDismissDlg(HWND dlg, unsigned result)
     if (!d) return false;
     d->dismissed = true;
     d->result = result;
-    if (d->widget) d->widget->hide();
+    if (QDialog *w = d->widget) {
+        const bool wasActive = w->isActiveWindow();
+        w->hide();
+        // The owner takes the keyboard back, window manager or not.
+        if (wasActive) activateOwner(d);
+    }
     return true;
 }
 

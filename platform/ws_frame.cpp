@@ -158,6 +158,9 @@ HWND wsCreateStdWindow(HWND, unsigned frameStyle, unsigned *createFlags, const c
 
     if (frameStyle & WS_VISIBLE) {
         mw->show();
+        // A new frame is the active window, keyboard included, even when
+        // no window manager is there to make it so.
+        mw->activateWindow();
         QCoreApplication::processEvents();
     }
     if (clientOut) *clientOut = c;

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -240,7 +242,11 @@ HWND wsCreateHelpInstance(HAB hab, const HELPINIT *init)
         if (url.scheme() == QLatin1String("panel")) showPage(h, url.path().toInt());
     });
     layout->addWidget(h->browser);
-    w->resize(520, 460);
+    // Beside the program's window rather than on top of it: the right-hand
+    // side of the screen, near the top.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    w->resize(std::min(520, avail.width() / 2), std::min(560, avail.height() * 2 / 3));
+    w->move(avail.right() + 1 - w->width() - avail.width() / 40, avail.top() + avail.height() / 12);
     h->window = w;
     state().lastHelpPanel = -2;
     return h;

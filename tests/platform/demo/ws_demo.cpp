@@ -21,6 +21,7 @@ namespace {
 
 MRESULT DemoProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
+    if (msg == WM_SIZE) glViewport(0, 0, GLsizei(wsLow(mp2)), GLsizei(wsHigh(mp2)));
     if (msg == WM_PAINT) {
         glClearColor(0.1f, 0.2f, 0.4f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -57,6 +58,9 @@ int main(int argc, char **argv)
     HWND frame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Demo", "ws demo", WS_VISIBLE, FRAME_ID, &client);
     HGC hgc = glbCreateContext(hab, cfg, nullptr, true);
     glbMakeCurrent(hab, hgc, client);
+    SWP swp{};
+    wsQueryWindowPos(client, &swp);
+    glViewport(0, 0, swp.cx, swp.cy);
     HELPINIT hi{};
     hi.phtHelpTable = unsigned(wsMP2(HELP_TABLE, 0xFFFF));
     hi.pszHelpWindowTitle = "Help for ws demo";
