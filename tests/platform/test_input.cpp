@@ -189,3 +189,21 @@ TEST_F(InputTest, TheScreenShowsWhatWasSwapped)
         EXPECT_NEAR(c.blue(), 102, 2);
     }
 }
+
+TEST_F(WsTest, ANewFrameTakesTheKeyboard)
+{
+    // No window manager under Xvfb: the layer itself makes the frame active.
+    EXPECT_TRUE(waitFor([this] { return QGuiApplication::focusWindow() == frameWidget()->windowHandle(); }));
+}
+
+TEST_F(InputTest, DismissingTheActiveDialogGivesTheKeyboardBackToTheFrame)
+{
+    HWND dlg = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+    auto *d = static_cast<QDialog *>(wsTestNativeObject(dlg));
+    ASSERT_TRUE(waitFor([d] { return QGuiApplication::focusWindow() == d->windowHandle(); })) << "a new dialog is active";
+    xdotool("key Return"); // its default button: the fixture dismisses on OK
+    ASSERT_TRUE(waitFor([dlg] { return !wsTestIsVisible(dlg); }));
+    EXPECT_TRUE(waitFor([this] { return QGuiApplication::focusWindow() == frameWidget()->windowHandle(); }));
+    xdotool("key --clearmodifiers ctrl+g");
+    EXPECT_TRUE(waitFor([] { return commandArrived(M_GRID); })) << "the accelerators work again";
+}
