@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ const Toggle toggles[] = {
     {"Fog", IDM_FOG, false, true, fogOption},
     {"Texture", IDM_TEXTURE, false, true, textureOption},
 };
+void PrintTo(const Toggle &t, std::ostream *os) { *os << t.name; }
 
 const Toggle *currentToggle = nullptr;
 
@@ -160,6 +162,7 @@ const Choice choices[] = {
     {"Low", IDM_LOW, detailGroup, false, false},
     {"VeryLow", IDM_VERY_LOW, detailGroup, false, false},
 };
+void PrintTo(const Choice &c, std::ostream *os) { *os << c.name; }
 
 const Choice *currentChoice = nullptr;
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <signal.h>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,18 +172,43 @@ std::string windowName(Display *dpy, Window w)
     return name;
 }
 
-// A viewable top-level window (child of the root, or one level below it)
-// whose title is exactly `title`; 0 when there is none.
+// The largest viewable top-level window whose title is exactly `title`; 0
+// when there is none. (A toolkit may keep tiny helper windows of the same
+// title.)
 Window findWindow(Display *dpy, const std::string &title)
 {
     Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
     unsigned n = 0;
     Window found = 0;
+    long foundArea = 0;
     if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
+    for (unsigned i = 0; i < n; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-        if (windowName(dpy, children[i]) == title) found = children[i];
+        if (a.width * a.height <= foundArea || windowName(dpy, children[i]) != title) continue;
+        found = children[i];
+        foundArea = long(a.width) * a.height;
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The drawing area of a main window: its largest viewable child window
+// (the menu bar lies outside it), or the window itself when it has none.
+Window drawingArea(Display *dpy, Window w)
+{
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = w;
+    long foundArea = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return w;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+        if (long(a.width) * a.height > foundArea) {
+            found = children[i];
+            foundArea = long(a.width) * a.height;
+        }
     }
     if (children) XFree(children);
     return found;
@@ -300,18 +326,6 @@ struct Area {
     int x0, y0, x1, y1;
 };
 
-// The drawing area below the menu bar: from the first row, going down,
-// that the black scene background fills almost entirely.
-std::optional<Area> sceneArea(const Image &img)
-{
-    for (int y = 0; y < img.height / 2; ++y) {
-        int black = 0;
-        for (int x = 0; x < img.width; ++x) black += isBlack(img.at(x, y)) ? 1 : 0;
-        if (black > img.width * 9 / 10) return Area{0, y, img.width, img.height};
-    }
-    return std::nullopt;
-}
-
 struct Census {
     long pixels = 0, black = 0, orange = 0, green = 0;
     double orangeX = 0, orangeY = 0, greenY = 0; // mean positions, 0..1 of the region
@@ -344,7 +358,14 @@ Census census(const Image &img, const Area &r)
     return c;
 }
 
-// Screenshots until two in a row agree (the picture has settled).
+bool drawn(const Image &img)
+{
+    for (size_t i = 0; i < img.rgb.size(); i += 3)
+        if (!isBlack(&img.rgb[i])) return true;
+    return false;
+}
+
+// Screenshots until two in a row agree on a drawn picture (it has settled).
 std::optional<Image> settledPicture(Display *dpy, Window w, int ms)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -352,7 +373,7 @@ std::optional<Image> settledPicture(Display *dpy, Window w, int ms)
     while (Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Image now = screenshot(dpy, w);
-        if (now == last && sceneArea(now)) return now;
+        if (now == last && drawn(now)) return now;
         last = std::move(now);
     }
     return std::nullopt;
@@ -378,6 +399,7 @@ struct NoDisplay {
     const char *name;
     std::optional<std::string> display; // nullopt: DISPLAY unset
 };
+void PrintTo(const NoDisplay &c, std::ostream *os) { *os << c.name; }
 
 // A display number that no server has taken.
 std::string unusedDisplay()
@@ -437,36 +459,38 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     const Window main = waitForWindow(dpy, title, 60000, program);
     ASSERT_NE(main, 0u) << "no window titled \"" << title << "\"; output:\n" << readFile(log);
 
-    // The first picture: black sky, the orange lattice in the middle, the
-    // green ground in the lower part.
-    const std::optional<Image> first = settledPicture(dpy, main, 30000);
-    ASSERT_TRUE(first.has_value()) << "the picture never settled";
+    // The first picture, as the start-up view shows the scene from inside
+    // the lattice at rest: orange rods all round, symmetric about the middle,
+    // black background between them, and the two green grass strips below
+    // the middle with the black gap between them under the lattice.
+    const Window scene = drawingArea(dpy, main);
+    const std::optional<Image> first = settledPicture(dpy, scene, 30000);
+    ASSERT_TRUE(first.has_value()) << "no picture was drawn, or it never settled";
     savePng(*first, "first");
-    const Area scene = *sceneArea(*first);
-    const Census c = census(*first, scene);
-    EXPECT_GT(c.black, c.pixels / 5) << "no black background";
-    EXPECT_LT(c.black, c.pixels * 99 / 100) << "the scene is blank";
-    EXPECT_GT(c.orange, c.pixels / 500) << "no lattice";
-    EXPECT_GT(c.green, c.pixels / 50) << "no ground";
-    EXPECT_NEAR(c.orangeX, 0.5, 0.1) << "the lattice is not in the middle";
-    EXPECT_GT(c.orangeY, 0.3);
-    EXPECT_LT(c.orangeY, 0.75);
-    EXPECT_GT(c.greenY, 0.6) << "the ground is not in the lower part";
-    EXPECT_GT(c.greenY, c.orangeY) << "the ground is not below the lattice";
-    // Nothing but the sky at the top of the scene.
-    const Census sky = census(*first, Area{scene.x0, scene.y0, scene.x1, scene.y0 + (scene.y1 - scene.y0) / 10});
-    EXPECT_EQ(sky.orange + sky.green, 0);
+    const int w = first->width, h = first->height;
+    const Census all = census(*first, Area{0, 0, w, h});
+    EXPECT_GT(all.black, all.pixels / 5) << "no black background";
+    EXPECT_GT(all.orange, all.pixels / 20) << "no lattice";
+    EXPECT_GT(all.green, all.pixels / 20) << "no ground";
+    EXPECT_NEAR(all.orangeX, 0.5, 0.05) << "the lattice is not in the middle";
+    EXPECT_GT(all.greenY, 0.6) << "the ground is not in the lower part";
+    EXPECT_EQ(census(*first, Area{0, 0, w, h / 2}).green, 0) << "ground above the horizon";
+    EXPECT_GT(census(*first, Area{0, h / 2, w * 2 / 5, h}).green, all.pixels / 50) << "no left grass strip";
+    EXPECT_GT(census(*first, Area{w * 3 / 5, h / 2, w, h}).green, all.pixels / 50) << "no right grass strip";
+    const Census gap = census(*first, Area{w * 9 / 20, h / 2, w * 11 / 20, h});
+    EXPECT_EQ(gap.green, 0) << "no gap between the grass strips";
+    EXPECT_GT(gap.black, gap.pixels / 2) << "the gap is not black";
 
     // Ctrl+G: fog changes the picture; again: back to the very same picture.
     focus(dpy, main);
     ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+g"}), 0);
-    const std::optional<Image> foggy = changedPicture(dpy, main, *first, 10000);
+    const std::optional<Image> foggy = changedPicture(dpy, scene, *first, 10000);
     ASSERT_TRUE(foggy.has_value()) << "Ctrl+G did not change the picture";
     savePng(*foggy, "fog");
     ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+g"}), 0);
-    const std::optional<Image> clear = changedPicture(dpy, main, *foggy, 10000);
+    const std::optional<Image> clear = changedPicture(dpy, scene, *foggy, 10000);
     ASSERT_TRUE(clear.has_value()) << "the second Ctrl+G did not change the picture";
-    const std::optional<Image> clearSettled = settledPicture(dpy, main, 10000);
+    const std::optional<Image> clearSettled = settledPicture(dpy, scene, 10000);
     ASSERT_TRUE(clearSettled.has_value());
     EXPECT_TRUE(*clearSettled == *first) << "fog off again does not give the first picture";
 
@@ -478,23 +502,23 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     focus(dpy, speed);
     ASSERT_EQ(xdotool({"key", "Tab"}), 0);
     for (int i = 0; i < 15; ++i) ASSERT_EQ(xdotool({"key", "Right"}), 0);
-    const std::optional<Image> moving = changedPicture(dpy, main, *first, 10000);
+    const std::optional<Image> moving = changedPicture(dpy, scene, *first, 10000);
     ASSERT_TRUE(moving.has_value()) << "moving the speed slider did not change the picture";
-    const std::optional<Image> atSpeed = settledPicture(dpy, main, 10000);
+    const std::optional<Image> atSpeed = settledPicture(dpy, scene, 10000);
     ASSERT_TRUE(atSpeed.has_value());
     savePng(*atSpeed, "speed");
 
     // Ctrl+F: the animation runs, and the picture keeps changing.
     focus(dpy, main);
     ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+f"}), 0);
-    const std::optional<Image> later = changedPicture(dpy, main, *atSpeed, 10000);
+    const std::optional<Image> later = changedPicture(dpy, scene, *atSpeed, 10000);
     ASSERT_TRUE(later.has_value()) << "Ctrl+F did not start the animation";
-    const std::optional<Image> evenLater = changedPicture(dpy, main, *later, 10000);
+    const std::optional<Image> evenLater = changedPicture(dpy, scene, *later, 10000);
     ASSERT_TRUE(evenLater.has_value()) << "the animation stopped by itself";
     savePng(*evenLater, "animated");
     // Ctrl+F again: it stops.
     ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+f"}), 0);
-    EXPECT_TRUE(settledPicture(dpy, main, 10000).has_value()) << "Ctrl+F did not stop the animation";
+    EXPECT_TRUE(settledPicture(dpy, scene, 10000).has_value()) << "Ctrl+F did not stop the animation";
 
     // A dialog from the menu, as a person opens it: Control, Translate...
     focus(dpy, main);

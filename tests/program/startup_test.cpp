@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -136,6 +137,8 @@ const FailingStep failingSteps[] = {
     {"BindContext", "MakeCurrent", "Failed to bind to OpenGL context.", true},
     {"HelpInstance", "CreateHelpInstance", "Unable to initialize help.", true},
 };
+// Named in test listings by the step, not by its bytes.
+void PrintTo(const FailingStep &f, std::ostream *os) { *os << f.step; }
 
 int boxes = 0;
 
