@@ -122,7 +122,6 @@ HAB wsInitialize(unsigned)
 HMQ wsCreateMsgQueue(HAB hab, int)
 {
     if (!hab || failing("CreateMsgQueue")) return nullptr;
-    state().queueCreated = true;
     state().queue.clear();
     return queueHandle();
 }
@@ -140,7 +139,6 @@ bool wsDestroyMsgQueue(HMQ hmq)
 {
     if (!hmq) return false;
     state().queue.clear();
-    state().queueCreated = false;
     return true;
 }
 

@@ -74,15 +74,16 @@ QWidget *makeSlider(ControlWin *c, const wsControl &src, QWidget *parent)
 
 QPixmap programIcon()
 {
-    static QPixmap icon;
-    static std::string loadedFrom;
+    // Kept for the process's life, never destroyed after Qt's statics.
+    static auto *icon = new QPixmap;
+    static auto *loadedFrom = new std::string;
     const wsResources *res = state().res;
     const std::string path = res && res->iconFile ? wsFindDataFile(res->iconFile) : "";
-    if (path != loadedFrom) {
-        icon = path.empty() ? QPixmap() : QPixmap(QString::fromStdString(path));
-        loadedFrom = path;
+    if (path != *loadedFrom) {
+        *icon = path.empty() ? QPixmap() : QPixmap(QString::fromStdString(path));
+        *loadedFrom = path;
     }
-    return icon;
+    return *icon;
 }
 
 ControlWin *createControl(DialogWin *d, const wsControl &src, QWidget *parent)

@@ -129,7 +129,6 @@ struct State {
     unsigned paintCount = 0;
     int lastHelpPanel = -2;
     DialogWin *lastDialog = nullptr;
-    bool queueCreated = false;
 };
 State &state();
 

@@ -17,10 +17,11 @@ struct Timer {
     bool pending = false;
 };
 
+// Never destroyed: QTimers must not outlive Qt's own statics at exit.
 std::vector<std::unique_ptr<Timer>> &timers()
 {
-    static std::vector<std::unique_ptr<Timer>> t;
-    return t;
+    static auto *t = new std::vector<std::unique_ptr<Timer>>;
+    return *t;
 }
 
 Timer *find(wsWindow *w, unsigned id)

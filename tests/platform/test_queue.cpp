@@ -217,3 +217,21 @@ TEST_F(WsTest, SendCallsTheProcedureAtOnceAndPostDoesNot)
     wsTestDrainQueue(500);
     EXPECT_EQ(countOf(clientLog(), MSG_TEST), 2u);
 }
+
+TEST_F(WsTest, TheClientsSizeIsKnownAsSoonAsTheFrameExists)
+{
+    unsigned flags = FCF_STANDARD;
+    HWND second = nullptr;
+    HWND f = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FixtureClient", "Second", WS_VISIBLE, FRAME_ID, &second);
+    ASSERT_NE(f, nullptr);
+    SWP atOnce{};
+    ASSERT_TRUE(wsQueryWindowPos(second, &atOnce));
+    EXPECT_GT(atOnce.cx, 100);
+    EXPECT_GT(atOnce.cy, 100);
+    auto *w = static_cast<QWindow *>(wsTestNativeObject(second));
+    ASSERT_TRUE(waitFor([w] { return w->isExposed(); }));
+    wsTestDrainQueue(300);
+    EXPECT_EQ(atOnce.cx, qRound(w->width() * w->devicePixelRatio()));
+    EXPECT_EQ(atOnce.cy, qRound(w->height() * w->devicePixelRatio()));
+    wsDestroyWindow(f);
+}
