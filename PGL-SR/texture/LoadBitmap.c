@@ -1,13 +1,13 @@
-/* LoadBitmap: the texture-file reader of Part 1.4.
+/* LoadBitmap: the texture-file reader of Quarvel - SR.
  *
- * The algorithm is the spec's (length of the file, calloc of that length,
- * the whole file read into the buffer, then an in-place pass that drops the
- * header and turns blue-green-red into red-green-blue). What the spec leaves
- * open is settled here: a file that is missing, unreadable, not a regular
- * file, shorter than 49,172 bytes or larger than 64 MiB gives a null pointer
- * and one line on standard error, and nothing is read or written outside the
- * buffer. The file is opened non-blocking and checked with fstat before any
- * read, so a FIFO or a device never makes the caller wait.
+ * The algorithm: length of the file, calloc of that length, the whole file
+ * read into the buffer, then an in-place pass that drops the header and
+ * turns blue-green-red into red-green-blue. The failure cases are settled
+ * here: a file that is missing, unreadable, not a regular file, shorter than
+ * 49,172 bytes or larger than 64 MiB gives a null pointer and one line on
+ * standard error, and nothing is read or written outside the buffer. The
+ * file is opened non-blocking and checked with fstat before any read, so a
+ * FIFO or a device never makes the caller wait.
  */
 #define _POSIX_C_SOURCE 200809L
 
@@ -96,7 +96,7 @@ void *LoadBitmap(const char *filename)
         close(fd);
         return NULL;
     }
-    /* The file's length plays the part of the spec's seek to the end. */
+    /* The file's length from fstat stands in for a seek to the end. */
     long long length = (long long)st.st_size;
     if (length < LOADBITMAP_MIN_FILE_SIZE) {
         report(filename, "file too short (%lld bytes, need %ld)", length, LOADBITMAP_MIN_FILE_SIZE);

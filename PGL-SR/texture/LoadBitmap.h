@@ -1,4 +1,4 @@
-/* LoadBitmap: reads a Quarvel - SR texture file (.tex, Part 1.4).
+/* LoadBitmap: reads a Quarvel - SR texture file (.tex).
  *
  * File: a 20-byte header that is not interpreted, then 128 x 128 pixels of
  * 3 bytes in the order blue, green, red, the first row at texture t = 0;

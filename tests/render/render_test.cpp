@@ -2,12 +2,12 @@
 // each test runs quarvel-render with the shipped textures and checks what the
 // scene's geometry and the physics put on the pixels, not a stored image.
 //
-// The scene as the default camera sees it (Parts 1.1, 3.1 to 3.4): the
-// observer sits at the origin after the translation (0, -12.5, 0), so the
-// ground is the plane y = -12.5 and the lattice spans x, z in [-12.5, 12.5]
-// and y in [-12.5, 12.5], around the observer. The camera looks along -z with
-// a vertical field of view of 50 degrees. The background is the clear colour,
-// black. Set QUARVEL_PICTURE_DIR to keep the pictures there for a look.
+// The scene as the default camera sees it: the observer sits at the origin
+// after the translation (0, -12.5, 0), so the ground is the plane y = -12.5
+// and the lattice spans x, z in [-12.5, 12.5] and y in [-12.5, 12.5], around
+// the observer. The camera looks along -z with a vertical field of view of
+// 50 degrees. The background is the clear colour, black. Set
+// QUARVEL_PICTURE_DIR to keep the pictures there for a look.
 #include "picture.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ namespace {
 const std::string kExe = QUARVEL_RENDER_EXE;
 const std::string kData = QUARVEL_SOURCE_DATA_DIR;
 
-// The object's material (Part 3.1), the colour every lit lattice pixel has
+// The object's material, the colour every lit lattice pixel has
 // up to brightness and added white: ambient and diffuse are the same colour
 // and the light is white, so the hue of the pixel is the hue of the
 // (Doppler-shifted) material.
@@ -125,7 +125,7 @@ HueStats hueStats(const Picture &p, const std::vector<std::pair<int, int>> &px)
     return st;
 }
 
-// The Doppler colour that physics and Part 2.3 give a lattice pixel: light
+// The Doppler colour that physics and libtarv give a lattice pixel: light
 // that reaches the eye along the pixel's ray comes from a point moving at
 // beta along +z in the direction of that ray, so its Doppler factor is
 // D = gamma (1 - beta cos(theta)), theta the angle between the ray and +z
@@ -526,7 +526,7 @@ TEST_F(RenderTest, TextureBandsTheRodsAndGivesTheGroundGrass)
 
 TEST_F(RenderTest, MissingTexturesAreReportedAndTheRenderGoesOn)
 {
-    // Without images (both slots null) texturing has no effect (Part 3.1).
+    // Without images (both slots null) texturing has no effect.
     std::string empty = dir_ + "/no-textures";
     fs::create_directories(empty);
     RunResult r = runProgram(kExe, {"--data-dir", empty, "--texture", "-o", path("untextured")});

@@ -1,4 +1,4 @@
-// Part 2.3: the Doppler colour shift of the three materials of each vertex.
+// The Doppler colour shift of the three materials of each vertex.
 #include "tarv_test_support.h"
 
 namespace {
@@ -136,7 +136,7 @@ TEST_P(TarvDopplerColour, ShiftsAllThreeMaterials)
     tt::expectSameVertex(v, expected(at.x, at.y, at.z));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part2_3, TarvDopplerColour, ::testing::ValuesIn(kColours),
+INSTANTIATE_TEST_SUITE_P(Colours, TarvDopplerColour, ::testing::ValuesIn(kColours),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ the factor D
@@ -304,8 +304,8 @@ TEST_F(Tarv, ThreeDifferentMaterialsInOneVertex)
     tt::expectSameVertex(v, expected(0, 0, 5));
 }
 
-// Many colours and positions against the transcription of the spec, bit for
-// bit, in both bands: rgbToHsv's tie rules, band ends, hsvToRgb sectors.
+// Many colours and positions against the reference model, bit for bit,
+// in both bands: rgbToHsv's tie rules, band ends, hsvToRgb sectors.
 TEST_F(Tarv, ColourSweepMatchesTheReferenceBitForBit)
 {
     const float levels[] = {0.0f, 0.1f, 0.3f, 0.5f, 0.6f, 0.8f, 0.9f, 1.0f};

@@ -1,7 +1,7 @@
-// The cases the spec leaves to the implementer: |beta| >= 1, a vertex at the
-// observer's position, a rotation about the zero axis. None may crash or
-// corrupt the state; the library documents what it then does (non-finite
-// coordinates, colour white for a NaN Doppler factor, zero axis ignored).
+// The degenerate cases: |beta| >= 1, a vertex at the observer's position,
+// a rotation about the zero axis. None may crash or corrupt the state; the
+// library documents what it then does (non-finite coordinates, colour white
+// for a NaN Doppler factor, zero axis ignored).
 // The vertex before any tarvSetSpeed is in at_load_test.cpp.
 #include "tarv_test_support.h"
 

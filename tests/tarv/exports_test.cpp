@@ -1,5 +1,5 @@
-// The library's whole interface is the 33 operations of Part 2.1, exported
-// by their exact C names. This executable does not link libtarv: it loads
+// The library's whole interface is its 33 operations, exported by their
+// exact C names. This executable does not link libtarv: it loads
 // it with dlopen() as a client would, and also reads the library's dynamic
 // symbol table to see that nothing else is exported (not the record `tarv`,
 // no C++ names).

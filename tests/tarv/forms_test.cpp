@@ -1,6 +1,6 @@
-// Part 2.1 conventions: every f form widens and does what the d form does,
-// every v form reads its array (and never writes it) and does what the form
-// with separate arguments does.
+// The calling conventions of the forms: every f form widens and does what
+// the d form does, every v form reads its array (and never writes it) and
+// does what the form with separate arguments does.
 #include "tarv_test_support.h"
 
 #include <sys/mman.h>
@@ -113,7 +113,7 @@ TEST_P(TarvForms, VertexFormsAgreeExactly)
         SCOPED_TRACE(f.name);
         tt::expectSameLogs(run(f.call), f.want);
     }
-    // and the 4d form is what the spec says
+    // and the 4d form is what the reference model computes
     auto vs = tt::recordedVertices();
     ASSERT_EQ(vs.size(), 1u);
     tt::expectSameVertex(vs[0], expected(p.x, p.y, p.z, p.w));

@@ -1,4 +1,4 @@
-// Part 2.1: the observer state and the operations that set and query it.
+// The observer state and the operations that set and query it.
 // invGamma and bbM1 are not exported; they are seen through what the vertex
 // path and the emission-time query compute from them.
 #include "tarv_test_support.h"
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Times, TarvLocalTime, ::testing::ValuesIn(kTimes),
 
 // Which band is in force shows in one colour: (0.8, 0.5, 0.3) seen straight
 // ahead at beta 0.3 becomes (0.3, 0.8, 0.6609) in the narrow band and
-// (0.8, 0.5726, 0.3) in the wide one (Part 2.3).
+// (0.8, 0.5726, 0.3) in the wide one.
 enum class Band { Narrow, Wide };
 
 Band bandInForce()

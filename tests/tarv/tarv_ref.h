@@ -1,8 +1,8 @@
-// A reference model of the library, transcribed step by step from the spec
-// (Parts 2.1 to 2.5) with the operand order it states. The tests feed the
+// A reference model of the library, written step by step from its
+// documented algorithm with the stated operand order. The tests feed the
 // same calls to libtarv and to this model and compare what reaches OpenGL
-// bit for bit. The stated numbers of the spec are checked separately
-// (to their printed precision), so the model is not the only judge.
+// bit for bit. The worked examples are checked separately (to their
+// printed precision), so the model is not the only judge.
 //
 // This header is compiled with the project's -ffp-contract=off like the
 // library; nothing here may be reordered or fused.
@@ -24,7 +24,7 @@ struct Hsv {
     GLfloat h, s, v;
 };
 
-// Part 2.3, rgbToHsv: hexcone, hue 0..6, ties as the test order says.
+// rgbToHsv: hexcone, hue 0..6, ties as the test order says.
 inline Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
 {
     GLfloat x = red;
@@ -49,7 +49,7 @@ inline Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
     return {(GLfloat)i - f / (v - x), (v - x) / v, v};
 }
 
-// Part 2.3, hsvToRgb. Returns false when it writes nothing.
+// hsvToRgb. Returns false when it writes nothing.
 inline bool hsvToRgb(Hsv c, GLfloat *out)
 {
     if (c.h == -1.0f) {
@@ -170,7 +170,7 @@ struct Machine {
             v[i] = ((model[i] * u0 + model[4 + i] * u1) + model[8 + i] * u2) + model[12 + i] * u3;
     }
 
-    // Part 2.3, dopplerRGBA, into out (which keeps its old rgb when
+    // dopplerRGBA, into out (which keeps its old rgb when
     // hsvToRgb writes nothing, as tarvRGBA would).
     void doppler(const Material &m, GLdouble x, GLdouble y, GLdouble z, GLfloat *out) const
     {
@@ -208,7 +208,12 @@ struct Machine {
         std::array<std::array<GLfloat, 4>, 3> colour; // spec, amb, diff
     };
 
-    // Part 2.2, steps 2 to 8, for the working vector (x, y, z, w).
+    // The vertex path, numbered as the tests refer to it: (1) the working
+    // vector (x, y, z, w) made from the call's arguments, which the caller
+    // does here; (2) the model transform; (3) the Lorentz transformation
+    // along z, z * invGamma + beta * ct; (4) the light-travel correction,
+    // which solves for the apparent z; (5 to 7) the Doppler colour of the
+    // specular, ambient and diffuse material; (8) the vertex itself.
     Emitted vertex(GLdouble x, GLdouble y, GLdouble z, GLdouble w) const
     {
         GLdouble v[4] = {x, y, z, w};

@@ -173,7 +173,7 @@ constexpr int kDiffFace = GL_FRONT_AND_BACK;
 // Drives libtarv and the reference model together.
 class Tarv : public ::testing::Test {
 public:
-    ref::Machine model; // what the spec says the state is
+    ref::Machine model; // what the state should be
 
     void SetUp() override
     {

@@ -1,4 +1,4 @@
-// Part 2.4: model transforms and normals. The model matrix is read back
+// Model transforms and normals. The model matrix is read back
 // through the vertex path at speed 0, the normal matrix through tarvNormal3d.
 #include "tarv_test_support.h"
 
@@ -20,7 +20,7 @@ void expectColumn(const std::array<double, 16> &m, int c, std::array<double, 4> 
     }
 }
 
-// ------------------------------------------------------------ the spec's cases
+// ------------------------------------------------------------ the worked cases
 
 struct ComposeCase {
     const char *name;
@@ -61,7 +61,7 @@ TEST_P(TarvCompose, ModelMatrixComposesOnTheRight)
     tt::expectSameVertex(emit3(1, -2, 3), expected(1, -2, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part2_4, TarvCompose, ::testing::ValuesIn(kCompose),
+INSTANTIATE_TEST_SUITE_P(Compositions, TarvCompose, ::testing::ValuesIn(kCompose),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Tarv, QuarterTurnAboutZ)
@@ -128,7 +128,7 @@ TEST_P(TarvRotation, IsTheRightHandedRotationAboutTheUnitAxis)
         }
     expectColumn(m, 3, {0, 0, 0, 1});
     for (int col = 0; col < 3; ++col) EXPECT_EQ(m[4 * col + 3], 0.0);
-    // bit for bit with the spec's operand order
+    // bit for bit with the stated operand order
     speed(0.5);
     localTime(2.0);
     tt::expectSameVertex(emit3(1, -2, 3), expected(1, -2, 3));

@@ -1,4 +1,4 @@
-// Part 2.2: the relativistic vertex transformation, as it reaches OpenGL.
+// The relativistic vertex transformation, as it reaches OpenGL.
 #include "tarv_test_support.h"
 
 #include <functional>
@@ -17,10 +17,10 @@ struct WorkedCase {
     double out[4];
 };
 const WorkedCase kWorked[] = {
-    // Part 2.2: model identity, beta 0.5, ct 2
+    // model identity, beta 0.5, ct 2
     {"ahead_0_0_m10", 0.5, 2.0, {0, 0, -10}, {0, 0, -15.320508, 1}},
     {"oblique_3_4_10", 0.5, 2.0, {3, 4, 10}, {3, 4, 5.822781, 1}},
-    // Part 2.5 / 2.1 numbers: beta 0.6, ct 0: z' = -10*0.8 = -8, then
+    // beta 0.6, ct 0: z' = -10*0.8 = -8, then
     // (0.6*8 + 8) / -0.64 = -20
     {"point6_ahead", 0.6, 0.0, {0, 0, -10}, {0, 0, -20, 1}},
     // behind at 0.6: 8 -> (0.6*8 - 8) / -0.64 = 5
@@ -28,7 +28,7 @@ const WorkedCase kWorked[] = {
 };
 class TarvWorkedExample : public Tarv, public ::testing::WithParamInterface<WorkedCase> {};
 
-TEST_P(TarvWorkedExample, MatchesTheSpec)
+TEST_P(TarvWorkedExample, MatchesTheWorkedExample)
 {
     const auto &p = GetParam();
     speed(p.beta);
@@ -38,7 +38,7 @@ TEST_P(TarvWorkedExample, MatchesTheSpec)
     tt::expectSameVertex(v, expected(p.in[0], p.in[1], p.in[2]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part2_2, TarvWorkedExample, ::testing::ValuesIn(kWorked),
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, TarvWorkedExample, ::testing::ValuesIn(kWorked),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The intermediate value of step 3 in the worked example, seen through the
@@ -334,8 +334,8 @@ INSTANTIATE_TEST_SUITE_P(AllTwelveForms, TarvCallOrder, ::testing::ValuesIn(kFor
 
 // ------------------------------------------------------------ sweep against the model
 
-// Many vertices under several states, bit for bit against the transcription
-// of the spec (operand order included).
+// Many vertices under several states, bit for bit against the reference
+// model (operand order included).
 TEST_F(Tarv, SweepMatchesTheReferenceBitForBit)
 {
     const double betas[] = {0.0, 0.3, -0.3, 0.5, 0.9, -0.98, 0.02};

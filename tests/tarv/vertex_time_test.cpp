@@ -1,4 +1,4 @@
-// Part 2.5: emission-time values. (The values directly after load are in
+// Emission-time values. (The values directly after load are in
 // at_load_test.cpp, which runs in a process of its own.)
 #include "tarv_test_support.h"
 
@@ -39,7 +39,7 @@ TEST_P(TarvVertexTime, IsBetaZPlusCtInvGammaMinusR)
     EXPECT_EQ(glrec::calls().size(), 0u) << "emits nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Part2_5, TarvVertexTime, ::testing::ValuesIn(kTimes),
+INSTANTIATE_TEST_SUITE_P(Cases, TarvVertexTime, ::testing::ValuesIn(kTimes),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Tarv, VertexTimeUsesTheModelMatrix)

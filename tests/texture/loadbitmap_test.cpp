@@ -1,4 +1,4 @@
-// LoadBitmap (Part 1.4) against files that the test makes in a private
+// LoadBitmap against files that the test makes in a private
 // temporary folder: the good files must come back as red-green-blue texels
 // with the header dropped, the bad ones as a null pointer with exactly one
 // line on standard error that names the file and the reason, and none may

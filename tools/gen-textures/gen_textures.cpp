@@ -3,7 +3,7 @@
 //
 // Usage: quarvel-gen-textures OUTDIR [--preview PNGDIR]
 //
-// The file format is Part 1.4's: a 20-byte header (ours holds an ASCII tag,
+// The file format is LoadBitmap's: a 20-byte header (ours holds an ASCII tag,
 // zero-padded), then 128 rows of 128 pixels, 3 bytes each in the order blue,
 // green, red, the first row at texture coordinate t = 0.
 //

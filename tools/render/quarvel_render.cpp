@@ -2,12 +2,12 @@
 // files. It exists so that pictures of the real renderer on the real driver
 // can be made and checked by tests, scripts and people without a display.
 //
-// It does what the program does (Part 1.1): the same start-up (both texture
-// files read with LoadBitmap and handed to the renderer, muboInit,
-// muboResize), the same settings that the program's commands make (Part 1.2),
-// and each picture composed exactly as the program's paint handler does. Only
-// the surface differs: an EGL surfaceless context drawing into a framebuffer
-// object (HeadlessGL) instead of a window, and a PNG file instead of a swap.
+// It does what the program does: the same start-up (both texture files
+// read with LoadBitmap and handed to the renderer, muboInit, muboResize),
+// the same settings that the program's commands make, and each picture
+// composed exactly as the program's paint handler does. Only the surface
+// differs: an EGL surfaceless context drawing into a framebuffer object
+// (HeadlessGL) instead of a window, and a PNG file instead of a swap.
 #include "render_options.h"
 
 #include "LoadBitmap.h"
@@ -94,8 +94,8 @@ FILE *openOutput(const std::string &name)
     return f;
 }
 
-// The program's start-up from step 12 on (Part 1.1) and the settings its
-// commands would have made (Part 1.2), in the order the commands make them.
+// The program's start-up from the reading of the textures on, and the
+// settings its commands would have made, in the order the commands make them.
 void setUpScene(const RenderOptions &opts)
 {
     muboSetTexture(0, LoadBitmap(texturePath(opts, "object.tex").c_str()));
