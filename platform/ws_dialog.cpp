@@ -152,7 +152,8 @@ HWND wsLoadDlg(HWND, HWND owner, PFNWP dlgProc, unsigned, unsigned id, void *cre
 {
     DialogWin *d = makeDialog(owner, dlgProc, id, createParams);
     if (!d) return nullptr;
-    if (d->alive && d->widget) {
+    // A procedure may dismiss its dialog already in WM_INITDLG.
+    if (d->alive && !d->dismissed && d->widget) {
         d->widget->show();
         d->widget->raise();
         d->widget->activateWindow();

@@ -368,6 +368,18 @@ TEST_F(WsTest, ModalDialogReturnsTheDismissValue)
     }
 }
 
+TEST_F(WsTest, ADialogDismissedInItsInitDlgIsNotShown)
+{
+    onDialogMessage = [](HWND hwnd, unsigned msg, MPARAM, MPARAM) {
+        if (msg == WM_INITDLG) wsDismissDlg(hwnd, 3);
+    };
+    HWND d = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+    ASSERT_NE(d, nullptr);
+    wsTestProcessEvents(50);
+    EXPECT_FALSE(wsTestIsVisible(d));
+    EXPECT_EQ(wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr), 3u);
+}
+
 TEST_F(WsTest, UnknownTemplatesGiveNoDialog)
 {
     EXPECT_EQ(wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, 4242, nullptr), nullptr);

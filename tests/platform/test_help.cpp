@@ -73,6 +73,14 @@ TEST_F(HelpTest, DisplayHelpShowsThePanel)
     }
 }
 
+TEST_F(HelpTest, APanelTheLibraryLacksSaysSo)
+{
+    ASSERT_EQ(library.find(4242), nullptr);
+    wsSendMsg(help, HM_DISPLAY_HELP, 4242, HM_RESOURCEID);
+    EXPECT_EQ(wsTestLastHelpPanel(), 4242);
+    EXPECT_TRUE(shownText(help).contains("4242"));
+}
+
 TEST_F(HelpTest, IndexAndUsingHelp)
 {
     wsSendMsg(help, HM_HELP_INDEX, 0, 0);

@@ -117,10 +117,10 @@ TEST(WsNoApplication, MessageBoxGoesToStandardError)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            wsMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Unable to initialize PM.", "Quarvel - SR", 0, MB_OK | MB_ERROR);
+            wsMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Unable to start the fixture.", "Fixture", 0, MB_OK | MB_ERROR);
             std::_Exit(0);
         },
-        testing::ExitedWithCode(0), "Quarvel - SR: Unable to initialize PM\\.");
+        testing::ExitedWithCode(0), "Fixture: Unable to start the fixture\\.");
 }
 
 TEST(WsNoApplication, InitializeGivesNullWithoutADisplay)
