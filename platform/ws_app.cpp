@@ -154,12 +154,13 @@ bool wsTerminate(HAB hab)
         if (w->alive && w->kind == Kind::Dialog) destroyDialog(static_cast<DialogWin *>(w.get()));
     stopAllTimers();
     destroyContexts();
+    // The widgets of destroyed windows go before the records they point to.
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     s.queue.clear();
     s.classes.clear();
     s.lastDialog = nullptr;
     s.windows.clear();
     // The QApplication stays: a process may start the program again, and
     // Qt does not take well to a second QApplication after the first.
-    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
 }

@@ -141,7 +141,13 @@ void destroyDialog(DialogWin *d)
     d->alive = false;
     dropMessagesFor(d);
     if (state().lastDialog == d) state().lastDialog = nullptr;
-    delete d->widget.data();
+    // Later, not now: a button's click may be what destroys the dialog.
+    if (QDialog *w = d->widget) {
+        const bool wasActive = w->isActiveWindow();
+        w->hide();
+        w->deleteLater();
+        if (wasActive) activateOwner(d);
+    }
 }
 
 } // namespace ws

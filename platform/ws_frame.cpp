@@ -108,7 +108,12 @@ void destroyFrame(FrameWin *f)
     if (f->menu) f->menu->alive = false;
     f->alive = false;
     dropMessagesFor(f);
-    delete f->widget.data();
+    // Later, not now: the call may come from inside one of its own event
+    // handlers (a procedure destroying its window on WM_CLOSE).
+    if (QMainWindow *w = f->widget) {
+        w->hide();
+        w->deleteLater();
+    }
 }
 
 } // namespace ws

@@ -56,6 +56,14 @@ bool quitWaiting()
     return false;
 }
 
+// Widgets of destroyed windows are deleted later (see destroyFrame); the
+// main loop is where that is safe. Qt's own rule keeps anything whose
+// handler may still be running.
+void deleteDestroyedWidgets()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 MRESULT deliver(wsWindow *w, unsigned msg, MPARAM mp1, MPARAM mp2)
@@ -165,6 +173,7 @@ bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last)
             *qmsg = QMSG{nullptr, WM_QUIT, 0, 0};
             return false;
         }
+        deleteDestroyedWidgets();
         waitForEvents(-1);
     }
 }
@@ -213,6 +222,7 @@ void wsTestProcessEvents(int ms)
     for (;;) {
         // A handler may post the next message itself: watch the clock here too.
         while (t.elapsed() < ms && dispatchOnePending()) {}
+        deleteDestroyedWidgets();
         const qint64 left = ms - t.elapsed();
         if (left <= 0) return;
         waitForEvents(int(left));
@@ -226,6 +236,7 @@ void wsTestDrainQueue(int ms)
     t.start();
     do {
         QCoreApplication::processEvents();
+        deleteDestroyedWidgets();
         if (!dispatchOnePending()) return;
     } while (t.elapsed() < ms);
 }

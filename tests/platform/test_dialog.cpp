@@ -380,6 +380,20 @@ TEST_F(WsTest, ADialogDismissedInItsInitDlgIsNotShown)
     EXPECT_EQ(wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr), 3u);
 }
 
+TEST_F(DialogTest, AButtonMayDestroyItsOwnDialog)
+{
+    onDialogMessage = [](HWND hwnd, unsigned msg, MPARAM mp1, MPARAM) {
+        if (msg == WM_COMMAND && wsLow(mp1) == C_STEP) wsDestroyWindow(hwnd);
+    };
+    QPointer<QDialog> w = dialogOf(dlg);
+    QTest::mouseClick(widgetOf(dlg, C_STEP), Qt::LeftButton);
+    onDialogMessage = nullptr;
+    EXPECT_EQ(countOf(dialogLog(), WM_DESTROY), 1u);
+    EXPECT_EQ(wsWindowFromID(dlg, C_STEP), nullptr);
+    wsTestProcessEvents(50);
+    EXPECT_TRUE(w.isNull());
+}
+
 TEST_F(WsTest, UnknownTemplatesGiveNoDialog)
 {
     EXPECT_EQ(wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, 4242, nullptr), nullptr);

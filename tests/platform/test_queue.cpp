@@ -235,3 +235,19 @@ TEST_F(WsTest, TheClientsSizeIsKnownAsSoonAsTheFrameExists)
     EXPECT_EQ(atOnce.cy, qRound(w->height() * w->devicePixelRatio()));
     wsDestroyWindow(f);
 }
+
+TEST_F(WsTest, AProcedureMayDestroyItsFrameOnClose)
+{
+    onClientMessage = [](HWND hwnd, unsigned msg, MPARAM, MPARAM) {
+        if (msg == WM_CLOSE) wsDestroyWindow(hwnd);
+    };
+    QPointer<QMainWindow> w = frameWidget();
+    w->close(); // the title bar's button: WM_CLOSE comes from inside Qt's close handling
+    onClientMessage = nullptr;
+    EXPECT_EQ(countOf(clientLog(), WM_DESTROY), 1u);
+    EXPECT_EQ(wsWindowFromID(frame, FID_MENU), nullptr);
+    EXPECT_FALSE(w->isVisible());
+    wsTestProcessEvents(50);
+    EXPECT_TRUE(w.isNull()) << "deleted once back in the loop";
+    frame = nullptr;
+}
