@@ -1,5 +1,5 @@
 // The ground: two grass strips in the plane y = 0, one on each side of the
-// object, 200 units along z (spec Part 3.4).
+// object, 200 units along z.
 #include "mubo.h"
 #include "scene.h"
 

@@ -1,6 +1,6 @@
 // The lattice: 6 x 6 x 6 nodes 5 units apart, one thin square rod through
 // every line of nodes, each rod split into `detail` segments along its
-// length so that the relativistic distortion can bend it (spec Part 3.2).
+// length so that the relativistic distortion can bend it.
 #include "mubo.h"
 
 #include "tarv.h"
@@ -119,8 +119,8 @@ void muboSetDetail(int flag) { detail = flag < 1 ? 1 : flag; }
 void muboDrawLattice(void)
 {
     const int rows = detail;
-    // The same step for every strip of the picture (the spec computes it per
-    // strip from the same detail: identical value).
+    // One step for every strip of the picture: each strip would compute the
+    // same value from the same detail.
     const GLfloat step = 25.0f / (GLfloat)rows;
     for (int i = 0; i < 6; ++i) {
         for (int k = 0; k < 6; ++k) {

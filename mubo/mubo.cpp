@@ -1,6 +1,6 @@
 // The renderer's frame: fixed OpenGL state, the two texture lists, viewport
 // and projection, the three settable roles and the composition of a picture
-// from a rest frame and a moving frame (spec Part 3.1).
+// from a rest frame and a moving frame.
 #include "mubo.h"
 #include "scene.h"
 
@@ -132,7 +132,7 @@ void muboSetRestFrame(muboDrawProc func) { rest_frame_ptr = func; }
 
 // The buffers come from the program's calloc; all three deliverables share
 // one C run-time, so free() here is the matching release. The entries are
-// not cleared (the spec's contract: called once, at shutdown).
+// not cleared: this is called once, at shutdown.
 void muboFreeTextures(void)
 {
     std::free(tex[0]);

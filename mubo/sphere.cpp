@@ -1,6 +1,6 @@
 // The sphere: radius 10 about the object's origin, an icosahedron whose
-// faces are split four times, every new point pushed out onto the sphere
-// (spec Part 3.3). All arithmetic is single precision.
+// faces are split four times, every new point pushed out onto the sphere.
+// All arithmetic is single precision.
 #include "mubo.h"
 
 #include "tarv.h"

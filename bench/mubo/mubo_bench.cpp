@@ -52,7 +52,7 @@ struct Level {
     Stream stream;
 };
 
-// The program's picture (spec Part 1.1), with glFinish standing in for the
+// The program's picture, with glFinish standing in for the
 // buffer swap so that the time includes llvmpipe's rasterisation.
 void muboPicture()
 {

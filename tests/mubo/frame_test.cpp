@@ -173,7 +173,7 @@ TEST_F(SceneTest, SwitchedRolesObjectRestsWorldMoves)
     EXPECT_NE(ground[0].pos, (std::array<double, 4>{-25, 0, 100, 1}));
     // The object still carries the object's material: at rest its
     // (0.8, 0.5, 0.3) comes back as it is, and the specular (0.9, 0.6, 0.6),
-    // hue 6, lies above the visible band and shows white (spec Part 2.3).
+    // hue 6, lies above the visible band and shows white.
     expectColour(lattice[0].mat[2], {0.8, 0.5, 0.3, 1.0});
     expectColour(lattice[0].mat[0], {1.0, 1.0, 1.0, 1.0});
 }
