@@ -313,9 +313,12 @@ SCENARIO(ControlDialogs, OpenVisibleAndOkHides)
 {
     for (const ControlDialog &d : controlDialogs) {
         SCOPED_TRACE(d.name);
+        settle();
+        const unsigned beforeOpening = paints();
         const HWND dlg = openDialog(d.command);
         ASSERT_NE(dlg, nullptr);
         EXPECT_TRUE(wsTestIsVisible(dlg));
+        EXPECT_EQ(paints(), beforeOpening) << "opening the dialog asked for a picture";
         settle();
         const unsigned before = paints();
         click(dlg, d.ok);

@@ -391,6 +391,26 @@ std::optional<Image> changedPicture(Display *dpy, Window w, const Image &before,
     return std::nullopt;
 }
 
+// Pressing `key` (an accelerator of an option) changes the settled picture
+// `before`; pressing it again brings back the very same picture.
+::testing::AssertionResult switchesAndBack(Display *dpy, Window scene, const char *key, const char *name,
+                                           const Image &before)
+{
+    if (xdotool({"key", "--clearmodifiers", key}) != 0) return ::testing::AssertionFailure() << "xdotool failed";
+    const std::optional<Image> changed = changedPicture(dpy, scene, before, 10000);
+    if (!changed) return ::testing::AssertionFailure() << key << " did not change the picture";
+    const std::optional<Image> on = settledPicture(dpy, scene, 10000);
+    if (!on) return ::testing::AssertionFailure() << "with " << name << " the picture never settled";
+    savePng(*on, name);
+    if (xdotool({"key", "--clearmodifiers", key}) != 0) return ::testing::AssertionFailure() << "xdotool failed";
+    if (!changedPicture(dpy, scene, *on, 10000))
+        return ::testing::AssertionFailure() << "the second " << key << " did not change the picture";
+    const std::optional<Image> off = settledPicture(dpy, scene, 10000);
+    if (!off || !(*off == before))
+        return ::testing::AssertionFailure() << name << " off again does not give the picture from before";
+    return ::testing::AssertionSuccess();
+}
+
 const char *const title = "Quarvel - SR";
 
 // ---- Without an X server ---------------------------------------------------------
@@ -481,18 +501,11 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     EXPECT_EQ(gap.green, 0) << "no gap between the grass strips";
     EXPECT_GT(gap.black, gap.pixels / 2) << "the gap is not black";
 
-    // Ctrl+G: fog changes the picture; again: back to the very same picture.
+    // Fog and texturing by their accelerators. The texture shows only
+    // when the program found its texture files in the staged data folder.
     focus(dpy, main);
-    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+g"}), 0);
-    const std::optional<Image> foggy = changedPicture(dpy, scene, *first, 10000);
-    ASSERT_TRUE(foggy.has_value()) << "Ctrl+G did not change the picture";
-    savePng(*foggy, "fog");
-    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+g"}), 0);
-    const std::optional<Image> clear = changedPicture(dpy, scene, *foggy, 10000);
-    ASSERT_TRUE(clear.has_value()) << "the second Ctrl+G did not change the picture";
-    const std::optional<Image> clearSettled = settledPicture(dpy, scene, 10000);
-    ASSERT_TRUE(clearSettled.has_value());
-    EXPECT_TRUE(*clearSettled == *first) << "fog off again does not give the first picture";
+    EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+g", "fog", *first));
+    EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+t", "texture", *first));
 
     // The speed, from the menu: Control, Speed..., then the slider by keyboard.
     ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+c"}), 0);
@@ -507,6 +520,9 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     const std::optional<Image> atSpeed = settledPicture(dpy, scene, 10000);
     ASSERT_TRUE(atSpeed.has_value());
     savePng(*atSpeed, "speed");
+    // In motion the Doppler band shows: the wide band colours differently.
+    focus(dpy, main);
+    EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+d", "doppler", *atSpeed));
 
     // Ctrl+F: the animation runs, and the picture keeps changing.
     focus(dpy, main);
