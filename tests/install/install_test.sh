@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and checks that the installed
+# program is complete and finds its libraries and its data from any working
+# directory, as it must once a desktop entry starts it.
+set -euo pipefail
+build=$1
+prefix=$(realpath "$(mktemp -d)")
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" > /dev/null
+
+fail=0
+expect() { [ -e "$prefix/$1" ] || { echo "not installed: $1"; fail=1; }; }
+expect bin/QUARVEL-SR
+expect bin/quarvel-render
+expect lib/libtarv.so.1
+expect lib/libmubo.so.1
+expect include/tarv.h
+expect include/mubo.h
+for f in object.tex grass.tex Quarvel-SR.hlp quarvel-sr.png; do expect "share/quarvel-sr/$f"; done
+expect share/applications/quarvel-sr.desktop
+for s in 16 32 48 64 128; do expect "share/icons/hicolor/${s}x${s}/apps/quarvel-sr.png"; done
+[ $fail -eq 0 ] || exit 1
+
+# The installed binaries take the installed libraries, not the build's.
+for exe in QUARVEL-SR quarvel-render; do
+  for lib in libtarv.so.1 libmubo.so.1; do
+    where=$(ldd "$prefix/bin/$exe" | awk -v l=$lib '$1 == l {print $3}')
+    where=$(realpath -m "$where")
+    case "$where" in
+      "$prefix"/lib/*) ;;
+      *) echo "$exe takes $lib from '$where', not from the prefix"; exit 1 ;;
+    esac
+  done
+done
+
+# From another directory, both tools find the installed textures: neither
+# reports a texture it could not read.
+cd /
+out=$(mktemp --suffix=.png)
+if "$prefix/bin/quarvel-render" --texture -o "$out" 2>&1 | grep -i "cannot read"; then
+  echo "quarvel-render did not find its installed textures"; exit 1
+fi
+rm -f "$out"
+if [ -n "${DISPLAY:-}" ]; then
+  log=$(mktemp)
+  # The program runs until it is closed; three seconds are enough for start-up.
+  timeout -s TERM 3 "$prefix/bin/QUARVEL-SR" > "$log" 2>&1 || true
+  if grep -i "cannot read" "$log"; then
+    echo "QUARVEL-SR did not find its installed data"; rm -f "$log"; exit 1
+  fi
+  if grep -iE "Unable|Failed|not found" "$log"; then
+    echo "QUARVEL-SR did not start from the install"; rm -f "$log"; exit 1
+  fi
+  rm -f "$log"
+fi
+echo "install complete and self-contained"
