@@ -51,67 +51,72 @@ void flipScale(StepValues &v) { v.scale = v.scale == 1.0 ? 10.0 : 1.0; }
 
 } // namespace
 
-MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+namespace {
+
+// Translation and Time Control: buttons that step a value by the dialog's
+// scale, an "x10 Scale" box, OK; every command repaints, OK and unknown ids
+// included. `step` applies a button and returns false for ids it doesn't own.
+MRESULT stepDlgProc(std::map<HWND, StepValues> &values, unsigned scaleBox, unsigned okButton,
+                    bool (*step)(unsigned id, double scale), HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_INITDLG:
-        translateValues[hwnd].scale = 1.0;
+        values[hwnd].scale = 1.0;
         return 0;
     case WM_CONTROL:
-        if (controlId(mp1) == IDC_TR_SCALE && notifyCode(mp1) == BN_CLICKED) flipScale(translateValues[hwnd]);
+        if (controlId(mp1) == scaleBox && notifyCode(mp1) == BN_CLICKED) flipScale(values[hwnd]);
         return 0;
     case WM_COMMAND: {
-        const double scale = translateValues[hwnd].scale;
         MRESULT result = 0;
-        // Moving the scene by -scale is moving the camera by +scale.
-        switch (controlId(mp1)) {
-        case IDC_TR_PLUS_X: pos[0] = pos[0] - scale; break;
-        case IDC_TR_MINUS_X: pos[0] = pos[0] + scale; break;
-        case IDC_TR_PLUS_Y: pos[1] = pos[1] - scale; break;
-        case IDC_TR_MINUS_Y: pos[1] = pos[1] + scale; break;
-        case IDC_TR_PLUS_Z: pos[2] = pos[2] + scale; break;
-        case IDC_TR_MINUS_Z: pos[2] = pos[2] - scale; break;
-        case IDC_TR_OK: wsDismissDlg(hwnd, 1); break;
-        default: result = wsDefDlgProc(hwnd, msg, mp1, mp2); break;
-        }
+        const unsigned id = controlId(mp1);
+        if (id == okButton)
+            wsDismissDlg(hwnd, 1);
+        else if (!step(id, values[hwnd].scale))
+            result = wsDefDlgProc(hwnd, msg, mp1, mp2);
         RequestPaint();
         return result;
     }
     case WM_DESTROY:
-        translateValues.erase(hwnd);
+        values.erase(hwnd);
         return wsDefDlgProc(hwnd, msg, mp1, mp2);
     default:
         return wsDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }
 
+// Moving the scene by -scale is moving the camera by +scale.
+bool moveScene(unsigned id, double scale)
+{
+    switch (id) {
+    case IDC_TR_PLUS_X: pos[0] = pos[0] - scale; return true;
+    case IDC_TR_MINUS_X: pos[0] = pos[0] + scale; return true;
+    case IDC_TR_PLUS_Y: pos[1] = pos[1] - scale; return true;
+    case IDC_TR_MINUS_Y: pos[1] = pos[1] + scale; return true;
+    case IDC_TR_PLUS_Z: pos[2] = pos[2] + scale; return true;
+    case IDC_TR_MINUS_Z: pos[2] = pos[2] - scale; return true;
+    default: return false;
+    }
+}
+
+bool stepTime(unsigned id, double scale)
+{
+    switch (id) {
+    case IDC_TI_PLUS: tarvSetLocalTime(tarvGetLocalTime() + scale); return true;
+    case IDC_TI_MINUS: tarvSetLocalTime(tarvGetLocalTime() - scale); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    return stepDlgProc(translateValues, IDC_TR_SCALE, IDC_TR_OK, moveScene, hwnd, msg, mp1, mp2);
+}
+
 MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
-    switch (msg) {
-    case WM_INITDLG:
-        timeValues[hwnd].scale = 1.0;
-        return 0;
-    case WM_CONTROL:
-        if (controlId(mp1) == IDC_TI_SCALE && notifyCode(mp1) == BN_CLICKED) flipScale(timeValues[hwnd]);
-        return 0;
-    case WM_COMMAND: {
-        const double scale = timeValues[hwnd].scale;
-        MRESULT result = 0;
-        switch (controlId(mp1)) {
-        case IDC_TI_PLUS: tarvSetLocalTime(tarvGetLocalTime() + scale); break;
-        case IDC_TI_MINUS: tarvSetLocalTime(tarvGetLocalTime() - scale); break;
-        case IDC_TI_OK: wsDismissDlg(hwnd, 1); break;
-        default: result = wsDefDlgProc(hwnd, msg, mp1, mp2); break;
-        }
-        RequestPaint();
-        return result;
-    }
-    case WM_DESTROY:
-        timeValues.erase(hwnd);
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    default:
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+    return stepDlgProc(timeValues, IDC_TI_SCALE, IDC_TI_OK, stepTime, hwnd, msg, mp1, mp2);
 }
 
 MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
