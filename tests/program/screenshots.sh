@@ -52,6 +52,7 @@ menu c i; shoot "$(window "Time Control")" time
 menu c s; shoot "$(window "Speed Control")" speed
 menu h g; sleep 1; shoot "$(window "Help for Quarvel - SR")" help
 menu h p; info=$(window "Product Information"); sleep 0.5; shoot "$info" product-information
-xdotool key --window "$info" Return || true
-sleep 0.5
+# Enter presses its default button, OK, which ends it.
+xdotool windowfocus --sync "$info" key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name "^Product Information\$" >/dev/null || break; sleep 0.1; done
 import -window root "$shots/screen.png"; echo "$shots/screen.png"
