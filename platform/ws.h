@@ -297,7 +297,8 @@ int wsTestLastHelpPanel(void);
    the focus (0: none): the subtable's panel, else the window's extended help
    panel; -1 when the window has no entry in the help table. */
 int wsTestContextHelpPanel(HWND help, unsigned windowId, unsigned item);
-/* The dialog created last by wsLoadDlg or wsDlgBox (null before any). */
+/* The dialog created last by wsLoadDlg, or the dialog of a wsDlgBox that is
+   still running; null before any and once such a modal dialog has returned. */
 HWND wsTestLastDialog(void);
 /* As a user's click on a button or check box (notifications included). */
 void wsTestClick(HWND control);
