@@ -20,6 +20,8 @@ echo "== Build and test =="
 run_suite build -DQUARVEL_TESTS=ON -DQUARVEL_BENCH=ON
 
 echo "== Build and test with AddressSanitizer and UBSan =="
-# Leak checking stays off: Mesa and Qt keep caches alive until exit.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Leaks fail too, except those of the system libraries (scripts/lsan.supp).
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DQUARVEL_SANITIZE=ON -DQUARVEL_BENCH=OFF
