@@ -49,6 +49,15 @@ int dialToAngle(int value) { return value > 180 ? value - 180 : value + 180; }
 // "x10 Scale" flips the step between 1 and 10; the box's own state is never read.
 void flipScale(StepValues &v) { v.scale = v.scale == 1.0 ? 10.0 : 1.0; }
 
+// The dialogs whose only command is "OK": it dismisses; any other id goes to
+// the default procedure.
+MRESULT okCommand(HWND hwnd, unsigned okButton, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    if (controlId(mp1) != okButton) return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    wsDismissDlg(hwnd, 1);
+    return 0;
+}
+
 } // namespace
 
 namespace {
@@ -153,11 +162,7 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         return 0;
     }
     case WM_COMMAND:
-        if (controlId(mp1) == IDC_RO_OK) {
-            wsDismissDlg(hwnd, 1);
-            return 0;
-        }
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+        return okCommand(hwnd, IDC_RO_OK, msg, mp1, mp2);
     case WM_DESTROY:
         rotateValues.erase(hwnd);
         return wsDefDlgProc(hwnd, msg, mp1, mp2);
@@ -188,11 +193,7 @@ MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         }
         return 0;
     case WM_COMMAND:
-        if (controlId(mp1) == IDC_SP_OK) {
-            wsDismissDlg(hwnd, 1);
-            return 0;
-        }
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+        return okCommand(hwnd, IDC_SP_OK, msg, mp1, mp2);
     case WM_DESTROY:
         speedValues.erase(hwnd);
         return wsDefDlgProc(hwnd, msg, mp1, mp2);
@@ -203,9 +204,6 @@ MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 
 MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_COMMAND && controlId(mp1) == IDC_PI_OK) {
-        wsDismissDlg(hwnd, 1);
-        return 0;
-    }
+    if (msg == WM_COMMAND) return okCommand(hwnd, IDC_PI_OK, msg, mp1, mp2);
     return wsDefDlgProc(hwnd, msg, mp1, mp2);
 }

@@ -31,9 +31,9 @@ struct Hsv {
 Hsv specHsv{undefinedHue, 0.0f, 0.0f}, ambHsv{undefinedHue, 0.0f, 0.0f},
     diffHsv{undefinedHue, 0.0f, 0.0f}; // the black of the record at load
 
-// amb and diff hold the same face and colour, as after GL_AMBIENT_AND_DIFFUSE:
-// the diffuse shift is then the ambient one, still in tarvRGBA, and a vertex
-// does not compute it twice.
+// amb and diff hold the same colour, as after GL_AMBIENT_AND_DIFFUSE: the
+// diffuse shift is then the ambient one, still in tarvRGBA, and a vertex does
+// not compute it twice (each still goes out with its own face).
 bool ambIsDiff = true;
 
 // Hexcone model, hue 0..6; ties go as the test order says (pure red is 6).
@@ -193,8 +193,7 @@ void storeMaterial(material &m, Hsv &hsv, int face, const GLfloat *rgba)
     m.face = face;
     for (int i = 0; i < 4; ++i) m.rgba[i] = rgba[i];
     hsv = rgbToHsv(m.rgba[0], m.rgba[1], m.rgba[2]);
-    ambIsDiff = tarv.amb.face == tarv.diff.face &&
-                std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
+    ambIsDiff = std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
 }
 
 } // namespace

@@ -48,10 +48,10 @@ void setState(bool distinctMaterials)
     tarvSetSpeed(0.9);
     tarvSetLocalTime(10.0);
     tarvSetDoppler(1);
-    const GLfloat spec[4] = {0.9f, 0.8f, 0.7f, 1.0f};
+    const GLfloat specular[4] = {0.9f, 0.8f, 0.7f, 1.0f};
     const GLfloat amb[4] = {0.1f, 0.6f, 0.1f, 1.0f};
     const GLfloat diff[4] = {0.8f, 0.5f, 0.3f, 1.0f};
-    tarvMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+    tarvMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     if (distinctMaterials) {
         tarvMaterialfv(GL_FRONT, GL_AMBIENT, amb);
         tarvMaterialfv(GL_FRONT, GL_DIFFUSE, diff);

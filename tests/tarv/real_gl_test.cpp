@@ -60,9 +60,9 @@ protected:
         tarvSetSpeed(beta);
         tarvSetLocalTime(0.0);
         tarvSetDoppler(1);
-        const GLfloat spec[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         const GLfloat col[4] = {0.8f, 0.5f, 0.3f, 1.0f};
-        tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
         tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, col);
         glBegin(GL_TRIANGLES);
         tarvNormal3f(0, 0, 1);

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, TarvSetDoppler, ::testing::ValuesIn(kDopplerFlag
 struct MaterialCase {
     const char *name;
     int pname;
-    bool spec, amb, diff; // which records must change
+    bool specular, amb, diff; // which records must change
 };
 const MaterialCase kMaterialRouting[] = {
     {"specular", GL_SPECULAR, true, false, false},
@@ -229,7 +229,7 @@ TEST_P(TarvMaterialfv, RoutesByPname)
     EXPECT_EQ(glrec::calls().size(), 0u) << "tarvMaterialfv calls no OpenGL";
 
     auto v = emit3(1, 2, -3);
-    const bool changed[3] = {p.spec, p.amb, p.diff};
+    const bool changed[3] = {p.specular, p.amb, p.diff};
     const int oldFaces[3] = {tt::kSpecFace, tt::kAmbFace, tt::kDiffFace};
     const int pnames[3] = {GL_SPECULAR, GL_AMBIENT, GL_DIFFUSE};
     for (int k = 0; k < 3; ++k) {
@@ -267,7 +267,7 @@ TEST_F(Tarv, MaterialStoredUnclampedAndUnshifted)
     tt::expectSameVertex(v, expected(0, 0, -5));
 }
 
-// AMBIENT_AND_DIFFUSE: amb and diff both get face and colour, spec keeps its.
+// AMBIENT_AND_DIFFUSE: amb and diff both get face and colour, the specular record keeps its.
 TEST_F(Tarv, AmbientAndDiffuseSetsBothLeavesSpecular)
 {
     const GLfloat s[4] = {0.9f, 0.1f, 0.4f, 1.0f};

@@ -76,7 +76,7 @@ struct Machine {
     GLdouble model[16] = {};
     GLdouble nModel[9] = {};
     GLdouble ct = 0, beta = 0;
-    Material spec, amb, diff;
+    Material specular, amb, diff;
     int falseDoppler = 0;
     GLdouble invGamma = 0, bbM1 = 0;
 
@@ -99,7 +99,7 @@ struct Machine {
             for (int i = 0; i < 4; ++i) m.rgba[i] = c[i];
         };
         switch (pname) {
-        case GL_SPECULAR: store(spec); break;
+        case GL_SPECULAR: store(specular); break;
         case GL_AMBIENT: store(amb); break;
         case GL_DIFFUSE: store(diff); break;
         case GL_AMBIENT_AND_DIFFUSE: store(diff); store(amb); break;
@@ -205,7 +205,7 @@ struct Machine {
 
     struct Emitted {
         std::array<GLdouble, 4> v;
-        std::array<std::array<GLfloat, 4>, 3> colour; // spec, amb, diff
+        std::array<std::array<GLfloat, 4>, 3> colour; // specular, amb, diff
     };
 
     // The vertex path, numbered as the tests refer to it: (1) the working
@@ -223,7 +223,7 @@ struct Machine {
         v[2] = (beta * std::sqrt(Z * Z - (X * X + Y * Y) * bbM1) - Z) / bbM1;
         Emitted e;
         GLfloat buf[4] = {0, 0, 0, 0};
-        const Material *ms[3] = {&spec, &amb, &diff};
+        const Material *ms[3] = {&specular, &amb, &diff};
         for (int k = 0; k < 3; ++k) {
             doppler(*ms[k], v[0], v[1], v[2], buf);
             for (int i = 0; i < 4; ++i) e.colour[k][i] = buf[i];

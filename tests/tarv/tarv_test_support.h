@@ -219,7 +219,7 @@ public:
         auto e = model.vertex(x, y, z, w);
         RecordedVertex r;
         r.v = e.v;
-        const int faces[3] = {model.spec.face, model.amb.face, model.diff.face};
+        const int faces[3] = {model.specular.face, model.amb.face, model.diff.face};
         const int pnames[3] = {GL_SPECULAR, GL_AMBIENT, GL_DIFFUSE};
         for (int k = 0; k < 3; ++k) {
             r.m[k].face = faces[k];

@@ -297,7 +297,7 @@ const FormCase kForms[] = {
 };
 class TarvCallOrder : public Tarv, public ::testing::WithParamInterface<FormCase> {};
 
-// Per vertex: glMaterialfv(spec.face, GL_SPECULAR), (amb.face, GL_AMBIENT),
+// Per vertex: glMaterialfv(specular face, GL_SPECULAR), (amb.face, GL_AMBIENT),
 // (diff.face, GL_DIFFUSE), then glVertex4dv; for every vertex, every form.
 TEST_P(TarvCallOrder, ThreeMaterialsThenTheVertex)
 {
