@@ -9,8 +9,12 @@
 #include <cstring>
 
 extern "C" {
-// The one observer record of the process, all zero at load (not exported).
+// The one observer record of the process, all zero at load (not exported),
+// and what the vertex path derives from it: the hsv of the zero record's
+// black, and its ambient and diffuse colours equal.
 __attribute__((visibility("hidden"))) tarvMachine tarv;
+__attribute__((visibility("hidden"))) tarvColourCache tarvCache = {
+    {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 1};
 }
 
 namespace {
@@ -21,22 +25,9 @@ GLfloat tarvRGBA[4];
 constexpr GLfloat undefinedHue = -1.0f;
 constexpr GLfloat bandTopHue = 4.5f;
 
-struct Hsv {
-    GLfloat h, s, v;
-};
+using Hsv = tarvHsv;
 
-// The hsv of each stored material, kept beside it so that a vertex does not
-// convert the same three colours again. rgbToHsv is a pure function of the
-// rgba, so the cached value is exactly what a fresh conversion would give.
-Hsv specHsv{undefinedHue, 0.0f, 0.0f}, ambHsv{undefinedHue, 0.0f, 0.0f},
-    diffHsv{undefinedHue, 0.0f, 0.0f}; // the black of the record at load
-
-// amb and diff hold the same colour, as after GL_AMBIENT_AND_DIFFUSE: the
-// diffuse shift is then the ambient one, still in tarvRGBA, and a vertex does
-// not compute it twice (each still goes out with its own face).
-bool ambIsDiff = true;
-
-// Hexcone model, hue 0..6; ties go as the test order says (pure red is 6).
+// Hexcone model, hue 0..6; ties go to the first test that matches (pure red is 6).
 Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
 {
     GLfloat x = red < green ? red : green;
@@ -161,9 +152,12 @@ void emitVertex(GLdouble *v)
     // The Doppler factor depends only on the position and the state, so one
     // factor serves all three materials.
     GLdouble D = dopplerFactor(v[0], v[1], v[2]);
-    glMaterialfv(tarv.spec.face, GL_SPECULAR, dopplerRGBA(tarv.spec.rgba, specHsv, D));
-    glMaterialfv(tarv.amb.face, GL_AMBIENT, dopplerRGBA(tarv.amb.rgba, ambHsv, D));
-    glMaterialfv(tarv.diff.face, GL_DIFFUSE, ambIsDiff ? tarvRGBA : dopplerRGBA(tarv.diff.rgba, diffHsv, D));
+    // With amb and diff equal (as after GL_AMBIENT_AND_DIFFUSE) the diffuse
+    // shift is the ambient one, still in tarvRGBA; each goes out with its own face.
+    const tarvColourCache &c = tarvCache;
+    glMaterialfv(tarv.spec.face, GL_SPECULAR, dopplerRGBA(tarv.spec.rgba, c.spec, D));
+    glMaterialfv(tarv.amb.face, GL_AMBIENT, dopplerRGBA(tarv.amb.rgba, c.amb, D));
+    glMaterialfv(tarv.diff.face, GL_DIFFUSE, c.ambIsDiff ? tarvRGBA : dopplerRGBA(tarv.diff.rgba, c.diff, D));
     glVertex4dv(v);
 }
 
@@ -188,12 +182,23 @@ void multiplyNormal(const GLdouble *X)
                 old[r] * X[3 * c] + old[3 + r] * X[3 * c + 1] + old[6 + r] * X[3 * c + 2];
 }
 
-void storeMaterial(material &m, Hsv &hsv, int face, const GLfloat *rgba)
+// rgbToHsv is a pure function of the rgba, so the cached value is exactly
+// what a fresh conversion would give.
+Hsv hsvOf(const material &m) { return rgbToHsv(m.rgba[0], m.rgba[1], m.rgba[2]); }
+
+void rebuildColourCache()
+{
+    tarvCache.spec = hsvOf(tarv.spec);
+    tarvCache.amb = hsvOf(tarv.amb);
+    tarvCache.diff = hsvOf(tarv.diff);
+    tarvCache.ambIsDiff = std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
+}
+
+void storeMaterial(material &m, int face, const GLfloat *rgba)
 {
     m.face = face;
     for (int i = 0; i < 4; ++i) m.rgba[i] = rgba[i];
-    hsv = rgbToHsv(m.rgba[0], m.rgba[1], m.rgba[2]);
-    ambIsDiff = std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
+    rebuildColourCache();
 }
 
 } // namespace
@@ -290,12 +295,12 @@ void tarvLoadIdentity(void)
 void tarvMaterialfv(int face, int pname, const GLfloat *rgba)
 {
     switch (pname) {
-    case GL_SPECULAR: storeMaterial(tarv.spec, specHsv, face, rgba); break;
-    case GL_AMBIENT: storeMaterial(tarv.amb, ambHsv, face, rgba); break;
-    case GL_DIFFUSE: storeMaterial(tarv.diff, diffHsv, face, rgba); break;
+    case GL_SPECULAR: storeMaterial(tarv.spec, face, rgba); break;
+    case GL_AMBIENT: storeMaterial(tarv.amb, face, rgba); break;
+    case GL_DIFFUSE: storeMaterial(tarv.diff, face, rgba); break;
     case GL_AMBIENT_AND_DIFFUSE:
-        storeMaterial(tarv.diff, diffHsv, face, rgba);
-        storeMaterial(tarv.amb, ambHsv, face, rgba);
+        storeMaterial(tarv.diff, face, rgba);
+        storeMaterial(tarv.amb, face, rgba);
         break;
     default: break; // shininess, emission and the rest go to OpenGL directly
     }

@@ -23,4 +23,16 @@ typedef struct tarvMachine {
     GLdouble bbM1;       /* beta^2 - 1 */
 } tarvMachine;
 
+/* What the vertex path derives from the record's materials, kept beside it
+ * so that a vertex does not convert the same three colours again; rebuilt
+ * from the record whenever a material is stored. */
+typedef struct tarvHsv {
+    GLfloat h, s, v; /* hexcone hue 0..6 (-1: none, a grey), saturation, value */
+} tarvHsv;
+
+typedef struct tarvColourCache {
+    tarvHsv spec, amb, diff; /* hsv of the record's three colours */
+    int ambIsDiff;           /* amb and diff hold the same colour */
+} tarvColourCache;
+
 #endif

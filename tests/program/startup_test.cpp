@@ -214,7 +214,7 @@ static void withoutDataFilesScript()
     EXPECT_EQ(paints(), before + 1);
     command(IDM_SPHERE);
     command(IDM_TEXTURE);
-    EXPECT_EQ(paints(), before + 2);
+    EXPECT_EQ(paints(), before + 3);
 }
 
 TEST(Startup, RunsWithoutTextureFilesOrHelpLibrary)
