@@ -4,6 +4,7 @@
 
 #include "mubo.h"
 #include "tarv.h"
+#include "text.h"
 
 #include <GL/gl.h>
 
@@ -47,6 +48,7 @@ void pictureInit(void *objectImage, void *groundImage, int width, int height)
     muboResize(width, height);
     fogOn = 0;
     textureOn = 0;
+    textForgetContext();
 }
 
 void pictureApply(const viewSettings *view)
