@@ -2,6 +2,8 @@
 // mubo and tarv, then the camera and the scene.
 #include "picture.h"
 
+#include "overlay.h"
+
 #include "mubo.h"
 #include "tarv.h"
 #include "text.h"
@@ -83,6 +85,7 @@ void picturePaint(viewSettings *view)
     tarvLoadIdentity();
     tarvTranslated(view->pos[0], view->pos[1], view->pos[2]);
     muboDrawGeometry();
+    if (view->readout) drawReadout(*view);
     view->localTime = tarvGetLocalTime();
 }
 

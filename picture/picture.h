@@ -56,11 +56,13 @@ typedef struct viewSettings {
     double speed;      /* muboSpeed: speed of the moving frame along +z, fraction of c */
     double localTime;  /* the observer's local time ct of the next picture */
     int loop;          /* muboLoop: non-zero winds a time beyond 100 back to 0 */
+    int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
 } viewSettings;
 
 /* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
  * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
- * texture, the visible band, speed 0, time 0, no loop. */
+ * texture, the visible band, speed 0, time 0, no loop, nothing drawn over
+ * the picture. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
@@ -74,8 +76,9 @@ void pictureApply(const viewSettings *view);
 
 /* One picture into the current framebuffer: pictureApply, clear, the view
  * rotation on OpenGL's modelview matrix, the camera position in tarv's model
- * matrix, the scene (rest frame at speed 0, moving frame at view->speed);
- * then the local time the scene ends with goes back into view->localTime.
+ * matrix, the scene (rest frame at speed 0, moving frame at view->speed),
+ * the readout when asked for (with the time the picture shows); then the
+ * local time the scene ends with goes back into view->localTime.
  * No swap: the caller shows or reads the picture. */
 void picturePaint(viewSettings *view);
 

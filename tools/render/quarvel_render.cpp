@@ -114,6 +114,7 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.speed = opts.objectAtRest ? -opts.speed : opts.speed;
     view.localTime = opts.time;
     view.loop = opts.loop;
+    view.readout = opts.readout;
     return view;
 }
 

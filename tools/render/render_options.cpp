@@ -14,6 +14,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir,
+    kReadout,
 };
 
 const option kLongOptions[] = {
@@ -26,6 +27,7 @@ const option kLongOptions[] = {
     {"frames", required_argument, nullptr, kFrames},   {"step", required_argument, nullptr, kStep},
     {"loop", no_argument, nullptr, kLoop},             {"data-dir", required_argument, nullptr, kDataDir},
     {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
+    {"readout", no_argument, nullptr, kReadout},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -99,6 +101,7 @@ std::string renderUsage(const char *program)
            "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
            "  --step DT          local time added between pictures (default 1)\n"
            "  --loop             wind the local time back to 0 after it passes 100\n"
+           "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
@@ -186,6 +189,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             if (!parseDouble(arg, opts.step)) return bad("step", "not a number");
             break;
         case kLoop: opts.loop = true; break;
+        case kReadout: opts.readout = true; break;
         case kDataDir:
             if (!*arg) return bad("data-dir", "empty folder name");
             opts.dataDir = arg;

@@ -22,6 +22,7 @@ struct RenderOptions {
     int frames = 1;              // --frames: pictures in the sequence
     double step = 1.0;           // --step: local time added between pictures
     bool loop = false;           // --loop: muboLoop = 1
+    bool readout = false;        // --readout: the numbers drawn over the picture
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
 };
