@@ -9,9 +9,10 @@
 #include <cstring>
 
 extern "C" {
-// The one observer record of the process, all zero at load (not exported),
-// and what the vertex path derives from it: the hsv of the zero record's
-// black, and its ambient and diffuse colours equal.
+// The one observer record of the process, all zero at load (not exported;
+// zero switches there mean TARV_DEFAULT_EFFECTS), and what the vertex path
+// derives from it: the hsv of the zero record's black, and its ambient and
+// diffuse colours equal.
 __attribute__((visibility("hidden"))) tarvMachine tarv;
 __attribute__((visibility("hidden"))) tarvColourCache tarvCache = {
     {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 1};
@@ -24,6 +25,8 @@ GLfloat tarvRGBA[4];
 
 constexpr GLfloat undefinedHue = -1.0f;
 constexpr GLfloat bandTopHue = 4.5f;
+constexpr GLbitfield knownEffects =
+    TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
 
 using Hsv = tarvHsv;
 
@@ -88,6 +91,21 @@ inline GLdouble dopplerFactor(GLdouble x, GLdouble y, GLdouble z)
     return (1.0 - (tarv.beta * z) / r) / tarv.invGamma;
 }
 
+// The factor in the observer's frame, for light that reaches the origin from
+// a point at (x, y, z) moving at beta along +z: crests sent one unit of the
+// point's proper time apart leave 1/invGamma apart in the observer's time and
+// arrive (1 + beta*z/r) times that apart, as the path r to cover grows by
+// beta*z/r per unit time. So D = invGamma / (1 + beta*z/r):
+// sqrt((1 + beta)/(1 - beta)) straight ahead (z < 0), 1/gamma at right
+// angles. dopplerFactor's gamma (1 - beta cos) is the same law written with
+// the angle of the light in the moving frame; fed the observer's angle it
+// gives gamma at right angles instead. NaN at the origin, as there.
+inline GLdouble exactDopplerFactor(GLdouble x, GLdouble y, GLdouble z)
+{
+    GLdouble r = std::sqrt((x * x + y * y) + z * z);
+    return tarv.invGamma / (1.0 + (tarv.beta * z) / r);
+}
+
 // Hue read as a frequency in the band, multiplied by D, read back as a hue.
 // Band ends are inclusive; outside, or NaN, the colour turns white. Alpha is
 // never touched.
@@ -119,6 +137,36 @@ const GLfloat *dopplerRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D)
     return tarvRGBA;
 }
 
+// The colour unshifted, as it was set.
+const GLfloat *plainRGBA(const GLfloat *rgba)
+{
+    for (int i = 0; i < 4; ++i) tarvRGBA[i] = rgba[i];
+    return tarvRGBA;
+}
+
+// Searchlight: red, green and blue of tarvRGBA times D^3, clamped to 1; a
+// NaN (the origin, or no speed set) is clamped too, so it stays white.
+void brightenRGBA(GLdouble D3)
+{
+    for (int i = 0; i < 3; ++i) {
+        GLfloat c = (GLfloat)(tarvRGBA[i] * D3);
+        tarvRGBA[i] = c <= 1.0f ? c : 1.0f;
+    }
+}
+
+// One material as it goes to OpenGL: shifted (or as set), then the
+// searchlight, as the switches say.
+const GLfloat *materialRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects)
+{
+    if (effects & TARV_DOPPLER) {
+        dopplerRGBA(rgba, hsv, D);
+    } else {
+        plainRGBA(rgba);
+    }
+    if (effects & TARV_SEARCHLIGHT) brightenRGBA(D * D * D);
+    return tarvRGBA;
+}
+
 // Working vector u -> model x u, all four rows, summed from the left.
 inline void transformVertex(GLdouble *v)
 {
@@ -135,6 +183,12 @@ inline void contractVertex(GLdouble *v)
     v[2] = v[2] * tarv.invGamma + tarv.beta * tarv.ct;
 }
 
+// Without the contraction: the rest length carried along by the motion.
+inline void carryVertex(GLdouble *v)
+{
+    v[2] = v[2] + tarv.beta * tarv.ct;
+}
+
 // Back along the path to where the point was when it sent the light that
 // reaches the origin at ct: the root of z - ze = beta*sqrt(x^2 + y^2 + ze^2)
 // on the past light cone.
@@ -146,18 +200,25 @@ inline void delayVertex(GLdouble *v)
 
 void emitVertex(GLdouble *v)
 {
+    const GLbitfield effects = tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS;
     transformVertex(v);
-    contractVertex(v);
-    delayVertex(v);
+    if (effects & TARV_CONTRACTION) {
+        contractVertex(v);
+    } else {
+        carryVertex(v);
+    }
+    if (effects & TARV_LIGHT_DELAY) delayVertex(v);
     // The Doppler factor depends only on the position and the state, so one
     // factor serves all three materials.
-    GLdouble D = dopplerFactor(v[0], v[1], v[2]);
+    GLdouble D = (effects & TARV_EXACT_DOPPLER) ? exactDopplerFactor(v[0], v[1], v[2])
+                                                : dopplerFactor(v[0], v[1], v[2]);
     // With amb and diff equal (as after GL_AMBIENT_AND_DIFFUSE) the diffuse
     // shift is the ambient one, still in tarvRGBA; each goes out with its own face.
     const tarvColourCache &c = tarvCache;
-    glMaterialfv(tarv.spec.face, GL_SPECULAR, dopplerRGBA(tarv.spec.rgba, c.spec, D));
-    glMaterialfv(tarv.amb.face, GL_AMBIENT, dopplerRGBA(tarv.amb.rgba, c.amb, D));
-    glMaterialfv(tarv.diff.face, GL_DIFFUSE, c.ambIsDiff ? tarvRGBA : dopplerRGBA(tarv.diff.rgba, c.diff, D));
+    glMaterialfv(tarv.spec.face, GL_SPECULAR, materialRGBA(tarv.spec.rgba, c.spec, D, effects));
+    glMaterialfv(tarv.amb.face, GL_AMBIENT, materialRGBA(tarv.amb.rgba, c.amb, D, effects));
+    glMaterialfv(tarv.diff.face, GL_DIFFUSE,
+                 c.ambIsDiff ? tarvRGBA : materialRGBA(tarv.diff.rgba, c.diff, D, effects));
     glVertex4dv(v);
 }
 
@@ -320,5 +381,8 @@ void tarvSetSpeed(GLdouble beta)
     tarv.invGamma = std::sqrt(1.0 - beta * beta);
 }
 GLdouble tarvGetSpeed(void) { return tarv.beta; }
+
+void tarvSetEffects(GLbitfield effects) { tarv.effectsToggled = (effects & knownEffects) ^ TARV_DEFAULT_EFFECTS; }
+GLbitfield tarvGetEffects(void) { return tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS; }
 
 } // extern "C"

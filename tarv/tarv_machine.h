@@ -21,6 +21,8 @@ typedef struct tarvMachine {
     int falseDoppler;    /* 0: narrow (visible) band; otherwise the wide band */
     GLdouble invGamma;   /* sqrt(1 - beta^2) */
     GLdouble bbM1;       /* beta^2 - 1 */
+    GLbitfield effectsToggled; /* effect switches XOR TARV_DEFAULT_EFFECTS, so that
+                                  the zero record at load means the defaults */
 } tarvMachine;
 
 /* What the vertex path derives from the record's materials, kept beside it

@@ -178,6 +178,7 @@ public:
     void SetUp() override
     {
         glrec::stop();
+        tarvSetEffects(TARV_DEFAULT_EFFECTS); // a test of the switches may have left others
         identity();
         speed(0.0);
         localTime(0.0);
