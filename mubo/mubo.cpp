@@ -136,6 +136,11 @@ void muboDrawObject(void)
     object_ptr();
 }
 
+void muboGetObjectColour(float *rgba)
+{
+    for (int i = 0; i < 4; ++i) rgba[i] = object_amb_diff[i];
+}
+
 void muboSetObject(muboDrawProc func) { object_ptr = func; }
 void muboSetMovingFrame(muboDrawProc func) { moving_frame_ptr = func; }
 void muboSetRestFrame(muboDrawProc func) { rest_frame_ptr = func; }

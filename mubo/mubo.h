@@ -59,6 +59,8 @@ void muboSetObject(muboDrawProc func);
 void muboSetMovingFrame(muboDrawProc func);
 /* Chooses the function drawn at speed 0: muboDrawWorld or muboDrawObject. */
 void muboSetRestFrame(muboDrawProc func);
+/* The object's own ambient and diffuse colour (RGBA), before any shift; for legends. */
+void muboGetObjectColour(float *rgba);
 /* Releases both texture buffers with free() and clears them; null entries are ignored, a second call is harmless. */
 void muboFreeTextures(void);
 /* Segments per lattice rod (the program uses 10, 25, 50, 75, 100); a value below 1 is taken as 1. */

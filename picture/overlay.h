@@ -13,3 +13,18 @@
 std::vector<std::string> readoutLines(const viewSettings &view);
 /* Draws the readout in the top-left corner. */
 void drawReadout(const viewSettings &view);
+
+/* The colour legend for `view`: the band as a colour bar with its
+ * wavelengths, white for "shifted outside the band", and where the object's
+ * own colour lands approaching, at right angles and receding at the current
+ * speed, with the factor's formula. */
+struct legendEntry {
+    const char *where;   /* "approaching", "at right angles", "receding" */
+    double factor;       /* the Doppler factor there */
+    float rgba[4];       /* the object's diffuse colour as drawn there */
+};
+std::vector<legendEntry> legendEntries(const viewSettings &view);
+/* The formula of the factor in use, as text. */
+const char *legendFormula(const viewSettings &view);
+/* Draws the legend in the bottom-left corner. */
+void drawLegend(const viewSettings &view);

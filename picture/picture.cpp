@@ -27,6 +27,31 @@ void switchCap(GLenum cap, int want, int &current)
     current = want;
 }
 
+// The moving frame again, with every effect off, at the time the picture
+// shows (the scene's time loop may already have wound tarv's time back),
+// blended faintly over the scene and hiding nothing behind it.
+void drawRestShape(const viewSettings &view)
+{
+    const double windTo = tarvGetLocalTime();
+    tarvSetLocalTime(view.localTime);
+    tarvSetSpeed(view.speed);
+    tarvSetEffects(0);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    glBlendColor(0.0f, 0.0f, 0.0f, 0.35f);
+    glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+    glDepthMask(GL_FALSE);
+    tarvLoadIdentity();
+    tarvTranslated(view.pos[0], view.pos[1], view.pos[2]);
+    if (view.restFrame == VIEW_OBJECT_AT_REST)
+        muboDrawWorld();
+    else
+        muboDrawObject();
+    glPopAttrib();
+    tarvSetEffects(view.effects);
+    tarvSetLocalTime(windTo);
+}
+
 } // namespace
 
 extern "C" {
@@ -40,6 +65,7 @@ void viewSettingsInit(viewSettings *view)
     view->object = VIEW_LATTICE;
     view->detail = 50;
     view->narrowDoppler = 1;
+    view->effects = TARV_DEFAULT_EFFECTS;
 }
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
@@ -68,6 +94,7 @@ void pictureApply(const viewSettings *view)
     muboSpeed = view->speed;
     muboLoop = view->loop;
     tarvSetDoppler(view->narrowDoppler ? 1 : 0);
+    tarvSetEffects(view->effects);
     tarvSetLocalTime(view->localTime);
     switchCap(GL_FOG, view->fog, fogOn);
     switchCap(GL_TEXTURE_2D, view->texture, textureOn);
@@ -85,6 +112,8 @@ void picturePaint(viewSettings *view)
     tarvLoadIdentity();
     tarvTranslated(view->pos[0], view->pos[1], view->pos[2]);
     muboDrawGeometry();
+    if (view->restShape) drawRestShape(*view);
+    if (view->legend) drawLegend(*view);
     if (view->readout) drawReadout(*view);
     view->localTime = tarvGetLocalTime();
 }

@@ -18,7 +18,7 @@
  *   pictureFree();                    once, after the last picture
  *
  * The settings that are scene state (frame at rest, object, detail, Doppler
- * band, speed, loop, local time) go to mubo and tarv at every apply; fog and
+ * band, effects, speed, loop, local time) go to mubo and tarv at every apply; fog and
  * texture are switched in OpenGL only when they differ from what this module
  * last switched, so a run of pictures with unchanged settings makes exactly
  * the same OpenGL calls picture after picture. pictureInit forgets what was
@@ -56,13 +56,16 @@ typedef struct viewSettings {
     double speed;      /* muboSpeed: speed of the moving frame along +z, fraction of c */
     double localTime;  /* the observer's local time ct of the next picture */
     int loop;          /* muboLoop: non-zero winds a time beyond 100 back to 0 */
+    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: TARV_DEFAULT_EFFECTS) */
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
+    int legend;        /* non-zero: the colour legend drawn over the picture */
+    int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
 } viewSettings;
 
 /* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
  * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
- * texture, the visible band, speed 0, time 0, no loop, nothing drawn over
- * the picture. */
+ * texture, the visible band, speed 0, time 0, no loop, tarv's default
+ * effects, nothing drawn over or beside the scene. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
@@ -77,8 +80,11 @@ void pictureApply(const viewSettings *view);
 /* One picture into the current framebuffer: pictureApply, clear, the view
  * rotation on OpenGL's modelview matrix, the camera position in tarv's model
  * matrix, the scene (rest frame at speed 0, moving frame at view->speed),
- * the readout when asked for (with the time the picture shows); then the
- * local time the scene ends with goes back into view->localTime.
+ * when asked for the moving frame's shape at rest (all effects off: carried
+ * along by speed x ct at its rest length, in its own colours, blended at a
+ * third over the scene without hiding it), the legend and the readout (with
+ * the time the picture shows); then the local time the scene ends with goes
+ * back into view->localTime.
  * No swap: the caller shows or reads the picture. */
 void picturePaint(viewSettings *view);
 

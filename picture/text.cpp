@@ -41,7 +41,10 @@ void makeAtlasTexture()
 {
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Small text is the atlas shrunk several times: without the reduced
+    // levels thin strokes would fall between the samples.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -131,10 +134,13 @@ float textDraw(float x, float y, float size, const float rgba[4], const char *ut
         const fontGlyph *g = glyphOf(nextCode(s));
         if (!g) continue;
         if (g->w > 0 && g->h > 0) {
-            const float x0 = x + float(g->left) * scale, y0 = baseline - float(g->top) * scale;
-            const float x1 = x0 + float(g->w) * scale, y1 = y0 + float(g->h) * scale;
-            const float s0 = float(g->x) * iw, t0 = float(g->y) * ih;
-            const float s1 = float(g->x + g->w) * iw, t1 = float(g->y + g->h) * ih;
+            // One empty texel more on every side: a quad that small text
+            // shrinks below a pixel would otherwise fall between the pixel
+            // centres and leave no trace.
+            const float x0 = x + float(g->left - 1) * scale, y0 = baseline - float(g->top + 1) * scale;
+            const float x1 = x0 + float(g->w + 2) * scale, y1 = y0 + float(g->h + 2) * scale;
+            const float s0 = float(g->x - 1) * iw, t0 = float(g->y - 1) * ih;
+            const float s1 = float(g->x + g->w + 1) * iw, t1 = float(g->y + g->h + 1) * ih;
             glTexCoord2f(s0, t0);
             glVertex2f(x0, y0);
             glTexCoord2f(s0, t1);

@@ -106,6 +106,19 @@ inline GLdouble exactDopplerFactor(GLdouble x, GLdouble y, GLdouble z)
     return tarv.invGamma / (1.0 + (tarv.beta * z) / r);
 }
 
+// The frequencies of the band's red and blue ends, in 10^13 Hz: the
+// visible band runs from 700 nm to 400 nm, the wide one from 0 up to 300 nm.
+inline void bandEnds(GLfloat &red, GLfloat &blue)
+{
+    if (tarv.falseDoppler == 0) {
+        red = 42.857f;
+        blue = 75.0f;
+    } else {
+        red = 0.0f;
+        blue = 100.0f;
+    }
+}
+
 // Hue read as a frequency in the band, multiplied by D, read back as a hue.
 // Band ends are inclusive; outside, or NaN, the colour turns white. Alpha is
 // never touched.
@@ -117,13 +130,7 @@ const GLfloat *dopplerRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D)
         tarvRGBA[2] = rgba[2];
     } else {
         GLfloat red, blue;
-        if (tarv.falseDoppler == 0) {
-            red = 42.857f;
-            blue = 75.0f;
-        } else {
-            red = 0.0f;
-            blue = 100.0f;
-        }
+        bandEnds(red, blue);
         GLfloat grad = (blue - red) / bandTopHue;
         GLfloat f = grad * hsv.h + red;
         f = (GLfloat)(f * D);
@@ -365,6 +372,15 @@ void tarvMaterialfv(int face, int pname, const GLfloat *rgba)
         break;
     default: break; // shininess, emission and the rest go to OpenGL directly
     }
+}
+
+void tarvGetBand(GLfloat *red, GLfloat *blue) { bandEnds(*red, *blue); }
+
+void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out)
+{
+    const GLbitfield effects = tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS;
+    const GLfloat *shifted = materialRGBA(rgba, rgbToHsv(rgba[0], rgba[1], rgba[2]), D, effects);
+    for (int i = 0; i < 4; ++i) out[i] = shifted[i];
 }
 
 void tarvSetDoppler(GLint flag) { tarv.falseDoppler = flag == 0 ? 1 : 0; }

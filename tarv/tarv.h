@@ -114,6 +114,14 @@ GLdouble tarvGetSpeed(void);
 #define TARV_EXACT_DOPPLER 0x08u /* exact observer-frame Doppler factor */
 #define TARV_SEARCHLIGHT   0x10u /* brightness times D^3 */
 #define TARV_DEFAULT_EFFECTS (TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER)
+/* The band in use: the frequencies of its red and blue ends in 10^13 Hz
+ * (the visible band 42.857 and 75, that is 700 nm and 400 nm; the wide
+ * band 0 and 100). */
+void tarvGetBand(GLfloat *red, GLfloat *blue);
+/* The colour rgba goes out in at Doppler factor D under the current band and
+ * switches, as a vertex would send it (for legends). Calls no OpenGL. */
+void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out);
+
 /* Sets the switches for the following vertices; bits other than the five
  * above are ignored. Calls no OpenGL. */
 void tarvSetEffects(GLbitfield effects);

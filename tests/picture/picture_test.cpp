@@ -184,3 +184,66 @@ TEST_F(Picture, TheSettingsReachTheScene)
 }
 
 } // namespace
+
+namespace {
+
+// The vertices of a picture in order.
+std::vector<std::vector<double>> verticesOf(const std::vector<glrec::Call> &calls)
+{
+    std::vector<std::vector<double>> v;
+    for (const auto &c : calls)
+        if (c.name == "glVertex4dv") v.push_back(c.args);
+    return v;
+}
+
+TEST_F(Picture, TheRestShapeIsTheMovingFrameCarriedAlongRigidly)
+{
+    // At speed 0 every step is the identity: the lattice where it stands.
+    const auto still = verticesOf(paint());
+    view.speed = 0.5;
+    view.localTime = 10.0;
+    view.restShape = 1;
+    const auto moving = verticesOf(paint());
+    const std::size_t ground = 22, lattice = 864 * 51;
+    ASSERT_EQ(still.size(), ground + lattice);
+    ASSERT_EQ(moving.size(), ground + 2 * lattice) << "the lattice drawn a second time";
+    // The second lattice: no contraction, no light delay, only the motion
+    // by beta * ct = 5 along z.
+    for (std::size_t i = 0; i < lattice; i += 997) {
+        SCOPED_TRACE("vertex " + std::to_string(i));
+        const auto &rest = still[ground + i], &ghost = moving[ground + lattice + i];
+        EXPECT_EQ(ghost[0], rest[0]);
+        EXPECT_EQ(ghost[1], rest[1]);
+        EXPECT_EQ(ghost[2], rest[2] + 5.0);
+    }
+    EXPECT_EQ(tarvGetEffects(), unsigned(TARV_DEFAULT_EFFECTS)) << "the switches are back";
+    EXPECT_EQ(view.localTime, 10.0);
+}
+
+TEST_F(Picture, WithTheObjectAtRestTheRestShapeIsTheGround)
+{
+    view.restFrame = VIEW_OBJECT_AT_REST;
+    view.speed = -0.5;
+    view.localTime = 4.0;
+    view.restShape = 1;
+    const auto v = verticesOf(paint());
+    const std::size_t lattice = 864 * 51;
+    ASSERT_EQ(v.size(), lattice + 2 * 22u);
+    // The ground's first corner, carried by -0.5 * 4 = -2 along z.
+    const auto &ghost = v[lattice + 22];
+    viewSettingsInit(&view);
+    const auto still = verticesOf(paint());
+    EXPECT_EQ(ghost[2], still[0][2] - 2.0);
+}
+
+TEST_F(Picture, EffectSwitchesReachTarv)
+{
+    view.effects = TARV_LIGHT_DELAY | TARV_SEARCHLIGHT;
+    paint();
+    EXPECT_EQ(tarvGetEffects(), unsigned(TARV_LIGHT_DELAY | TARV_SEARCHLIGHT));
+    viewSettingsInit(&view);
+    paint();
+    EXPECT_EQ(tarvGetEffects(), unsigned(TARV_DEFAULT_EFFECTS));
+}
+
+} // namespace

@@ -2,7 +2,13 @@
 // camera at -pos, the look direction of a view rotation, and signs.
 #include "overlay.h"
 
+#include "mubo.h"
+#include "tarv.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -54,5 +60,72 @@ TEST_P(Readout, SaysWhatTheSettingsAre)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Readout, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+} // namespace
+
+// ---- The legend's factors and colours -------------------------------------
+
+namespace {
+
+// Hexcone hue (0..6) of a colour, for telling red shifts from blue shifts:
+// orange lies between red (0) and yellow (1); a blue shift raises the hue.
+double hue(const float c[4])
+{
+    const double mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
+    if (mx == mn) return -1.0;
+    if (mx == c[0]) return std::fmod((c[1] - c[2]) / (mx - mn) + 6.0, 6.0);
+    if (mx == c[1]) return (c[2] - c[0]) / (mx - mn) + 2.0;
+    return (c[0] - c[1]) / (mx - mn) + 4.0;
+}
+
+TEST(Legend, FactorsAreTheClosedFormsAtHalfC)
+{
+    viewSettings v;
+    viewSettingsInit(&v);
+    v.speed = -0.5; // the direction does not matter, only the speed
+    tarvSetEffects(v.effects);
+    auto e = legendEntries(v);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_NEAR(e[0].factor, std::sqrt(3.0), 1e-12);       // approaching
+    EXPECT_NEAR(e[1].factor, 2.0 / std::sqrt(3.0), 1e-12); // gamma, as stated
+    EXPECT_NEAR(e[2].factor, 1.0 / std::sqrt(3.0), 1e-12); // receding
+    v.effects |= TARV_EXACT_DOPPLER;
+    e = legendEntries(v);
+    EXPECT_NEAR(e[1].factor, std::sqrt(3.0) / 2.0, 1e-12) << "1/gamma at right angles";
+    EXPECT_STREQ(legendFormula(v), "D = 1 / (\xCE\xB3 (1 \xE2\x88\x92 \xCE\xB2 cos \xCE\xB8))");
+}
+
+TEST(Legend, SidewaysTheExactFactorReddensWhereTheStatedOneBlues)
+{
+    viewSettings v;
+    viewSettingsInit(&v);
+    v.speed = 0.3;
+    tarvSetDoppler(1);
+    float own[4];
+    muboGetObjectColour(own);
+    tarvSetEffects(v.effects);
+    const float stated = hue(legendEntries(v)[1].rgba);
+    v.effects |= TARV_EXACT_DOPPLER;
+    tarvSetEffects(v.effects);
+    const float exact = hue(legendEntries(v)[1].rgba);
+    EXPECT_GT(stated, hue(own));
+    EXPECT_LT(exact, hue(own));
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
+}
+
+TEST(Legend, AtRestEveryPlaceShowsTheOwnColour)
+{
+    viewSettings v;
+    viewSettingsInit(&v);
+    tarvSetEffects(v.effects);
+    tarvSetDoppler(1);
+    float own[4];
+    muboGetObjectColour(own);
+    for (const legendEntry &e : legendEntries(v)) {
+        SCOPED_TRACE(e.where);
+        EXPECT_EQ(e.factor, 1.0);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(e.rgba[i], own[i], 1e-6);
+    }
+}
 
 } // namespace

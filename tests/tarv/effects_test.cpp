@@ -781,3 +781,53 @@ TEST_F(TarvEffects, SearchlightAtTheObserverStaysFinite)
 }
 
 } // namespace
+
+// ------------------------------------------------------------ the queries for legends
+
+// The colour a legend is told for a factor is the colour a vertex seen at
+// that factor sends: straight ahead, behind and sideways, under each
+// combination of the colour switches, in both bands.
+TEST_F(TarvEffects, ShiftQueryGivesWhatAVertexSends)
+{
+    const GLfloat orange[4] = {0.8f, 0.5f, 0.3f, 1.0f};
+    const double pts[][3] = {{0, 0, -20}, {0, 0, 20}, {15, 0, 0}, {3, -4, 12}};
+    const GLbitfield colourSwitches[] = {TARV_DEFAULT_EFFECTS, TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER,
+                                         TARV_DEFAULT_EFFECTS | TARV_SEARCHLIGHT,
+                                         TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_SEARCHLIGHT,
+                                         TARV_CONTRACTION | TARV_LIGHT_DELAY};
+    for (GLbitfield e : colourSwitches)
+        for (int band : {kNarrow, kWide})
+            for (double b : {0.2, -0.5, 0.9}) {
+                SCOPED_TRACE(effectNames(e) + " beta " + std::to_string(b) + " band " + std::to_string(band));
+                tarvSetEffects(e);
+                speed(b);
+                doppler(band);
+                material(GL_FRONT_AND_BACK, GL_SPECULAR, orange);
+                material(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, orange);
+                for (const auto &p : pts) {
+                    glrec::start();
+                    tarvVertex3d(p[0], p[1], p[2]);
+                    const auto vs = tt::recordedVertices();
+                    ASSERT_EQ(vs.size(), 1u);
+                    const double D = factorInUse(e, vs[0], b);
+                    GLfloat told[4];
+                    tarvShiftRGBA(orange, D, told);
+                    for (int i = 0; i < 4; ++i) EXPECT_NEAR(told[i], vs[0].m[2].rgba[i], 2e-5) << "channel " << i;
+                }
+            }
+}
+
+TEST_F(TarvEffects, BandEndsAreTheWavelengthsOfTheBand)
+{
+    // c / 700 nm = 42.83 x 10^13 Hz, c / 400 nm = 74.95 x 10^13 Hz.
+    const double c = 299792458.0;
+    GLfloat red = 0, blue = 0;
+    doppler(kNarrow);
+    tarvGetBand(&red, &blue);
+    EXPECT_NEAR(c / (red * 1e13) * 1e9, 700.0, 1.0);
+    EXPECT_NEAR(c / (blue * 1e13) * 1e9, 400.0, 1.0);
+    doppler(kWide);
+    tarvGetBand(&red, &blue);
+    EXPECT_EQ(red, 0.0f);
+    EXPECT_EQ(blue, 100.0f);
+}

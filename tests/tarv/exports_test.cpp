@@ -1,4 +1,4 @@
-// The library's whole interface is its 35 operations, exported by their
+// The library's whole interface is its 37 operations, exported by their
 // exact C names. This executable does not link libtarv: it loads
 // it with dlopen() as a client would, and also reads the library's dynamic
 // symbol table to see that nothing else is exported (not the record `tarv`,
@@ -32,7 +32,8 @@ const std::vector<std::string> kExports = {
     "tarvScaled",       "tarvScalef",       "tarvTranslated",    "tarvTranslatef",
     "tarvRotated",      "tarvRotatef",      "tarvLoadIdentity",  "tarvMaterialfv",
     "tarvSetDoppler",   "tarvSetLocalTime", "tarvGetLocalTime",  "tarvSetSpeed",
-    "tarvGetSpeed",     "tarvSetEffects",   "tarvGetEffects",
+    "tarvGetSpeed",     "tarvSetEffects",   "tarvGetEffects",    "tarvGetBand",
+    "tarvShiftRGBA",
 };
 
 class TarvExports : public ::testing::Test {
@@ -51,10 +52,10 @@ protected:
 };
 void *TarvExports::handle = nullptr;
 
-TEST_F(TarvExports, ThirtyFiveNames)
+TEST_F(TarvExports, ThirtySevenNames)
 {
-    EXPECT_EQ(kExports.size(), 35u);
-    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 35u);
+    EXPECT_EQ(kExports.size(), 37u);
+    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 37u);
 }
 
 TEST_F(TarvExports, EveryNameResolvesWithDlsym)

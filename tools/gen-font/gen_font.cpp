@@ -7,8 +7,9 @@
 //
 // The atlas holds ASCII and a few letters of physics (Greek, degree, times,
 // minus, superscript three, arrows), rendered by FreeType with its
-// anti-aliasing, one glyph beside the other in rows, each with a pixel of
-// space around it so that linear filtering never reaches a neighbour.
+// anti-aliasing, one glyph beside the other in rows, with two empty pixels
+// between them, so that a quad one texel larger than its glyph (drawn for
+// small text, see picture/text.cpp) still samples nothing of a neighbour.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -64,7 +65,7 @@ int main(int argc, char **argv)
     const int atlasW = 512;
     std::vector<Glyph> glyphs;
     std::vector<std::vector<unsigned char>> bitmaps;
-    int x = 1, y = 1, rowH = 0;
+    int x = 2, y = 2, rowH = 0;
     for (unsigned code : codes) {
         if (FT_Load_Char(face, code, FT_LOAD_RENDER)) {
             std::fprintf(stderr, "gen-font: no glyph for U+%04X\n", code);
@@ -72,9 +73,9 @@ int main(int argc, char **argv)
         }
         const FT_GlyphSlot g = face->glyph;
         const int w = int(g->bitmap.width), h = int(g->bitmap.rows);
-        if (x + w + 1 > atlasW) {
-            x = 1;
-            y += rowH + 1;
+        if (x + w + 2 > atlasW) {
+            x = 2;
+            y += rowH + 2;
             rowH = 0;
         }
         glyphs.push_back({code, x, y, w, h, g->bitmap_left, g->bitmap_top, int(g->advance.x >> 6)});
@@ -82,11 +83,11 @@ int main(int argc, char **argv)
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) bm[std::size_t(r) * w + c] = g->bitmap.buffer[r * g->bitmap.pitch + c];
         bitmaps.push_back(bm);
-        x += w + 1;
+        x += w + 2;
         if (h > rowH) rowH = h;
     }
     int atlasH = 1;
-    while (atlasH < y + rowH + 1) atlasH *= 2;
+    while (atlasH < y + rowH + 2) atlasH *= 2;
     std::vector<unsigned char> atlas(std::size_t(atlasW) * atlasH, 0);
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph &g = glyphs[i];

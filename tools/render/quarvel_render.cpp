@@ -115,6 +115,9 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.localTime = opts.time;
     view.loop = opts.loop;
     view.readout = opts.readout;
+    view.legend = opts.legend;
+    view.restShape = opts.restShape;
+    view.effects = opts.effects;
     return view;
 }
 

@@ -3,6 +3,8 @@
 // the files go. Parsing only reads and checks; nothing here touches OpenGL.
 #pragma once
 
+#include "tarv.h"
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct RenderOptions {
     double step = 1.0;           // --step: local time added between pictures
     bool loop = false;           // --loop: muboLoop = 1
     bool readout = false;        // --readout: the numbers drawn over the picture
+    bool legend = false;         // --legend: the colour legend drawn over the picture
+    bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
+    unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
 };
