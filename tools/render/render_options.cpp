@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "notice.h"
+
 #include <getopt.h>
 #include <strings.h>
 
@@ -13,7 +15,7 @@ namespace {
 
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
-    kSize, kFrames, kStep, kLoop, kDataDir,
+    kSize, kFrames, kStep, kLoop, kDataDir, kVersion,
 };
 
 const option kLongOptions[] = {
@@ -26,7 +28,7 @@ const option kLongOptions[] = {
     {"frames", required_argument, nullptr, kFrames},   {"step", required_argument, nullptr, kStep},
     {"loop", no_argument, nullptr, kLoop},             {"data-dir", required_argument, nullptr, kDataDir},
     {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
 };
 
 // A finite number that fills the whole text.
@@ -102,7 +104,13 @@ std::string renderUsage(const char *program)
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
-           "  -h, --help         show this text\n";
+           "  -h, --help         show this text\n"
+           "      --version      show the version and the licence\n";
+}
+
+std::string renderVersion(const char *program)
+{
+    return std::string(program) + " (Quarvel - SR) " QUARVEL_VERSION "\n" QUARVEL_NOTICE;
 }
 
 std::string frameFileName(const std::string &output, int index, int count)
@@ -195,6 +203,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             opts.output = arg;
             break;
         case 'h': return ParseResult::Help;
+        case kVersion: return ParseResult::Version;
         case ':':
             error = std::string("option ") + argv[optind - 1] + " needs a value";
             return ParseResult::Error;
