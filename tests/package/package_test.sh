@@ -69,18 +69,28 @@ done < <(grep -Fxf "$work/pkg.list" "$work/ref.list")
 # Each library that an ELF file of the package names (NEEDED) and that the
 # package does not hold itself comes from a machine package that Depends lists.
 dep_names=" $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | tr '\n' ' ') "
+declare -A path_of owner_of  # library file name -> its path here; path -> package
+: > "$work/links"
 while read -r f; do
   file -b "$root/$f" | grep -q '^ELF' || continue
   for lib in $(readelf -d "$root/$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     [ -n "$(find "$root" -name "$lib" -print -quit)" ] && continue
-    path=$(ldd "$root/$f" | awk -v l="$lib" '$1 == l {print $3}')
-    [ -n "$path" ] || { bad "$f: $lib is not found on this machine"; continue; }
-    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null || true)
-    owner=${owner%%:*}
-    [ -n "$owner" ] || { bad "$f: no package owns $path ($lib)"; continue; }
-    case "$dep_names" in *" $owner "*) ;; *) bad "$f links $lib of $owner, which Depends does not name" ;; esac
+    echo "$f $lib" >> "$work/links"
+    [ -n "${path_of[$lib]+set}" ] || path_of[$lib]=$(ldd "$root/$f" | awk -v l="$lib" '$1 == l {print $3}')
   done
 done < "$work/pkg.list"
+# One query for all: the machine may list a file under /lib or /usr/lib.
+paths=()
+for p in "${path_of[@]}"; do [ -n "$p" ] && paths+=("$p" "$(realpath "$p")"); done
+while IFS= read -r line; do
+  owner_of[${line#*: }]=${line%%:*}
+done < <(dpkg -S "${paths[@]}" 2>/dev/null || true)
+while read -r f lib; do
+  p=${path_of[$lib]}
+  owner=${owner_of[$p]:-${owner_of[$(realpath "$p" 2>/dev/null)]:-}}
+  [ -n "$p" ] && [ -n "$owner" ] || { bad "$f: $lib is not found on this machine, or no package holds it"; continue; }
+  case "$dep_names" in *" $owner "*) ;; *) bad "$f links $lib of $owner, which Depends does not name" ;; esac
+done < "$work/links"
 
 # --- Desktop entry, icon, AppStream metadata, manual pages ------------------------
 desktop=$root/usr/share/applications/quarvel-sr.desktop
