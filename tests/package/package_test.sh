@@ -40,7 +40,9 @@ dpkg_root() {
   [ "$(id -u)" -eq 0 ] || as=(fakeroot)
   "${as[@]}" dpkg --root="$root" --log="$work/dpkg.log" --force-not-root "$@"
 }
-if ! dpkg_root -i "$deb" > "$work/install.log" 2>&1; then
+# Whatever the machine's dpkg configuration leaves out (say, manual pages in
+# a slim image), the scratch root gets every file of the package.
+if ! dpkg_root --path-include='*' -i "$deb" > "$work/install.log" 2>&1; then
   cat "$work/install.log"; echo "FAIL: dpkg -i"; exit 1
 fi
 [ "$(dpkg-query --admindir="$admin" -W -f='${db:Status-Status}' quarvel-sr)" = installed ] || bad "not installed"
@@ -94,7 +96,10 @@ done < "$work/links"
 
 # --- Desktop entry, icon, AppStream metadata, manual pages ------------------------
 desktop=$root/usr/share/applications/quarvel-sr.desktop
-desktop-file-validate "$desktop" | grep -v ': hint: ' && bad "desktop-file-validate"
+# Hints pass: Education and Science are both main categories on purpose.
+if ! report=$(desktop-file-validate "$desktop" 2>&1) || grep -v ': hint: ' <<< "$report" | grep -q .; then
+  echo "$report"; bad "desktop-file-validate"
+fi
 exe=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$root/usr/bin/$exe" ] || bad "the desktop entry starts '$exe', which is not in usr/bin"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -113,7 +118,7 @@ for f in "$root"/usr/bin/*; do
   page=$root/usr/share/man/man1/$(basename "$f").1.gz
   [ -f "$page" ] || { bad "no manual page for $(basename "$f")"; continue; }
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2> "$work/man.err")
-  [ -s "$work/man.err" ] && { cat "$work/man.err"; bad "$page: groff warnings"; }
+  if [ -s "$work/man.err" ]; then cat "$work/man.err"; bad "$page: groff warnings"; fi
   grep -A1 "^NAME" <<< "$text" | grep -qE "^ +$(basename "$f") +- " || bad "$page has no NAME line"
 done
 
@@ -133,7 +138,7 @@ done
 args=(--speed 0.6 --time -20 --texture --fog --size 320x240)
 "$root/usr/bin/quarvel-render" "${args[@]}" -o "$work/installed.png" > /dev/null 2> "$work/render.err" \
   || { cat "$work/render.err"; bad "the installed quarvel-render failed"; }
-[ -s "$work/render.err" ] && { cat "$work/render.err"; bad "the installed quarvel-render warned"; }
+if [ -s "$work/render.err" ]; then cat "$work/render.err"; bad "the installed quarvel-render warned"; fi
 "$build/bin/quarvel-render" "${args[@]}" -o "$work/built.png" > /dev/null
 cmp -s "$work/installed.png" "$work/built.png" || bad "the installed quarvel-render draws another picture than the build's"
 colours=$(identify -format '%k' "$work/installed.png" 2>/dev/null || echo 0)
