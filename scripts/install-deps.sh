@@ -10,6 +10,7 @@ packages=(
   libpng-dev libxcb1-dev libx11-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
+  help2man dpkg-dev fakeroot lintian appstream man-db file
 )
 
 missing=()

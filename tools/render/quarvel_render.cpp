@@ -131,6 +131,9 @@ int main(int argc, char **argv)
     case ParseResult::Help:
         std::fputs(renderUsage(kProgram).c_str(), stdout);
         return 0;
+    case ParseResult::Version:
+        std::fputs(renderVersion(kProgram).c_str(), stdout);
+        return 0;
     case ParseResult::Error:
         std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, error.c_str());
         return 2;

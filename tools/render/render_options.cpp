@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "notice.h"
+
 #include <getopt.h>
 #include <strings.h>
 
@@ -13,7 +15,7 @@ namespace {
 
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
-    kSize, kFrames, kStep, kLoop, kDataDir,
+    kSize, kFrames, kStep, kLoop, kDataDir, kVersion,
     kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
 };
 
@@ -31,7 +33,7 @@ const option kLongOptions[] = {
     {"rest-shape", no_argument, nullptr, kRestShape},  {"no-contraction", no_argument, nullptr, kNoContraction},
     {"no-light-delay", no_argument, nullptr, kNoLightDelay}, {"no-doppler", no_argument, nullptr, kNoDoppler},
     {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
-    {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
 };
 
 // A finite number that fills the whole text.
@@ -115,7 +117,13 @@ std::string renderUsage(const char *program)
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
-           "  -h, --help         show this text\n";
+           "  -h, --help         show this text\n"
+           "      --version      show the version and the licence\n";
+}
+
+std::string renderVersion(const char *program)
+{
+    return std::string(program) + " (Quarvel - SR) " QUARVEL_VERSION "\n" QUARVEL_NOTICE;
 }
 
 std::string frameFileName(const std::string &output, int index, int count)
@@ -216,6 +224,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             opts.output = arg;
             break;
         case 'h': return ParseResult::Help;
+        case kVersion: return ParseResult::Version;
         case ':':
             error = std::string("option ") + argv[optind - 1] + " needs a value";
             return ParseResult::Error;

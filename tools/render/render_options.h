@@ -32,7 +32,7 @@ struct RenderOptions {
     std::string output = "quarvel.png";  // -o/--output
 };
 
-enum class ParseResult { Ok, Help, Error };
+enum class ParseResult { Ok, Help, Version, Error };
 
 // Fills `opts` from argv. On Error, `error` holds one line saying what is
 // wrong (without the program name).
@@ -40,6 +40,9 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
 
 // The text of --help.
 std::string renderUsage(const char *program);
+
+// The text of --version: name, version, copyright and licence.
+std::string renderVersion(const char *program);
 
 // The file of picture `index` of `count`: the output name itself for a
 // single picture, else the name with -NNNN before its .png extension.
