@@ -130,7 +130,7 @@ void muboSetObject(muboDrawProc func) { object_ptr = func; }
 void muboSetMovingFrame(muboDrawProc func) { moving_frame_ptr = func; }
 void muboSetRestFrame(muboDrawProc func) { rest_frame_ptr = func; }
 
-// The buffers come from the program's calloc; all three deliverables share
+// The buffers come from the program's calloc; the program and both libraries share
 // one C run-time, so free() here is the matching release. The entries are
 // not cleared: this is called once, at shutdown.
 void muboFreeTextures(void)

@@ -36,7 +36,7 @@ Hsv specHsv{undefinedHue, 0.0f, 0.0f}, ambHsv{undefinedHue, 0.0f, 0.0f},
 // not compute it twice (each still goes out with its own face).
 bool ambIsDiff = true;
 
-// Hexcone model, hue 0..6; ties go as the test order says (pure red is 6).
+// Hexcone model, hue 0..6; a tie goes to the first test that holds (pure red is 6).
 Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
 {
     GLfloat x = red < green ? red : green;

@@ -1,6 +1,6 @@
 // Expected outputs of libtarv, computed once outside the library by
 // golden/make_golden.py (exact IEEE arithmetic on fractions in the operand
-// order tarv.h promises, each value checked against the light-cone root,
+// order libtarv keeps, each value checked against the light-cone root,
 // the Doppler hue formula and the exact transforms) and kept in
 // golden/tarv.golden. Looked up by the call and the state it ran in.
 //

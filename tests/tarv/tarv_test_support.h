@@ -6,6 +6,12 @@
 // The library's state is one global record per process, so every test sets
 // up all of it (speed, time, band, model matrix, the three materials) in
 // SetUp and starts a fresh recording.
+//
+// The vertex path in steps, as the tests count them (emitVertex in
+// tarv.cpp): 1 the working vector from the arguments, 2 the model matrix
+// (transformVertex), 3 the Lorentz step z*invGamma + beta*ct
+// (contractVertex), 4 the light-travel step back onto the past light cone
+// (delayVertex), 5 to 7 the specular, ambient and diffuse colour, 8 the vertex.
 #pragma once
 
 #include "gl_recorder.h"
@@ -172,7 +178,7 @@ constexpr int kSpecFace = GL_FRONT;
 constexpr int kAmbFace = GL_BACK;
 constexpr int kDiffFace = GL_FRONT_AND_BACK;
 
-// Which records a tarvMaterialfv pname stores into, as tarv.h documents it
+// Which records a tarvMaterialfv pname stores into, as in OpenGL
 // (state_test.cpp checks this routing on its own, with exact colours).
 struct MaterialRoute {
     int pname;

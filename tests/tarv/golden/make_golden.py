@@ -2,7 +2,8 @@
 """Expected outputs of libtarv, computed without libtarv, the C++ compiler or
 the FPU: every IEEE-754 operation is done exactly on integers/fractions and
 then rounded to the nearest binary64 or binary32 (ties to even, signed zeros
-kept), in the operand order that tarv.h promises under -ffp-contract=off.
+kept), in the operand order that libtarv keeps to the last bit (no fused
+multiply-add, no reassociation: the build's -ffp-contract=off).
 cos and sin are evaluated to 60 digits with decimal and rounded to nearest.
 
 Each value is then checked against the physics in high precision before it
@@ -190,7 +191,7 @@ def sin(x):
     return _dec_to_double(_cos_sin_dec(x)[1])
 
 
-# ---------------------------------------------------------------- the library, as documented
+# ---------------------------------------------------------------- the library, step by step
 
 ONE_F = 1.0
 RED_NARROW, BLUE_NARROW = float_literal("42.857"), float_literal("75.0")
