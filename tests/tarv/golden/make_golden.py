@@ -24,10 +24,14 @@ FLAG is the last tarvSetDoppler argument; OPS the model transforms since
 tarvLoadIdentity ("I" for none), e.g. T:x,y,z;R:angle,x,y,z;S:x,y,z. Every
 number is a C99 hex float.
 
-Made and kept up to date like this (from the build directory):
-  TARV_GOLDEN_REQUESTS=/tmp/req.txt tests/tarv/tarv_test    # lists what is missing
-  python3 ../tests/tarv/golden/make_golden.py add /tmp/req.txt
-  python3 ../tests/tarv/golden/make_golden.py check          # recomputes every line
+Made and kept up to date like this (BUILD the build folder, SRC the sources):
+  rm -f /tmp/req.txt
+  TARV_GOLDEN_REQUESTS=/tmp/req.txt BUILD/tests/tarv/tarv_test   # lists what is missing
+  python3 SRC/tests/tarv/golden/make_golden.py add /tmp/req.txt  # computes it, ~15 s
+  python3 SRC/tests/tarv/golden/make_golden.py check             # recomputes every line
+A test asks for exactly the calls it makes, so a new or changed case only
+needs the first two steps. To drop lines that no test asks for any more,
+empty tarv.golden first (keeping nothing but its first line) and do the same.
 """
 
 import decimal
