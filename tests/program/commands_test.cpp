@@ -321,8 +321,8 @@ SCENARIO(Animation, EachTickAddsOneUnitOfTimeUntilFrozen)
     EXPECT_GE(ticks, 5.0);
     // Every tick asked for exactly one picture (nothing else asked here).
     EXPECT_EQ(double(paints() - paintsBefore), ticks);
-    // Frozen: long enough for several more ticks if the timer still ran.
-    for (int i = 0; i < 6; ++i) wsTestProcessEvents(100);
+    // Frozen: time for several more ticks if the timer still ran.
+    passTimerTime(600);
     EXPECT_EQ(localTime(), ticks) << "time still advances with Freeze marked";
 }
 

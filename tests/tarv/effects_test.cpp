@@ -9,6 +9,8 @@
 #include "c_header_check.h"
 #include "tarv_test_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -107,7 +109,27 @@ double factorInUse(GLbitfield e, const tt::RecordedVertex &v, double beta)
 }
 
 // The hue of a colour that reached OpenGL (hexcone, 0..6).
-double hueOf(const std::array<float, 4> &c) { return ref::rgbToHsv(c[0], c[1], c[2]).h; }
+// Written as the textbook formulas, not as the library's sector switch.
+double hueOf(const std::array<float, 4> &c)
+{
+    const double r = c[0], g = c[1], b = c[2];
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx == mn) return -1.0;
+    if (mx == r) return std::fmod((g - b) / (mx - mn) + 6.0, 6.0);
+    if (mx == g) return (b - r) / (mx - mn) + 2.0;
+    return (r - g) / (mx - mn) + 4.0;
+}
+
+// The colour of hue h (0..6), saturation 1 and value v: each channel is
+// v (1 - clamp(min(k, 4 - k), 0, 1)) with k = (n + h) mod 6, n = 5, 3, 1.
+template <typename T> void hueColour(double h, double v, T *out)
+{
+    const double n[3] = {5.0, 3.0, 1.0};
+    for (int i = 0; i < 3; ++i) {
+        const double k = std::fmod(n[i] + h, 6.0);
+        out[i] = T(v * (1.0 - std::clamp(std::min(k, 4.0 - k), 0.0, 1.0)));
+    }
+}
 
 // ------------------------------------------------------------ the switches themselves
 
@@ -131,6 +153,9 @@ TEST_F(TarvEffects, DefaultsAreTheWholePath)
 
 // After other switches, the defaults give today's path bit for bit (the
 // reference model knows no switches), also with meaningless bits set.
+// Switched away and back, the defaults give every vertex and colour bit for
+// bit as before the switch (the default path itself is judged against the
+// golden values elsewhere).
 TEST_F(TarvEffects, BackAtTheDefaultsEverythingIsAsBefore)
 {
     const double betas[] = {0.0, 0.3, -0.6, 0.98};
@@ -139,6 +164,7 @@ TEST_F(TarvEffects, BackAtTheDefaultsEverythingIsAsBefore)
     for (GLbitfield defaults : {GLbitfield(TARV_DEFAULT_EFFECTS), GLbitfield(TARV_DEFAULT_EFFECTS | 0x700u)})
         for (int band : {kNarrow, kWide})
             for (double b : betas) {
+                SCOPED_TRACE("band " + std::to_string(band) + " beta " + std::to_string(b));
                 identity();
                 translate(0.25, -1.0, 3.0);
                 rotate(0.4, 0.0, 1.0, 0.2);
@@ -148,17 +174,24 @@ TEST_F(TarvEffects, BackAtTheDefaultsEverythingIsAsBefore)
                 material(GL_FRONT, GL_SPECULAR, s);
                 material(GL_BACK, GL_AMBIENT, a);
                 material(GL_FRONT_AND_BACK, GL_DIFFUSE, d);
+                tarvSetEffects(TARV_DEFAULT_EFFECTS);
+                std::vector<tt::RecordedVertex> before;
+                for (const auto &p : pts) before.push_back(emit3(p[0], p[1], p[2]));
                 tarvSetEffects(TARV_SEARCHLIGHT | TARV_EXACT_DOPPLER);
                 (void)emit3(1, 2, 3);
                 tarvSetEffects(defaults);
-                for (const auto &p : pts) {
-                    SCOPED_TRACE("band " + std::to_string(band) + " beta " + std::to_string(b));
-                    tt::expectSameVertex(emit3(p[0], p[1], p[2]), expected(p[0], p[1], p[2]));
-                }
+                for (std::size_t i = 0; i < std::size(pts); ++i)
+                    tt::expectSameVertex(emit3(pts[i][0], pts[i][1], pts[i][2]), before[i]);
                 // the renderer's way: ambient and diffuse in one call
                 material(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, d);
-                for (const auto &p : pts)
-                    tt::expectSameVertex(emit3(p[0], p[1], p[2]), expected(p[0], p[1], p[2]));
+                tarvSetEffects(TARV_DEFAULT_EFFECTS);
+                before.clear();
+                for (const auto &p : pts) before.push_back(emit3(p[0], p[1], p[2]));
+                tarvSetEffects(TARV_CONTRACTION);
+                (void)emit3(1, 2, 3);
+                tarvSetEffects(defaults);
+                for (std::size_t i = 0; i < std::size(pts); ++i)
+                    tt::expectSameVertex(emit3(pts[i][0], pts[i][1], pts[i][2]), before[i]);
             }
 }
 
@@ -474,7 +507,7 @@ TEST_F(TarvEffects, ExactTurnsASidewaysColourRedWhereTheStatedTurnsItBlue)
         auto v = emit3(at.x, at.y, at.z);
         const double hue = c.D * 2 + (c.D - 1) * 4.5 * 42.857 / (75.0 - 42.857);
         GLfloat want[3] = {0, 0, 0};
-        ref::hsvToRgb({GLfloat(hue), 1.0f, 1.0f}, want);
+        hueColour(hue, 1.0, want);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(v.m[1].rgba[i], want[i], 1e-4);
         if (c.effects & TARV_EXACT_DOPPLER) {
             EXPECT_GT(v.m[1].rgba[0], v.m[1].rgba[2] + 0.9) << "red";
@@ -644,7 +677,7 @@ TEST_F(TarvEffects, EverySwitchSetAgainstThePhysics)
                             const double h = D * hue[k];
                             ASSERT_LT(h, 4.5) << "stay inside the wide band";
                             GLfloat c[3] = {0, 0, 0};
-                            ref::hsvToRgb({GLfloat(h), 1.0f, value[k]}, c);
+                            hueColour(h, value[k], c);
                             for (int i = 0; i < 3; ++i) want[i] = c[i];
                         }
                         for (int i = 0; i < 3; ++i) {
