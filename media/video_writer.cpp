@@ -1,0 +1,331 @@
+// VideoWriter: RGBA pictures to an H.264 MP4 or a VP9 WebM through FFmpeg's
+// libraries, written through a SafeFile.
+#include "media.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// One row per format: the container, the encoder and its settings. Both
+// encode at a constant quality (no bit rate to guess) with speed settings
+// that keep recording at the pace of drawing.
+struct Codec {
+    VideoFormat format;
+    const char *extension;
+    const char *muxer;
+    const char *encoder;
+    const char *label;  // for messages
+    bool evenSize;      // yuv420p in this codec needs an even width and height
+    const char *options[6][2];
+};
+
+const Codec kCodecs[] = {
+    {VideoFormat::Mp4, ".mp4", "mp4", "libx264", "H.264 (libx264)", true,
+     {{"preset", "veryfast"}, {"crf", "18"}, {"threads", "0"}}},
+    {VideoFormat::WebM, ".webm", "webm", "libvpx-vp9", "VP9 (libvpx-vp9)", false,
+     {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "24"}, {"b", "0"}, {"row-mt", "1"}, {"threads", "0"}}},
+};
+
+const Codec *codecFor(VideoFormat f)
+{
+    for (const Codec &c : kCodecs)
+        if (c.format == f) return &c;
+    return nullptr;
+}
+
+// FFmpeg's log goes to standard error by default, with a line for every
+// encoder's start; here it is kept quiet, and the last error a library
+// reported on this thread is added to the reason of a failure.
+thread_local char lastLibraryError[256];
+
+void quietLog(void *avcl, int level, const char *format, va_list args)
+{
+    if (level > AV_LOG_ERROR) return;
+    (void)avcl;
+    std::vsnprintf(lastLibraryError, sizeof lastLibraryError, format, args);
+    std::size_t n = std::strlen(lastLibraryError);
+    while (n > 0 && (lastLibraryError[n - 1] == '\n' || lastLibraryError[n - 1] == ' ')) lastLibraryError[--n] = '\0';
+}
+
+void quietenLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(quietLog); });
+}
+
+std::string avText(int averror)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(averror, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+VideoFormat mediaVideoFormatOf(const std::string &path)
+{
+    std::size_t dot = path.rfind('.');
+    std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return VideoFormat::None;
+    for (const Codec &c : kCodecs)
+        if (strcasecmp(path.c_str() + dot, c.extension) == 0) return c.format;
+    return VideoFormat::None;
+}
+
+struct VideoWriter::State {
+    SafeFile file;
+    const Codec *codec = nullptr;
+    int width = 0, height = 0;
+    AVFormatContext *format = nullptr;
+    AVIOContext *io = nullptr;
+    AVCodecContext *encoder = nullptr;
+    AVStream *stream = nullptr;
+    SwsContext *scaler = nullptr;
+    AVFrame *frame = nullptr;
+    AVPacket *packet = nullptr;
+    std::int64_t next = 0;  // pts of the next picture, in 1/fps
+    int ioErrno = 0;        // the system's reason when a write or seek failed
+
+    ~State()
+    {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&encoder);
+        if (format) avformat_free_context(format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    // The muxer writes and seeks (MP4 goes back to fill in sizes) on the
+    // temporary file's descriptor.
+    static int writeOut(void *opaque, std::uint8_t *buf, int size)
+    {
+        auto *s = static_cast<State *>(opaque);
+        const std::uint8_t *p = buf;
+        int left = size;
+        while (left > 0) {
+            ssize_t n = ::write(s->file.fd(), p, std::size_t(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                s->ioErrno = n < 0 ? errno : ENOSPC;
+                return AVERROR(s->ioErrno);
+            }
+            p += n;
+            left -= int(n);
+        }
+        return size;
+    }
+
+    static std::int64_t seekIn(void *opaque, std::int64_t offset, int whence)
+    {
+        auto *s = static_cast<State *>(opaque);
+        if (whence & AVSEEK_SIZE) {
+            struct stat st;
+            if (fstat(s->file.fd(), &st) != 0) return AVERROR(errno);
+            return st.st_size;
+        }
+        off_t at = lseek(s->file.fd(), off_t(offset), whence & ~AVSEEK_FORCE);
+        if (at < 0) {
+            s->ioErrno = errno;
+            return AVERROR(errno);
+        }
+        return at;
+    }
+};
+
+VideoWriter::VideoWriter() = default;
+
+VideoWriter::~VideoWriter() { cancel(); }
+
+bool VideoWriter::fail(const std::string &reason)
+{
+    error_ = "cannot write \"" + path_ + "\": " + reason;
+    cancel();
+    return false;
+}
+
+bool VideoWriter::failAv(int averror, const char *step)
+{
+    std::string reason;
+    if (s_ && s_->ioErrno) reason = std::strerror(s_->ioErrno);
+    else {
+        reason = std::string(step) + ": " + avText(averror);
+        if (lastLibraryError[0]) reason += std::string(" (") + lastLibraryError + ")";
+    }
+    return fail(reason);
+}
+
+bool VideoWriter::open(const std::string &path, int width, int height, double fps)
+{
+    cancel();
+    path_ = path;
+    error_.clear();
+    pictures_ = 0;
+    quietenLibraries();
+    lastLibraryError[0] = '\0';
+
+    const Codec *codec = codecFor(mediaVideoFormatOf(path));
+    if (!codec) return fail("unknown video format (the name must end in .mp4 or .webm)");
+    char size[64];
+    std::snprintf(size, sizeof size, "%dx%d", width, height);
+    if (width <= 0 || height <= 0) return fail(std::string("no picture of size ") + size);
+    if (codec->evenSize && (width % 2 || height % 2))
+        return fail(std::string(codec->label) + " needs an even width and height, not " + size);
+    if (!(fps > 0.0 && fps <= 1000.0)) return fail("the rate must be more than 0 and at most 1000 pictures a second");
+    const AVCodec *avCodec = avcodec_find_encoder_by_name(codec->encoder);
+    if (!avCodec) return fail(std::string("this FFmpeg has no ") + codec->label + " encoder");
+
+    s_.reset(new State);
+    State &s = *s_;
+    s.codec = codec;
+    s.width = width;
+    s.height = height;
+    if (!s.file.open(path)) {
+        error_ = s.file.error();
+        s_.reset();
+        return false;
+    }
+
+    int rc = avformat_alloc_output_context2(&s.format, nullptr, codec->muxer, nullptr);
+    if (rc < 0 || !s.format) return failAv(rc, "no muxer");
+    const int ioSize = 1 << 16;
+    auto *ioBuffer = static_cast<unsigned char *>(av_malloc(ioSize));
+    if (!ioBuffer) return fail("out of memory");
+    s.io = avio_alloc_context(ioBuffer, ioSize, 1, &s, nullptr, State::writeOut, State::seekIn);
+    if (!s.io) {
+        av_free(ioBuffer);
+        return fail("out of memory");
+    }
+    s.format->pb = s.io;
+    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    s.stream = avformat_new_stream(s.format, nullptr);
+    s.encoder = avcodec_alloc_context3(avCodec);
+    if (!s.stream || !s.encoder) return fail("out of memory");
+    AVCodecContext *enc = s.encoder;
+    const AVRational rate = av_d2q(fps, 100000);
+    enc->width = width;
+    enc->height = height;
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->framerate = rate;
+    enc->time_base = av_inv_q(rate);
+    enc->color_range = AVCOL_RANGE_MPEG;
+    enc->colorspace = AVCOL_SPC_BT709;
+    enc->color_primaries = AVCOL_PRI_BT709;
+    enc->color_trc = AVCOL_TRC_BT709;
+    if (s.format->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary *options = nullptr;
+    for (const auto &kv : codec->options)
+        if (kv[0]) av_dict_set(&options, kv[0], kv[1], 0);
+    rc = avcodec_open2(enc, avCodec, &options);
+    av_dict_free(&options);
+    if (rc < 0) return failAv(rc, "the encoder refused the settings");
+    rc = avcodec_parameters_from_context(s.stream->codecpar, enc);
+    if (rc < 0) return failAv(rc, "stream set-up");
+    s.stream->time_base = enc->time_base;
+    s.stream->avg_frame_rate = rate;
+    rc = avformat_write_header(s.format, nullptr);
+    if (rc < 0) return failAv(rc, "header");
+
+    s.frame = av_frame_alloc();
+    s.packet = av_packet_alloc();
+    if (!s.frame || !s.packet) return fail("out of memory");
+    s.frame->format = enc->pix_fmt;
+    s.frame->width = width;
+    s.frame->height = height;
+    rc = av_frame_get_buffer(s.frame, 0);
+    if (rc < 0) return failAv(rc, "picture buffer");
+
+    // Full-range RGB to limited-range BT.709 YUV, as the stream is tagged.
+    s.scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
+                              SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!s.scaler) return fail("no RGBA to yuv420p conversion");
+    const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(s.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
+bool VideoWriter::drain(bool flush)
+{
+    State &s = *s_;
+    for (;;) {
+        int rc = avcodec_receive_packet(s.encoder, s.packet);
+        if (rc == AVERROR(EAGAIN) && !flush) return true;
+        if (rc == AVERROR_EOF) return true;
+        if (rc < 0) return failAv(rc, "encoding");
+        av_packet_rescale_ts(s.packet, s.encoder->time_base, s.stream->time_base);
+        s.packet->stream_index = s.stream->index;
+        rc = av_interleaved_write_frame(s.format, s.packet);  // takes the packet's data
+        if (rc < 0) return failAv(rc, "writing");
+    }
+}
+
+bool VideoWriter::addPicture(const std::uint8_t *rgba)
+{
+    if (!s_) {
+        if (error_.empty()) error_ = "cannot write \"" + path_ + "\": not open";
+        return false;
+    }
+    State &s = *s_;
+    int rc = av_frame_make_writable(s.frame);
+    if (rc < 0) return failAv(rc, "picture buffer");
+    const std::uint8_t *src[1] = {rgba};
+    const int stride[1] = {s.width * 4};
+    sws_scale(s.scaler, src, stride, 0, s.height, s.frame->data, s.frame->linesize);
+    s.frame->pts = s.next++;
+    rc = avcodec_send_frame(s.encoder, s.frame);
+    if (rc < 0) return failAv(rc, "encoding");
+    ++pictures_;
+    return drain(false);
+}
+
+bool VideoWriter::finish()
+{
+    if (!s_) {
+        if (error_.empty()) error_ = "cannot write \"" + path_ + "\": not open";
+        return false;
+    }
+    State &s = *s_;
+    int rc = avcodec_send_frame(s.encoder, nullptr);
+    if (rc < 0) return failAv(rc, "encoding");
+    if (!drain(true)) return false;
+    rc = av_write_trailer(s.format);
+    if (rc < 0) return failAv(rc, "completing the file");
+    avio_flush(s.io);
+    if (s.io->error < 0 || s.ioErrno) return failAv(s.io->error, "writing");
+    if (!s.file.commit()) {
+        error_ = s.file.error();
+        s_.reset();
+        return false;
+    }
+    s_.reset();
+    return true;
+}
+
+void VideoWriter::cancel()
+{
+    if (!s_) return;
+    s_->file.cancel();
+    s_.reset();
+}
