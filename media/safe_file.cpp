@@ -3,6 +3,7 @@
 #include "media.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -26,6 +28,16 @@ struct Slot {
 };
 Slot slots[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+// The handler cannot stop the other threads: the process dies a moment
+// after it, and meanwhile a thread may create a file. So a file is created
+// with the deadly signals blocked on its thread (the handler never runs in
+// the middle of it there), counted in `creating` until its slot holds its
+// name; the handler sets `dying`, then waits for `creating` to drop to 0.
+// A creator checks `dying` after counting itself: with both sequentially
+// consistent, either the creator sees `dying` and creates nothing, or the
+// handler waits for it and then finds its name.
+std::atomic<int> dying{0};
+std::atomic<int> creating{0};
 
 int claimSlot(const std::string &path)
 {
@@ -51,6 +63,11 @@ void releaseSlot(int slot)
 
 void removeTemporariesAndDie(int sig)
 {
+    dying.store(1);
+    for (int i = 0; i < 2000 && creating.load() != 0; ++i) {
+        struct timespec pause = {0, 500000};
+        nanosleep(&pause, nullptr);
+    }
     for (Slot &s : slots)
         if (s.state.load() == 2) unlink(s.path);
     // SA_RESETHAND has put back the default action and SA_NODEFER leaves the
@@ -118,24 +135,39 @@ bool SafeFile::open(const std::string &target)
         error_ = quotedReason(target, "not a regular file");
         return false;
     }
+    sigset_t deadly, old;
+    sigemptyset(&deadly);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&deadly, sig);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = temporaryName(folder, base, attempt);
-        // Entered before the file exists, so that a signal never finds a
-        // file of ours that it does not know of.
-        int slot = claimSlot(temp);
-        if (slot < 0) {
-            error_ = quotedReason(target, "too many files being written at once");
-            return false;
+        pthread_sigmask(SIG_BLOCK, &deadly, &old);
+        creating.fetch_add(1);
+        int fd = -1, err = 0, slot = -1;
+        const bool stopped = dying.load() != 0;
+        if (!stopped) {
+            slot = claimSlot(temp);
+            if (slot >= 0) {
+                fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                err = errno;
+                if (fd < 0) releaseSlot(slot);
+            }
         }
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        creating.fetch_sub(1);
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
         if (fd >= 0) {
             fd_ = fd;
             slot_ = slot;
             temp_ = temp;
             return true;
         }
-        int err = errno;
-        releaseSlot(slot);
+        if (stopped) {
+            error_ = quotedReason(target, "stopped by a signal");
+            return false;
+        }
+        if (slot < 0) {
+            error_ = quotedReason(target, "too many files being written at once");
+            return false;
+        }
         if (err != EEXIST) {
             error_ = quotedReason(target, std::strerror(err));
             return false;
