@@ -8,7 +8,8 @@
 //     0666 & ~umask) and renamed over the target only when it is complete
 //     and flushed to the disk. Any failure (an unwritable folder, a full
 //     disk, a cancel, a signal) leaves no half-written file: the temporary
-//     file is removed and the target is untouched.
+//     file is removed and the target is untouched. A symbolic link at the
+//     target is replaced, not followed; a device or pipe there is refused.
 //       SafeFile f;  f.open(path) -> f.write(...)... -> f.commit()  (or f.cancel())
 //
 //  2. PNG: an RGBA picture (rows top first, 4 bytes a pixel) written as an
@@ -16,9 +17,9 @@
 //     encoding favours speed (zlib level 2, the Up filter on every row):
 //     about five times faster than libpng's defaults for files about 1.4
 //     times larger; the decoded pixels are the same bytes either way.
-//       mediaWritePng(path, rgba, w, h, error)            one picture, now
-//       PngSequenceWriter q; q.submit(...)... q.finish()  a sequence, encoded
-//                                                         on worker threads
+//       mediaWritePng(path, rgba, w, h, error)             one picture, now
+//       PngSequenceWriter q; q.submit(...)... q.waitAll()  a sequence, encoded
+//                                                          on worker threads
 //
 //  3. VideoWriter: a clip from RGBA pictures through FFmpeg's libraries, the
 //     format chosen by the file's extension: .mp4 is H.264 (libx264), .webm
@@ -28,7 +29,14 @@
 //       VideoWriter v;  v.open(path, w, h, fps) -> v.addPicture(rgba)... -> v.finish()
 //     The clip is encoded straight into a SafeFile: until finish() succeeds
 //     only the temporary file exists, and cancel() (or the destructor, or a
-//     failure) removes it.
+//     failure) removes it. Encoder settings: libx264 preset veryfast, CRF 18;
+//     libvpx-vp9 realtime, cpu-used 8, CRF 24; both on all processors.
+//     MP4's index is written at the end of the file (no "faststart").
+//     FFmpeg's own log is kept quiet; its last error, if any, is added to
+//     the reason of a failure.
+//
+// Pictures are RGBA rows, top row first (glReadPixels gives the bottom row
+// first: a caller reading the window flips the rows).
 //
 // Errors: every call that can fail returns false (or an empty result) and
 // leaves one line of text, "cannot write \"NAME\": REASON", where NAME is the
@@ -38,11 +46,14 @@
 // Signals: mediaRemoveTemporariesOnSignal() makes SIGINT, SIGTERM and SIGHUP
 // remove every temporary file that any SafeFile of the process has open, then
 // end the process by that same signal (so the parent sees it). The handler
-// only calls async-signal-safe functions (unlink, signal, raise).
+// only uses async-signal-safe calls (unlink, nanosleep, raise) and lock-free
+// atomics; files are created with those signals blocked on the creating
+// thread, and the handler waits for creations in progress on other threads,
+// so no temporary file escapes it. A signal that was ignored stays ignored.
 //
 // State: each object keeps its own; the only process-wide state is the table
-// of open temporary names that the signal handler reads (fixed size, no
-// allocation, lock-free). Objects are not shared between threads; different
+// of open temporary names that the signal handler reads (fixed size, 128
+// files at once, no allocation, lock-free) and FFmpeg's log callback. Objects are not shared between threads; different
 // objects may be used on different threads at once.
 #pragma once
 

@@ -106,10 +106,10 @@ std::vector<std::uint8_t> encodeBefore(const std::vector<std::uint8_t> &rgba)
     png.width = png_uint_32(width);
     png.height = png_uint_32(height);
     png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr);
-    std::vector<std::uint8_t> out(size);
-    png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), 0, nullptr);
+    // Room for the largest result, so that libpng encodes once.
+    std::vector<std::uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = out.size();
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), 0, nullptr)) return {};
     out.resize(size);
     return out;
 }

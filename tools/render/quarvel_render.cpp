@@ -201,7 +201,8 @@ int main(int argc, char **argv)
     if (recording) {
         if (status == 0 && video.finish()) {
             char line[96];
-            std::snprintf(line, sizeof line, " (%d pictures, ct = %g to %g)", video.pictures(), firstCt, lastCt);
+            std::snprintf(line, sizeof line, " (%d picture%s, ct = %g to %g)", video.pictures(),
+                          video.pictures() == 1 ? "" : "s", firstCt, lastCt);
             progress.say(std::string(kProgram) + ": wrote " + opts.video + line);
         } else {
             if (status == 0) std::fprintf(stderr, "%s: %s\n", kProgram, video.error().c_str());
