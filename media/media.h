@@ -50,6 +50,9 @@
 // atomics; files are created with those signals blocked on the creating
 // thread, and the handler waits for creations in progress on other threads,
 // so no temporary file escapes it. A signal that was ignored stays ignored.
+// SIGXFSZ is ignored from then on, so that a file size limit makes a write
+// fail (EFBIG, reported and cleaned up like a full disk) instead of ending
+// the process in the middle of a file.
 //
 // State: each object keeps its own; the only process-wide state is the table
 // of open temporary names that the signal handler reads (fixed size, 128

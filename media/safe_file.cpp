@@ -99,6 +99,9 @@ std::string temporaryName(const std::string &folder, const std::string &base, in
 
 void mediaRemoveTemporariesOnSignal()
 {
+    // Past a file size limit a write fails with EFBIG once SIGXFSZ is
+    // ignored; by default the signal would end the process mid-file.
+    signal(SIGXFSZ, SIG_IGN);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup and the like

@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,65 @@ TEST_F(RenderOutput, OddSizeIsRecordedInWebM)
     EXPECT_EQ(clip.pictures, 1);
 }
 
+// Runs the executable with files limited to `maxBytes` (RLIMIT_FSIZE, as a
+// full quota would; SIGXFSZ keeps its default action, which would end the
+// process in the middle of a file unless the program sees to it).
+RunResult runWithFileLimit(const std::vector<std::string> &args, rlim_t maxBytes)
+{
+    RunResult r;
+    char errTmpl[] = "/tmp/quarvel-run-err-XXXXXX";
+    int errFd = mkstemp(errTmpl);
+    if (errFd < 0) return r;
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(kExe.c_str()));
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(errFd, 2);
+        signal(SIGXFSZ, SIG_DFL);
+        struct rlimit lim = {maxBytes, maxBytes};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        execv(kExe.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(errFd);
+    FILE *f = std::fopen(errTmpl, "rb");
+    char buf[4096];
+    std::size_t n;
+    while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0) r.err.append(buf, n);
+    if (f) std::fclose(f);
+    unlink(errTmpl);
+    return r;
+}
+
+class RenderWriteFailure : public RenderOutput, public testing::WithParamInterface<const char *> {};
+
+TEST_P(RenderWriteFailure, IsReportedOnceAndLeavesNothing)
+{
+    // Pictures of 320 x 240 take more than 4 KiB in any of the formats.
+    const std::string target = path(std::string("out") + GetParam());
+    std::vector<std::string> args = {"--data-dir", kData, "--speed", "0.5", "--size", "320x240", "--frames", "5"};
+    args.push_back(std::string(GetParam()) == ".png" ? "-o" : "--video");
+    args.push_back(target);
+    RunResult r = runWithFileLimit(args, 4096);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("quarvel-render: cannot write \""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(names().empty()) << testing::PrintToString(names());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderWriteFailure, testing::Values(".png", ".mp4", ".webm"),
+                         [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param + 1); });
+
 // --- Values at the edge of what is accepted -------------------------------------
 
 TEST_F(RenderOutput, TinySpeedsAreNumbers)
@@ -208,7 +268,7 @@ TEST_F(RenderOutput, ProgressBarOnATerminalOnly)
     EXPECT_EQ(code, 0) << screen;
     EXPECT_NE(screen.find("quarvel-render: [##############################] 100% 4/4 pictures"), std::string::npos)
         << screen;
-    EXPECT_NE(screen.find("\r"), std::string::npos) << "redrawn in place";
+    EXPECT_NE(screen.find("\r\033[Kquarvel-render: [#"), std::string::npos) << "redrawn in place";
     EXPECT_NE(screen.find("wrote " + path("p-0003.png")), std::string::npos) << "the lines go on as before";
 
     RunResult r = runProgram(kExe, {"--data-dir", kData, "--size", "64x48", "--frames", "4", "-o", path("q.png")});

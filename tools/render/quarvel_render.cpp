@@ -164,7 +164,7 @@ int main(int argc, char **argv)
             const double ct = pngTimes.front();
             pngTimes.pop_front();
             if (!r.ok) {
-                if (status == 0) std::fprintf(stderr, "%s: %s\n", kProgram, r.error.c_str());
+                if (status == 0) progress.say(std::string(kProgram) + ": " + r.error, stderr);
                 status = 1;
                 continue;
             }
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
         paint(opts);
         std::vector<std::uint8_t> pixels = gl.readPixels();
         if (recording && !video.addPicture(pixels.data())) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, video.error().c_str());
+            progress.say(std::string(kProgram) + ": " + video.error(), stderr);
             status = 1;
             break;
         }
@@ -205,7 +205,7 @@ int main(int argc, char **argv)
                           video.pictures() == 1 ? "" : "s", firstCt, lastCt);
             progress.say(std::string(kProgram) + ": wrote " + opts.video + line);
         } else {
-            if (status == 0) std::fprintf(stderr, "%s: %s\n", kProgram, video.error().c_str());
+            if (status == 0) progress.say(std::string(kProgram) + ": " + video.error(), stderr);
             video.cancel();
             status = 1;
         }

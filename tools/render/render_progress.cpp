@@ -25,12 +25,12 @@ void RenderProgress::update(int done)
     draw();
 }
 
-void RenderProgress::say(const std::string &line)
+void RenderProgress::say(const std::string &line, std::FILE *stream)
 {
     clear();
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fputs(line.c_str(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
     if (drawn_) draw();
 }
 

@@ -1,9 +1,10 @@
 // The progress bar of quarvel-render: one line on standard error, redrawn in
 // place, shown only when standard error is a terminal (a log or a pipe gets
-// nothing). Lines printed to standard output meanwhile go through say(), so
-// that the bar is cleared first and drawn again below them.
+// nothing). Lines printed meanwhile go through say(), so that the bar is
+// cleared first and drawn again below them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class RenderProgress {
@@ -13,7 +14,7 @@ public:
     ~RenderProgress();  // ends the bar's line
 
     void update(int done);                // `done` of the total pictures finished
-    void say(const std::string &line);    // one line on standard output
+    void say(const std::string &line, std::FILE *stream = stdout);  // one line on `stream`
 
 private:
     void draw();
