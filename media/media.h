@@ -30,7 +30,8 @@
 //     The clip is encoded straight into a SafeFile: until finish() succeeds
 //     only the temporary file exists, and cancel() (or the destructor, or a
 //     failure) removes it. Encoder settings: libx264 preset veryfast, CRF 18;
-//     libvpx-vp9 realtime, cpu-used 8, CRF 24; both on all processors.
+//     libvpx-vp9 realtime, cpu-used 8, CRF 24; both on all processors, with a
+//     key picture every 5 seconds.
 //     MP4's index is written at the end of the file (no "faststart").
 //     FFmpeg's own log is kept quiet; its last error, if any, is added to
 //     the reason of a failure.

@@ -16,6 +16,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -230,6 +231,9 @@ bool VideoWriter::open(const std::string &path, int width, int height, double fp
     enc->pix_fmt = AV_PIX_FMT_YUV420P;
     enc->framerate = rate;
     enc->time_base = av_inv_q(rate);
+    // A key picture every 5 seconds: seeking stays quick, and the encoders
+    // do not start afresh every 12 pictures (FFmpeg's default).
+    enc->gop_size = int(std::max(1L, std::lround(fps * 5.0)));
     enc->color_range = AVCOL_RANGE_MPEG;
     enc->colorspace = AVCOL_SPC_BT709;
     enc->color_primaries = AVCOL_PRI_BT709;
