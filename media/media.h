@@ -27,6 +27,8 @@
 //     BT.709 coefficients, limited range, tagged so in the stream). H.264 in
 //     yuv420p needs an even width and height; other sizes are refused.
 //       VideoWriter v;  v.open(path, w, h, fps) -> v.addPicture(rgba)... -> v.finish()
+//     Pictures are converted and encoded on a worker thread of the writer
+//     while the caller draws the next (the encoders add threads of their own).
 //     The clip is encoded straight into a SafeFile: until finish() succeeds
 //     only the temporary file exists, and cancel() (or the destructor, or a
 //     failure) removes it. Encoder settings: libx264 preset veryfast, CRF 18;
@@ -172,7 +174,9 @@ public:
     // unknown, the encoder is missing, the size does not suit the codec or
     // the file cannot be created.
     bool open(const std::string &path, int width, int height, double fps);
-    // Encodes one picture (rows top first, width * height * 4 bytes).
+    // Queues one picture (rows top first, width * height * 4 bytes; copied)
+    // for the worker thread that converts and encodes it, waiting while two
+    // are queued. A failure in encoding or writing shows at the next call.
     bool addPicture(const std::uint8_t *rgba);
     // Drains the encoder, completes the file and renames it over the target.
     bool finish();
@@ -186,7 +190,6 @@ private:
     struct State;
     bool fail(const std::string &reason);
     bool failAv(int averror, const char *step);
-    bool drain(bool flush);
     std::unique_ptr<State> s_;
     std::string path_, error_;
     int pictures_ = 0;

@@ -20,8 +20,11 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -105,8 +108,21 @@ struct VideoWriter::State {
     std::int64_t next = 0;  // pts of the next picture, in 1/fps
     int ioErrno = 0;        // the system's reason when a write or seek failed
 
+    // The pictures go to a worker thread that converts and encodes them
+    // while the caller draws the next; at most kQueued wait for it.
+    static constexpr std::size_t kQueued = 2;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<std::uint8_t>> queue;  // pictures to encode, in order
+    std::vector<std::vector<std::uint8_t>> spare;  // buffers to reuse
+    bool closing = false;   // no more pictures: the worker ends when the queue is empty
+    bool stopping = false;  // cancel: the worker ends now
+    std::string failure;    // the worker's first failure ("" while none)
+
     ~State()
     {
+        stopWorker();
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -138,6 +154,88 @@ struct VideoWriter::State {
         return size;
     }
 
+    // The reason of a failed FFmpeg call: the system's when a write or a
+    // seek failed, else FFmpeg's, with the last error its log reported.
+    std::string reason(int averror, const char *step) const
+    {
+        if (ioErrno) return std::strerror(ioErrno);
+        std::string text = std::string(step) + ": " + avText(averror);
+        if (lastLibraryError[0]) text += std::string(" (") + lastLibraryError + ")";
+        return text;
+    }
+
+    // Hands the encoder's packets to the muxer; "" or the reason.
+    std::string drain(bool flush)
+    {
+        for (;;) {
+            int rc = avcodec_receive_packet(encoder, packet);
+            if (rc == AVERROR(EAGAIN) && !flush) return "";
+            if (rc == AVERROR_EOF) return "";
+            if (rc < 0) return reason(rc, "encoding");
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            rc = av_interleaved_write_frame(format, packet);  // takes the packet's data
+            if (rc < 0) return reason(rc, "writing");
+        }
+    }
+
+    std::string encode(const std::uint8_t *rgba)
+    {
+        int rc = av_frame_make_writable(frame);
+        if (rc < 0) return reason(rc, "picture buffer");
+        const std::uint8_t *src[1] = {rgba};
+        const int stride[1] = {width * 4};
+        sws_scale(scaler, src, stride, 0, height, frame->data, frame->linesize);
+        frame->pts = next++;
+        rc = avcodec_send_frame(encoder, frame);
+        if (rc < 0) return reason(rc, "encoding");
+        return drain(false);
+    }
+
+    // Drains the encoder and completes the file (not yet renamed).
+    std::string complete()
+    {
+        int rc = avcodec_send_frame(encoder, nullptr);
+        if (rc < 0) return reason(rc, "encoding");
+        std::string why = drain(true);
+        if (!why.empty()) return why;
+        rc = av_write_trailer(format);
+        if (rc < 0) return reason(rc, "completing the file");
+        avio_flush(io);
+        if (io->error < 0 || ioErrno) return reason(io->error, "writing");
+        return "";
+    }
+
+    void work()
+    {
+        lastLibraryError[0] = '\0';
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stopping || closing || !queue.empty(); });
+            if (stopping || queue.empty()) return;
+            std::vector<std::uint8_t> picture = std::move(queue.front());
+            queue.pop_front();
+            const bool skip = !failure.empty();
+            lock.unlock();
+            std::string why = skip ? "" : encode(picture.data());
+            lock.lock();
+            if (!why.empty()) failure = why;
+            spare.push_back(std::move(picture));
+            changed.notify_all();
+        }
+    }
+
+    void stopWorker()
+    {
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
     static std::int64_t seekIn(void *opaque, std::int64_t offset, int whence)
     {
         auto *s = static_cast<State *>(opaque);
@@ -166,16 +264,7 @@ bool VideoWriter::fail(const std::string &reason)
     return false;
 }
 
-bool VideoWriter::failAv(int averror, const char *step)
-{
-    std::string reason;
-    if (s_ && s_->ioErrno) reason = std::strerror(s_->ioErrno);
-    else {
-        reason = std::string(step) + ": " + avText(averror);
-        if (lastLibraryError[0]) reason += std::string(" (") + lastLibraryError + ")";
-    }
-    return fail(reason);
-}
+bool VideoWriter::failAv(int averror, const char *step) { return fail(s_->reason(averror, step)); }
 
 bool VideoWriter::open(const std::string &path, int width, int height, double fps)
 {
@@ -267,22 +356,8 @@ bool VideoWriter::open(const std::string &path, int width, int height, double fp
     if (!s.scaler) return fail("no RGBA to yuv420p conversion");
     const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(s.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    s.worker = std::thread([&s] { s.work(); });
     return true;
-}
-
-bool VideoWriter::drain(bool flush)
-{
-    State &s = *s_;
-    for (;;) {
-        int rc = avcodec_receive_packet(s.encoder, s.packet);
-        if (rc == AVERROR(EAGAIN) && !flush) return true;
-        if (rc == AVERROR_EOF) return true;
-        if (rc < 0) return failAv(rc, "encoding");
-        av_packet_rescale_ts(s.packet, s.encoder->time_base, s.stream->time_base);
-        s.packet->stream_index = s.stream->index;
-        rc = av_interleaved_write_frame(s.format, s.packet);  // takes the packet's data
-        if (rc < 0) return failAv(rc, "writing");
-    }
 }
 
 bool VideoWriter::addPicture(const std::uint8_t *rgba)
@@ -292,16 +367,28 @@ bool VideoWriter::addPicture(const std::uint8_t *rgba)
         return false;
     }
     State &s = *s_;
-    int rc = av_frame_make_writable(s.frame);
-    if (rc < 0) return failAv(rc, "picture buffer");
-    const std::uint8_t *src[1] = {rgba};
-    const int stride[1] = {s.width * 4};
-    sws_scale(s.scaler, src, stride, 0, s.height, s.frame->data, s.frame->linesize);
-    s.frame->pts = s.next++;
-    rc = avcodec_send_frame(s.encoder, s.frame);
-    if (rc < 0) return failAv(rc, "encoding");
+    std::vector<std::uint8_t> picture;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.changed.wait(lock, [&] { return !s.failure.empty() || s.queue.size() < State::kQueued; });
+        if (!s.failure.empty()) {
+            const std::string why = s.failure;
+            lock.unlock();
+            return fail(why);
+        }
+        if (!s.spare.empty()) {
+            picture = std::move(s.spare.back());
+            s.spare.pop_back();
+        }
+    }
+    picture.assign(rgba, rgba + std::size_t(s.width) * s.height * 4);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.queue.push_back(std::move(picture));
+    }
+    s.changed.notify_all();
     ++pictures_;
-    return drain(false);
+    return true;
 }
 
 bool VideoWriter::finish()
@@ -311,13 +398,16 @@ bool VideoWriter::finish()
         return false;
     }
     State &s = *s_;
-    int rc = avcodec_send_frame(s.encoder, nullptr);
-    if (rc < 0) return failAv(rc, "encoding");
-    if (!drain(true)) return false;
-    rc = av_write_trailer(s.format);
-    if (rc < 0) return failAv(rc, "completing the file");
-    avio_flush(s.io);
-    if (s.io->error < 0 || s.ioErrno) return failAv(s.io->error, "writing");
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.closing = true;
+    }
+    s.changed.notify_all();
+    s.worker.join();  // after the last picture
+    if (!s.failure.empty()) return fail(s.failure);
+    lastLibraryError[0] = '\0';
+    const std::string why = s.complete();
+    if (!why.empty()) return fail(why);
     if (!s.file.commit()) {
         error_ = s.file.error();
         s_.reset();
@@ -330,6 +420,7 @@ bool VideoWriter::finish()
 void VideoWriter::cancel()
 {
     if (!s_) return;
+    s_->stopWorker();  // before the file's descriptor goes
     s_->file.cancel();
     s_.reset();
 }
