@@ -15,7 +15,7 @@
 //  2. PNG: an RGBA picture (rows top first, 4 bytes a pixel) written as an
 //     8-bit RGB PNG (the window shows no alpha, so none is written). The
 //     encoding favours speed (zlib level 2, the Up filter on every row):
-//     about five times faster than libpng's defaults for files about 1.4
+//     four to five times faster than libpng's defaults for files about 1.4
 //     times larger; the decoded pixels are the same bytes either way.
 //       mediaWritePng(path, rgba, w, h, error)             one picture, now
 //       PngSequenceWriter q; q.submit(...)... q.waitAll()  a sequence, encoded
