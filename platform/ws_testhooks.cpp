@@ -2,6 +2,7 @@
 // message boxes, running a script inside the loop, acting as the user on
 // controls, and looking at what the layer did.
 #include "ws_internal.h"
+#include "ws_testhooks.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
