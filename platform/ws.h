@@ -118,7 +118,7 @@ struct wsMenuItem {
 };
 enum : unsigned { AF_CHAR = 0x0001, AF_CONTROL = 0x0010 };
 struct wsAccel {
-    unsigned flags;   /* AF_CHAR | AF_CONTROL: the character typed with Ctrl */
+    unsigned flags;   /* AF_CHAR | AF_CONTROL: the character typed with Ctrl; an entry without AF_CHAR is ignored */
     char key;
     unsigned command; /* arrives as WM_COMMAND at the client window */
 };
@@ -142,7 +142,7 @@ struct wsControl {
     const char *text; /* nullptr: none */
     int x, y, cx, cy;
     unsigned data;    /* slider increments or icon id; 0 otherwise */
-    bool group;       /* starts a new tab group */
+    bool group;       /* ignored: Tab visits every control that takes the focus, in template order */
 };
 struct wsDialogTemplate {
     unsigned id;
@@ -252,8 +252,9 @@ bool wsStopTimer(HAB hab, HWND hwnd, unsigned id);
 
 /* Modeless dialog from template `id`, owned by `owner`; WM_INITDLG is sent
    before it shows. Every call makes a new instance.
-   A dialog has a title bar with a close button only, and is at least as wide
-   as its title needs (a narrower template is widened, its controls kept
+   A dialog asks for a title bar with a close button only, and is at least as
+   wide as its title needs even beside a window icon and minimise and
+   maximise buttons (a narrower template is widened, its controls kept
    centred). A new instance that would cover another of the same template
    exactly is moved from it by a title bar's height, down and to the right
    (or the other way where the screen ends). The accelerators of the owner's

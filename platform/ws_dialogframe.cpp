@@ -39,9 +39,13 @@ void decorateDialog(QDialog *dlg)
 
 int titleBarWidth(const QString &title)
 {
-    const QFontMetrics fm(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-    // The title, the close button, and as much again for the bar's ends.
-    return fm.horizontalAdvance(title) + 2 * titleBarHeight();
+    // Window managers often set titles in bold, and some keep a window
+    // icon and minimise and maximise buttons on every dialog whatever it
+    // asks for (openbox does): room for the bold title and four buttons,
+    // each a little wider than the bar is high with its margins.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * titleBarHeight();
 }
 
 QRect placeApart(const DialogWin *d, const QRect &r, const QRect &avail)
