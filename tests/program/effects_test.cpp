@@ -124,6 +124,20 @@ Picture afterPicture()
     return shownPicture();
 }
 
+// The first picture on the screen that differs from `before`, looked for
+// for up to `ms`; the last one seen when none does.
+Picture changedFrom(const Picture &before, int ms = 5000)
+{
+    Picture now = shownPicture();
+    waitUntil(
+        [&] {
+            now = shownPicture();
+            return changeBetween(before, now).pixels > 0;
+        },
+        ms);
+    return now;
+}
+
 
 // ---- The new toggles --------------------------------------------------------
 
@@ -180,14 +194,13 @@ void newToggleScript()
     const NewToggle &t = *currentToggle;
     view.speed = 0.5; // in motion, so that every switch shows
     wsPostMsg(hwndClient, WM_PAINT, 0, 0);
-    settle();
+    Picture shown = afterPicture();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const bool before = marked(t.id);
         EXPECT_EQ(before, round == 1 ? t.initiallyMarked : !t.initiallyMarked);
         EXPECT_EQ(t.setting(), before) << "mark and setting disagree";
         const Snapshot rest = snapshot(t);
-        const Picture shown = afterPicture();
         const unsigned paintsBefore = paints();
         command(t.id);
         EXPECT_EQ(marked(t.id), !before);
@@ -197,7 +210,9 @@ void newToggleScript()
         const Snapshot after = snapshot(t);
         EXPECT_EQ(after.settings, rest.settings) << "the item changed another setting";
         EXPECT_EQ(after.marks, rest.marks) << "the item changed another mark";
-        EXPECT_GT(changeBetween(shown, afterPicture()).pixels, 0u) << "the picture does not show the switch";
+        const Picture now = changedFrom(shown);
+        EXPECT_GT(changeBetween(shown, now).pixels, 0u) << "the picture does not show the switch";
+        shown = now;
     }
 }
 
