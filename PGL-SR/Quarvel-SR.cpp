@@ -8,6 +8,7 @@
 #include "Quarvel-SR.h"
 #include "mubo.h"
 #include "resources.h"
+#include "setvalues.h"
 
 #include <cstdlib>
 
@@ -43,6 +44,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_PAINT:
         picturePaint(&view);
         glbSwapBuffers(hab, hwnd);
+        // Typed-value fields show what this picture showed.
+        SetValuesFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
         // One tick is one unit of local time, however long a picture takes.
@@ -65,6 +68,9 @@ int QuarvelMain(int, char **)
 {
     // A second start-up in the same process starts from the same settings.
     viewSettingsInit(&view);
+    // The program shows its numbers over the picture from the start (the
+    // "Readout" mark); the picture module's own start leaves them off.
+    view.readout = 1;
     hab = wsInitialize(0);
     if (!hab) DisplayError("Unable to initialize PM.");
     HMQ hmq = wsCreateMsgQueue(hab, 0);

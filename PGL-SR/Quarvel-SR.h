@@ -79,6 +79,37 @@
 #define IDC_SP_BAR 2402
 #define IDC_SP_OK 2410
 
+/* Typed values, the effect switches, the shape at rest, and the readout
+   and colour legend over the picture. */
+#define IDM_SET_VALUES 1060
+#define IDM_EFFECTS 1061
+#define IDM_CONTRACTION 1062
+#define IDM_LIGHT_DELAY 1063
+#define IDM_DOPPLER_COLOURS 1064
+#define IDM_EXACT_DOPPLER 1065
+#define IDM_SEARCHLIGHT 1066
+#define IDM_REST_SHAPE 1067
+#define IDM_READOUT 1068
+#define IDM_LEGEND 1069
+
+/* Set Values. */
+#define DLG_SETVALUES 2501
+#define IDC_SV_SPEED_LABEL 2502
+#define IDC_SV_SPEED 2503
+#define IDC_SV_TIME_LABEL 2504
+#define IDC_SV_TIME 2505
+#define IDC_SV_CAMERA_LABEL 2506
+#define IDC_SV_CAMERA_X 2507
+#define IDC_SV_CAMERA_Y 2508
+#define IDC_SV_CAMERA_Z 2509
+#define IDC_SV_ANGLE_LABEL 2510
+#define IDC_SV_ANGLE 2511
+#define IDC_SV_OK 2520
+#define IDC_SV_APPLY 2521
+#define IDC_SV_CANCEL 2522
+/* Its help subtable, in the dialog's own id range. */
+#define HELP_SUB_SETVALUES 2530
+
 /* Help table and its subtables. */
 #define HELP_TABLE 5001
 #define HELP_SUB_MAIN 5002

@@ -4,6 +4,8 @@
 #include "program.h"
 
 #include "Quarvel-SR.h"
+#include "setvalues.h"
+#include "tarv.h"
 
 #include <iterator>
 
@@ -49,6 +51,12 @@ void setTexture(int on) { view.texture = on; }
 void stopTimer(int) { wsStopTimer(hab, hwndClient, 1); }
 void startTimer(int) { wsStartTimer(hab, hwndClient, 1, 100); }
 void setLoop(int on) { view.loop = on; }
+// One of tarv's effect switches, by its bit.
+void addEffect(int bit) { view.effects |= unsigned(bit); }
+void removeEffect(int bit) { view.effects &= ~unsigned(bit); }
+void setRestShape(int on) { view.restShape = on; }
+void setReadout(int on) { view.readout = on; }
+void setLegend(int on) { view.legend = on; }
 void helpIndex(int) { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
 void helpPanel(int panel) { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(panel), HM_RESOURCEID); }
 
@@ -86,6 +94,16 @@ const Command commands[] = {
     {IDM_HELP_GENERAL, Kind::Help, helpPanel, nullptr, PANEL_GENERAL, 0, nullptr, nullptr, false},
     {IDM_HELP_USING, Kind::Help, helpPanel, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_PRODUCT_INFO, Kind::Modal, nullptr, nullptr, DLG_PRODINFO, 0, nullptr, ProdInfoDlgProc, false},
+    {IDM_SET_VALUES, Kind::Dialog, nullptr, nullptr, DLG_SETVALUES, 0, nullptr, SetValuesDlgProc, false},
+    {IDM_CONTRACTION, Kind::Toggle, addEffect, removeEffect, TARV_CONTRACTION, TARV_CONTRACTION, nullptr, nullptr, true},
+    {IDM_LIGHT_DELAY, Kind::Toggle, addEffect, removeEffect, TARV_LIGHT_DELAY, TARV_LIGHT_DELAY, nullptr, nullptr, true},
+    {IDM_DOPPLER_COLOURS, Kind::Toggle, addEffect, removeEffect, TARV_DOPPLER, TARV_DOPPLER, nullptr, nullptr, true},
+    {IDM_EXACT_DOPPLER, Kind::Toggle, addEffect, removeEffect, TARV_EXACT_DOPPLER, TARV_EXACT_DOPPLER, nullptr, nullptr,
+     true},
+    {IDM_SEARCHLIGHT, Kind::Toggle, addEffect, removeEffect, TARV_SEARCHLIGHT, TARV_SEARCHLIGHT, nullptr, nullptr, true},
+    {IDM_REST_SHAPE, Kind::Toggle, setRestShape, setRestShape, 1, 0, nullptr, nullptr, true},
+    {IDM_READOUT, Kind::Toggle, setReadout, setReadout, 1, 0, nullptr, nullptr, true},
+    {IDM_LEGEND, Kind::Toggle, setLegend, setLegend, 1, 0, nullptr, nullptr, true},
 };
 
 bool isMarked(unsigned id)

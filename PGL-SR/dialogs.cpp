@@ -211,3 +211,20 @@ MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     if (msg == WM_COMMAND) return okCommand(hwnd, IDC_PI_OK, msg, mp1, mp2);
     return wsDefDlgProc(hwnd, msg, mp1, mp2);
 }
+
+void ControlDialogsFollowView()
+{
+    // As each would show the values if it were opened now (WM_INITDLG).
+    for (auto &[hwnd, v] : speedValues) {
+        v.sign = view.speed < 0.0 ? -1.0 : 1.0;
+        v.mag = v.sign * view.speed;
+        setArm(v.hwndBar, int(v.mag * 50.1));
+    }
+    for (auto &[hwnd, v] : rotateValues) {
+        const std::int16_t sAng = std::int16_t(angle);
+        wsSendMsg(v.hwndAngle, CSM_SETVALUE, MPARAM(unsigned(dialToAngle(sAng)) & 0xFFFFu), 0);
+        setArm(v.hwndX, int(rotAxis[0]));
+        setArm(v.hwndY, int(rotAxis[1]));
+        setArm(v.hwndZ, int(rotAxis[2]));
+    }
+}

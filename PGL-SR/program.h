@@ -36,3 +36,7 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+// Every open Speed and Rotation Control shows the speed and the view
+// rotation as they are now, as if it had just been opened; nobody is
+// notified. For values that were set elsewhere (typed in Set Values).
+void ControlDialogsFollowView();

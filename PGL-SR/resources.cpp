@@ -41,6 +41,20 @@ const wsMenuItem menu[] = {
     {IDM_HELP_USING, IDM_HELP, WS_MENU_COMMAND, "~Using help", false},
     {0, IDM_HELP, WS_MENU_SEPARATOR, nullptr, false},
     {IDM_PRODUCT_INFO, IDM_HELP, WS_MENU_COMMAND, "~Product information", false},
+    // Typed values; the effect switches and the shape at rest; what is drawn
+    // over the picture. Each lies at the end of its menu.
+    {IDM_SET_VALUES, IDM_CONTROL, WS_MENU_COMMAND, "Set ~Values...", false},
+    {0, IDM_OPTIONS, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_EFFECTS, IDM_OPTIONS, WS_MENU_SUBMENU, "~Effects", false},
+    {IDM_CONTRACTION, IDM_EFFECTS, WS_MENU_COMMAND, "~Length contraction", true},
+    {IDM_LIGHT_DELAY, IDM_EFFECTS, WS_MENU_COMMAND, "Light ~travel time", true},
+    {IDM_DOPPLER_COLOURS, IDM_EFFECTS, WS_MENU_COMMAND, "~Doppler colours", true},
+    {IDM_EXACT_DOPPLER, IDM_EFFECTS, WS_MENU_COMMAND, "~Exact Doppler factor", false},
+    {IDM_SEARCHLIGHT, IDM_EFFECTS, WS_MENU_COMMAND, "~Searchlight brightness", false},
+    {IDM_REST_SHAPE, IDM_OPTIONS, WS_MENU_COMMAND, "Show ~Rest Shape", false},
+    {0, IDM_GRAPHICS, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_READOUT, IDM_GRAPHICS, WS_MENU_COMMAND, "~Readout", true},
+    {IDM_LEGEND, IDM_GRAPHICS, WS_MENU_COMMAND, "~Colour Legend", false},
 };
 
 const wsAccel accels[] = {
@@ -92,12 +106,32 @@ const wsControl prodInfoControls[] = {
     {WS_CTL_TEXT, IDC_PI_VERSION, "Version 1.0", 41, 57, 46, 8, 0, true},
 };
 
+// Typed values: a label and an entry field per row (the camera's three
+// coordinates side by side), the limits in the labels, then OK, Apply and
+// Cancel. The speed field comes first and takes the focus.
+const wsControl setValuesControls[] = {
+    {WS_CTL_TEXT, IDC_SV_SPEED_LABEL, "Speed (\xC2\xB1" "0.98 c):", 6, 84, 92, 8, 0, true},
+    {WS_CTL_ENTRY, IDC_SV_SPEED, nullptr, 100, 82, 90, 12, 24, false},
+    {WS_CTL_TEXT, IDC_SV_TIME_LABEL, "Local time (\xC2\xB1" "1e9):", 6, 66, 92, 8, 0, true},
+    {WS_CTL_ENTRY, IDC_SV_TIME, nullptr, 100, 64, 90, 12, 24, false},
+    {WS_CTL_TEXT, IDC_SV_CAMERA_LABEL, "Camera x, y, z (\xC2\xB1" "1e9):", 6, 48, 92, 8, 0, true},
+    {WS_CTL_ENTRY, IDC_SV_CAMERA_X, nullptr, 100, 46, 28, 12, 24, false},
+    {WS_CTL_ENTRY, IDC_SV_CAMERA_Y, nullptr, 131, 46, 28, 12, 24, false},
+    {WS_CTL_ENTRY, IDC_SV_CAMERA_Z, nullptr, 162, 46, 28, 12, 24, false},
+    {WS_CTL_TEXT, IDC_SV_ANGLE_LABEL, "View angle (\xC2\xB1" "360\xC2\xB0):", 6, 30, 92, 8, 0, true},
+    {WS_CTL_ENTRY, IDC_SV_ANGLE, nullptr, 100, 28, 90, 12, 24, false},
+    {WS_CTL_DEFBUTTON, IDC_SV_OK, "OK", 18, 5, 44, 14, 0, true},
+    {WS_CTL_PUSHBUTTON, IDC_SV_APPLY, "~Apply", 76, 5, 44, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_SV_CANCEL, "Cancel", 134, 5, 44, 14, 0, false},
+};
+
 const wsDialogTemplate dialogs[] = {
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
     {DLG_ROTATE, "Rotation Control", 212, 0, 89, 131, rotateControls, COUNT(rotateControls)},
     {DLG_TIME, "Time Control", -81, -9, 69, 81, timeControls, COUNT(timeControls)},
     {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, COUNT(speedControls)},
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, COUNT(prodInfoControls)},
+    {DLG_SETVALUES, "Set Values", 40, 40, 196, 100, setValuesControls, COUNT(setValuesControls)},
 };
 
 const wsHelpSubItem mainHelp[] = {
@@ -105,6 +139,9 @@ const wsHelpSubItem mainHelp[] = {
     {IDM_SPEED, 240},   {IDM_OPTIONS, 300},   {IDM_FRAME, 310},  {IDM_OBJECT, 320},
     {IDM_DOPPLER, 330}, {IDM_FREEZE, 340},    {IDM_LOOP, 350},   {IDM_GRAPHICS, 400},
     {IDM_FOG, 410},     {IDM_TEXTURE, 420},   {IDM_DETAIL, 430},
+    {IDM_SET_VALUES, 449},      {IDM_EFFECTS, 440},      {IDM_CONTRACTION, 441}, {IDM_LIGHT_DELAY, 442},
+    {IDM_DOPPLER_COLOURS, 443}, {IDM_EXACT_DOPPLER, 444}, {IDM_SEARCHLIGHT, 445}, {IDM_REST_SHAPE, 446},
+    {IDM_READOUT, 447},         {IDM_LEGEND, 448},
 };
 const wsHelpSubItem translateHelp[] = {
     {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},
@@ -120,12 +157,18 @@ const wsHelpSubItem speedHelp[] = {
     {IDC_SP_BAR, 241},
 };
 
+const wsHelpSubItem setValuesHelp[] = {
+    {IDC_SV_SPEED, 401},    {IDC_SV_TIME, 402},     {IDC_SV_CAMERA_X, 403}, {IDC_SV_CAMERA_Y, 403},
+    {IDC_SV_CAMERA_Z, 403}, {IDC_SV_ANGLE, 404},    {IDC_SV_APPLY, 405},
+};
+
 const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_MAIN, mainHelp, COUNT(mainHelp)},
     {HELP_SUB_TRANSLATE, translateHelp, COUNT(translateHelp)},
     {HELP_SUB_ROTATE, rotateHelp, COUNT(rotateHelp)},
     {HELP_SUB_TIME, timeHelp, COUNT(timeHelp)},
     {HELP_SUB_SPEED, speedHelp, COUNT(speedHelp)},
+    {HELP_SUB_SETVALUES, setValuesHelp, COUNT(setValuesHelp)},
 };
 
 // The icon's images, smallest first, drawn when the program is built.
@@ -138,6 +181,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_ROTATE, HELP_SUB_ROTATE, 220},
     {DLG_TIME, HELP_SUB_TIME, 230},
     {DLG_SPEED, HELP_SUB_SPEED, 240},
+    {DLG_SETVALUES, HELP_SUB_SETVALUES, 449},
 };
 
 } // namespace

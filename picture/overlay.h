@@ -9,7 +9,10 @@
 #include <vector>
 
 /* The readout's lines for `view`: speed and direction, gamma, local time,
- * frame at rest, camera position and view direction, effects switched off. */
+ * frame at rest, camera position and view direction; then, only when the
+ * effects are not tarv's defaults, "Effects off: ..." naming the default
+ * steps switched off and "Extra effects on: ..." naming the refinements
+ * switched on (exact Doppler factor, searchlight brightness). */
 std::vector<std::string> readoutLines(const viewSettings &view);
 /* Draws the readout in the top-left corner. */
 void drawReadout(const viewSettings &view);

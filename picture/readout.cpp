@@ -1,6 +1,7 @@
 // The readout: the numbers behind the picture, in its top-left corner.
 #include "overlay.h"
 
+#include "tarv.h"
 #include "text.h"
 
 #include <GL/gl.h>
@@ -51,6 +52,30 @@ void lookDirection(const viewSettings &v, double d[3])
     for (int i = 0; i < 3; ++i) d[i] = u[i] * c + kxu[i] * s + k[i] * kdu * (1.0 - c);
 }
 
+// The effect switches by the names the program's menu gives them, in the
+// menu's order.
+struct EffectName {
+    unsigned bit;
+    const char *name;
+};
+const EffectName effectNames[] = {
+    {TARV_CONTRACTION, "length contraction"},     {TARV_LIGHT_DELAY, "light travel time"},
+    {TARV_DOPPLER, "Doppler colours"},            {TARV_EXACT_DOPPLER, "exact Doppler factor"},
+    {TARV_SEARCHLIGHT, "searchlight brightness"},
+};
+
+// The names of the switches in `bits`, joined by commas.
+std::string effectList(unsigned bits)
+{
+    std::string list;
+    for (const EffectName &e : effectNames) {
+        if (!(bits & e.bit)) continue;
+        if (!list.empty()) list += ", ";
+        list += e.name;
+    }
+    return list;
+}
+
 } // namespace
 
 std::vector<std::string> readoutLines(const viewSettings &v)
@@ -69,6 +94,12 @@ std::vector<std::string> readoutLines(const viewSettings &v)
     lookDirection(v, d);
     lines.push_back(format("Looking towards (%s, %s, %s)", signedNumber("%.3f", d[0]).c_str(),
                            signedNumber("%.3f", d[1]).c_str(), signedNumber("%.3f", d[2]).c_str()));
+    // Only a picture that is not the whole path says which steps it leaves
+    // out and which refinements it adds.
+    const unsigned off = TARV_DEFAULT_EFFECTS & ~v.effects;
+    const unsigned added = v.effects & ~TARV_DEFAULT_EFFECTS & (TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT);
+    if (off) lines.push_back("Effects off: " + effectList(off));
+    if (added) lines.push_back("Extra effects on: " + effectList(added));
     return lines;
 }
 

@@ -72,6 +72,15 @@ enum : unsigned {
     HM_HELP_INDEX = 0x022A,   /* show the index of all panels */
 };
 
+/* Entry field (WS_CTL_ENTRY): its text, UTF-8. Text set by the program
+   notifies nobody, as with the other controls. */
+enum : unsigned {
+    EM_QUERYTEXT = 0x0150, /* mp1 = buffer size in bytes, mp2 = char buffer: filled with the text,
+                              zero-terminated, cut at a character to fit; result: the whole text's
+                              length in bytes (without the zero) */
+    EM_SETTEXT = 0x0151,   /* mp1 = zero-terminated text (null: empty); result 1 */
+};
+
 enum : unsigned {
     MIA_CHECKED = 0x2000,
     SMA_INCREMENTVALUE = 1,
@@ -100,6 +109,8 @@ enum : unsigned { WS_VISIBLE = 0x80000000u };
 enum : unsigned { FCF_STANDARD = 0xCC3F };
 /* Message box style: one OK button and the error icon. */
 enum : unsigned { MB_OK = 0x0000, MB_ERROR = 0x0040 };
+/* Message box style: the warning icon, for input the user can correct. */
+enum : unsigned { MB_WARNING = 0x0020 };
 
 #define HWND_DESKTOP ((HWND)1)
 
@@ -133,6 +144,7 @@ enum wsControlKind {
     WS_CTL_VSLIDER,     /* vertical slider, `data` increments, 0 at the bottom; WM_CONTROL(id, SLN_CHANGE) */
     WS_CTL_HSLIDER,     /* horizontal slider, `data` increments, 0 at the left */
     WS_CTL_DIAL,        /* circular dial, full circle, point-select; WM_CONTROL(id, CSN_CHANGED) */
+    WS_CTL_ENTRY,       /* single-line entry field, `data` characters at most (0: 32); EM_SETTEXT, EM_QUERYTEXT */
 };
 /* Positions and sizes in dialog units, origin at the lower-left corner of
    the dialog's client area, y up. */
@@ -275,7 +287,8 @@ bool wsDismissDlg(HWND dlg, unsigned result);
    not looked at. */
 MRESULT wsDefDlgProc(HWND dlg, unsigned msg, MPARAM mp1, MPARAM mp2);
 
-/* Error box: `text`, `caption`, OK and the error icon; returns when closed.
+/* Error box: `text`, `caption`, OK and the error icon (MB_ERROR) or the
+   warning icon (MB_WARNING); returns when closed.
    Without a display the text goes to standard error instead. */
 unsigned wsMessageBox(HWND parent, /* ignored: the box is a top-level window */
                       HWND owner,  /* the box stays above this window's frame */

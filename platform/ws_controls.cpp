@@ -1,12 +1,13 @@
 // Dialog controls: Qt widgets standing in for buttons, check boxes, static
-// text and icons, linear sliders and the circular dial, and the control
-// messages the program sends them. Notifications go to the dialog
+// text and icons, linear sliders, the circular dial and entry fields, and
+// the control messages the program sends them. Notifications go to the dialog
 // procedure at once; values set by the program notify nobody.
 #include "ws_internal.h"
 
 #include <QCheckBox>
 #include <QDial>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <cstring>
 
 namespace ws {
 
@@ -109,6 +111,33 @@ private:
     QIcon icon_;
 };
 
+QWidget *makeEntry(ControlWin *c, const wsControl &src, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    // As an entry field without a limit of its own: 32 characters.
+    e->setMaxLength(src.data ? int(src.data) : 32);
+    if (src.text) e->setText(QString::fromUtf8(src.text));
+    e->setFocusPolicy(Qt::StrongFocus);
+    c->widget = e;
+    return e;
+}
+
+// The text into `size` bytes at `buffer`, zero-terminated, never cutting a
+// character in two; returns the whole text's length in bytes.
+MRESULT queryText(const QLineEdit *e, MPARAM size, MPARAM buffer)
+{
+    const QByteArray text = e->text().toUtf8();
+    if (buffer && size > 0) {
+        std::size_t n = std::min(std::size_t(size) - 1, std::size_t(text.size()));
+        while (n > 0 && n < std::size_t(text.size()) && (static_cast<unsigned char>(text[qsizetype(n)]) & 0xC0) == 0x80)
+            --n;
+        char *out = reinterpret_cast<char *>(buffer);
+        std::memcpy(out, text.constData(), n);
+        out[n] = '\0';
+    }
+    return MRESULT(text.size());
+}
+
 } // namespace
 
 QIcon programIcon()
@@ -184,6 +213,7 @@ ControlWin *createControl(DialogWin *d, const wsControl &src, QWidget *parent)
     case WS_CTL_VSLIDER:
     case WS_CTL_HSLIDER: outer = makeSlider(c, src, parent); break;
     case WS_CTL_DIAL: outer = makeDial(c, src, parent); break;
+    case WS_CTL_ENTRY: outer = makeEntry(c, src, parent); break;
     }
     if (!c->widget) c->widget = outer;
     c->outer = outer;
@@ -194,6 +224,7 @@ MRESULT controlMessage(ControlWin *c, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     auto *slider = qobject_cast<QSlider *>(c->widget.data());
     auto *dial = qobject_cast<QDial *>(c->widget.data());
+    auto *entry = qobject_cast<QLineEdit *>(c->widget.data());
     switch (msg) {
     case SLM_QUERYSLIDERINFO:
         if (!slider || wsLow(mp1) != SMA_SLIDERARMPOSITION || wsHigh(mp1) != SMA_INCREMENTVALUE) return 0;
@@ -220,6 +251,13 @@ MRESULT controlMessage(ControlWin *c, unsigned msg, MPARAM mp1, MPARAM mp2)
         if (!dial || !mp1) return 0;
         *reinterpret_cast<std::int16_t *>(mp1) = std::int16_t(dial->value());
         return 1;
+    case EM_SETTEXT: {
+        if (!entry) return 0;
+        const QSignalBlocker quiet(entry);
+        entry->setText(QString::fromUtf8(mp1 ? reinterpret_cast<const char *>(mp1) : ""));
+        return 1;
+    }
+    case EM_QUERYTEXT: return entry ? queryText(entry, mp1, mp2) : 0;
     default: return 0;
     }
 }

@@ -1,6 +1,6 @@
-// The error box. It runs the same modal loop as dialogs, so posted
-// messages keep being handled while it is up. Without a display the text
-// goes to standard error.
+// The error box, or a warning. It runs the same modal loop as dialogs, so
+// posted messages keep being handled while it is up. Without a display the
+// text goes to standard error.
 #include "ws_internal.h"
 
 #include <QMessageBox>
@@ -23,7 +23,10 @@ unsigned wsMessageBox(HWND, HWND owner, const char *text, const char *caption, u
         return MBID_OK;
     }
     FrameWin *f = frameOf(live(owner));
-    QMessageBox box((style & MB_ERROR) ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromUtf8(caption),
+    const QMessageBox::Icon icon = (style & MB_ERROR)     ? QMessageBox::Critical
+                                   : (style & MB_WARNING) ? QMessageBox::Warning
+                                                          : QMessageBox::NoIcon;
+    QMessageBox box(icon, QString::fromUtf8(caption),
                     QString::fromUtf8(text), QMessageBox::Ok, f ? f->widget.data() : nullptr);
     box.setWindowModality(Qt::ApplicationModal);
     bool closed = false;

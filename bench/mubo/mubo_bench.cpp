@@ -12,6 +12,12 @@
 // process never loads it, so mubo's calls here go straight to libGL. Before
 // timing, one picture of each side is read back: the pixels must agree.
 //
+// Beside them, the cost of what the program draws over its picture: the
+// lattice at Very High detail (d100) plain, with the readout, with the
+// colour legend and with both, each through picturePaint as the program
+// paints it; the summary gives each one's time, the extra time and the
+// ratio to the plain picture over back-to-back pairs.
+//
 // --smoke: one short run of every benchmark and the checks, for CTest.
 // Other arguments go to Google Benchmark (e.g. --benchmark_filter=d100).
 #include "gl_stream.h"
@@ -78,6 +84,22 @@ void selectLevel(const Level &l)
     benchView.detail = l.detail;
     benchView.speed = benchSpeed;
     benchView.localTime = 0.0; // frozen, as at start-up: every picture the same
+}
+
+// What is drawn over the picture, for the overlay cases.
+struct Overlay {
+    const char *name;
+    int readout, legend;
+};
+const Overlay overlays[] = {
+    {"plain", 0, 0}, {"readout", 1, 0}, {"legend", 0, 1}, {"readout+legend", 1, 1},
+};
+
+void selectOverlay(const Level &l, const Overlay &o)
+{
+    selectLevel(l);
+    benchView.readout = o.readout;
+    benchView.legend = o.legend;
 }
 
 // Texture buffers as the program hands them over: calloc'd, ours no more.
@@ -199,6 +221,33 @@ double pairedRatio(const Level &l, double seconds)
     return median(ratios);
 }
 
+// As pairedRatio, for an overlay against the plain picture of the same level.
+double pairedOverlayRatio(const Level &l, const Overlay &o, double seconds)
+{
+    using clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    const auto until = clock::now() + std::chrono::duration<double>(seconds);
+    for (int pair = 0; pair < 10 || clock::now() < until; ++pair) {
+        double t[2];
+        for (int k = 0; k < 2; ++k) {
+            const int side = (pair + k) % 2;
+            selectOverlay(l, side == 0 ? o : overlays[0]);
+            const auto t0 = clock::now();
+            muboPicture();
+            t[side] = std::chrono::duration<double>(clock::now() - t0).count();
+        }
+        ratios.push_back(t[0] / t[1]);
+    }
+    return median(ratios);
+}
+
+const Level *overlayLevel(const std::vector<Level> &levels)
+{
+    for (const Level &l : levels)
+        if (l.name == "lattice_d100") return &l;
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -257,6 +306,25 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mubo_bench: the baseline does not reproduce mubo's picture\n");
         return 1;
     }
+    // Each overlay must really draw: its picture differs from the plain one.
+    const Level *d100 = overlayLevel(levels);
+    if (!d100) return 1;
+    selectOverlay(*d100, overlays[0]);
+    muboPicture();
+    const auto plainPixels = gl.readPixels();
+    for (const Overlay &o : overlays) {
+        if (!o.readout && !o.legend) continue;
+        selectOverlay(*d100, o);
+        muboPicture();
+        const auto pixels = gl.readPixels();
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) changed += pixels[i] != plainPixels[i] ? 1 : 0;
+        std::printf("overlay %-15s changes %6zu pixel bytes of the plain picture\n", o.name, changed);
+        if (changed == 0) {
+            std::fprintf(stderr, "mubo_bench: the %s overlay draws nothing\n", o.name);
+            return 1;
+        }
+    }
 
     for (Level &l : levels) {
         const double vertices = double(l.stream.vertices.size());
@@ -275,6 +343,16 @@ int main(int argc, char **argv)
             b->UseRealTime()->Unit(benchmark::kMillisecond);
             if (!smoke) b->Repetitions(5)->MinTime(0.4);
         }
+    }
+    for (const Overlay &o : overlays) {
+        const Overlay *op = &o;
+        const std::string name = std::string("overlay/") + o.name;
+        auto *b = benchmark::RegisterBenchmark(name.c_str(), [d100, op](benchmark::State &state) {
+            selectOverlay(*d100, *op);
+            for (auto _ : state) muboPicture();
+        });
+        b->UseRealTime()->Unit(benchmark::kMillisecond);
+        if (!smoke) b->Repetitions(5)->MinTime(0.4);
     }
     SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                    : benchmark::ConsoleReporter::OO_Tabular);
@@ -304,6 +382,20 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     std::printf("%s\n", allMet ? "All targets met." : "Some targets missed.");
+
+    std::printf("\nWhat is drawn over the picture, lattice at Very High detail (d100), %dx%d, speed %.1f:\n"
+                "ms = median real time per picture; extra = over the plain picture; ratio = median of\n"
+                "overlay/plain over back-to-back picture pairs.\n",
+                width, height, benchSpeed);
+    std::printf("%-15s %9s %9s %7s\n", "overlay", "ms", "extra ms", "ratio");
+    const double plainMs = median(reporter.secondsPerPicture["overlay/plain"]) * 1e3;
+    for (const Overlay &o : overlays) {
+        const double ms = median(reporter.secondsPerPicture[std::string("overlay/") + o.name]) * 1e3;
+        if (ms == 0.0 || plainMs == 0.0) continue; // filtered out
+        const double ratio = (o.readout || o.legend) ? pairedOverlayRatio(*d100, o, smoke ? 0.05 : 3.0) : 1.0;
+        std::printf("%-15s %9.3f %9.3f %7.3f\n", o.name, ms, ms - plainMs, ratio);
+        std::fflush(stdout);
+    }
     pictureFree();
     // Timing never fails the run (a loaded machine is not a defect); the
     // checks above do.

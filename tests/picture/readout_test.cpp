@@ -63,6 +63,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, Readout, ::testing::ValuesIn(cases),
 
 } // namespace
 
+// ---- Which effects the readout names ----------------------------------------
+
+namespace {
+
+// The readout's last lines for a set of switches: five lines of numbers,
+// then the effects only when they differ from the whole vertex path.
+struct EffectsCase {
+    const char *name;
+    unsigned effects;
+    std::vector<std::string> extraLines;
+};
+
+const EffectsCase effectsCases[] = {
+    {"Defaults", TARV_DEFAULT_EFFECTS, {}},
+    {"NoContraction", TARV_LIGHT_DELAY | TARV_DOPPLER, {"Effects off: length contraction"}},
+    {"SynchronisedClocksWithoutColour", TARV_CONTRACTION, {"Effects off: light travel time, Doppler colours"}},
+    {"EverythingOff", 0u, {"Effects off: length contraction, light travel time, Doppler colours"}},
+    {"ExactFactor", TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER, {"Extra effects on: exact Doppler factor"}},
+    {"BothRefinements", TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT,
+     {"Extra effects on: exact Doppler factor, searchlight brightness"}},
+    {"OffAndAdded", TARV_CONTRACTION | TARV_DOPPLER | TARV_SEARCHLIGHT,
+     {"Effects off: light travel time", "Extra effects on: searchlight brightness"}},
+    // Bits tarv does not know are no effect of its own.
+    {"UnknownBitsIgnored", TARV_DEFAULT_EFFECTS | 0x100u, {}},
+};
+
+class ReadoutEffects : public ::testing::TestWithParam<EffectsCase> {};
+
+TEST_P(ReadoutEffects, NamesOnlyWhatDiffersFromTheWholePath)
+{
+    viewSettings v;
+    viewSettingsInit(&v);
+    const std::vector<std::string> plain = readoutLines(v);
+    ASSERT_EQ(plain.size(), 5u) << "the start settings need no effects line";
+    v.effects = GetParam().effects;
+    const std::vector<std::string> lines = readoutLines(v);
+    ASSERT_EQ(lines.size(), plain.size() + GetParam().extraLines.size());
+    // The numbers above do not depend on the switches.
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(lines[i], plain[i]) << "line " << i;
+    for (std::size_t i = 0; i < GetParam().extraLines.size(); ++i)
+        EXPECT_EQ(lines[plain.size() + i], GetParam().extraLines[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadoutEffects, ::testing::ValuesIn(effectsCases),
+                         [](const ::testing::TestParamInfo<EffectsCase> &i) { return std::string(i.param.name); });
+
+} // namespace
+
 // ---- The legend's factors and colours -------------------------------------
 
 namespace {

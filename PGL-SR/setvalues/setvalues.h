@@ -1,0 +1,62 @@
+/* Set Values: the numbers of the view typed in.
+ *
+ * The control dialogs step and slide the view's values; this dialog takes
+ * them typed: the speed of the moving frame, the observer's local time, the
+ * camera position and the view angle. Control > Set Values... opens one more
+ * modeless instance each time (SetValuesDlgProc, template DLG_SETVALUES).
+ *
+ * The fields and what they accept (typedFields):
+ *   speed         view.speed, a fraction of c from -0.98 to 0.98: the Speed
+ *                 Control's range; the sign is the direction along z
+ *   local time    view.localTime (ct), from -1e9 to 1e9
+ *   camera x,y,z  where the camera stands, -view.pos, as the readout shows
+ *                 it (the Translation Control's "+ X" adds 1 to x), each
+ *                 from -1e9 to 1e9
+ *   view angle    view.angle, degrees about the view axis, -360 to 360
+ * The limit 1e9 keeps a step of 1 (a timer tick, a Time or Translation
+ * Control button) a change of exactly 1: neighbouring doubles near 1e9 lie
+ * 1.2e-7 apart. A number is written as in C: an optional sign ("-", "+" or
+ * the minus sign U+2212 that the readout shows), digits with an optional
+ * point, an optional exponent, blanks around it; no comma, no hex, no inf
+ * or nan.
+ *
+ * The dialog: its fields show the values when it opens. OK applies and
+ * hides it, Apply applies, Cancel (Escape, the close button) hides it and
+ * changes nothing. Only the fields whose text was edited are applied, so a
+ * field left alone never winds back a value that changed meanwhile (the
+ * running time). A text that is not a number, or lies outside its field's
+ * range, gets one warning box naming the field, the text and the range, and
+ * nothing changes at all. After a change: one picture, and every open Speed
+ * and Rotation Control shows the new values (ControlDialogsFollowView).
+ * SetValuesFollowView, called after every picture, brings the fields that
+ * the user has not edited up to date.
+ *
+ * State: per open instance, its fields and the text each showed last.
+ */
+#pragma once
+
+#include "ws.h"
+
+#include <string>
+
+enum typedField { TYPED_SPEED, TYPED_TIME, TYPED_CAMERA_X, TYPED_CAMERA_Y, TYPED_CAMERA_Z, TYPED_ANGLE, TYPED_FIELDS };
+
+struct typedFieldInfo {
+    unsigned control; /* the entry field's id in DLG_SETVALUES */
+    const char *name; /* as the messages name it */
+    const char *what; /* what to type, with the range, as the messages say it */
+    double low, high; /* the range, both ends included */
+};
+extern const typedFieldInfo typedFields[TYPED_FIELDS];
+
+/* Reads `text` as a value of `field`: true with the value in *value, or
+ * false with the message for the user in *message. */
+bool readTypedValue(int field, const char *text, double *value, std::string *message);
+/* A value as a field shows it: at most four decimals, no trailing zeros,
+ * a plain "-" and never "-0". */
+std::string showTypedValue(double value);
+
+MRESULT SetValuesDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+/* The fields of every open Set Values dialog that the user has not edited
+ * show the values of `view` as they are now. */
+void SetValuesFollowView();
