@@ -126,6 +126,14 @@ void muboDrawObject(void)
     object_ptr();
 }
 
+void muboGetObjectMaterial(float specular[4], float ambientAndDiffuse[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        specular[i] = object_specular[i];
+        ambientAndDiffuse[i] = object_amb_diff[i];
+    }
+}
+
 void muboSetObject(muboDrawProc func) { object_ptr = func; }
 void muboSetMovingFrame(muboDrawProc func) { moving_frame_ptr = func; }
 void muboSetRestFrame(muboDrawProc func) { rest_frame_ptr = func; }

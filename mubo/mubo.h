@@ -68,6 +68,8 @@ void muboDrawLattice(void);
 void muboDrawSphere(void);
 /* Ground texture list and material, then the two grass strips (22 vertices). */
 void muboDrawWorld(void);
+/* Copies the object's colours as muboDrawObject gives them to tarv: GL_SPECULAR and GL_AMBIENT_AND_DIFFUSE, RGBA. */
+void muboGetObjectMaterial(float specular[4], float ambientAndDiffuse[4]);
 
 #ifdef __cplusplus
 }

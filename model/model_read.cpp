@@ -1,0 +1,481 @@
+// Reading a model file with Assimp into triangles with normals and material
+// colours, in the file's units, every node's transform applied. Assimp gets
+// the file's bytes from memory, one reader (the one of the file's format)
+// and the confined file access of model_io.cpp, nothing else.
+#include "model.h"
+#include "model_internal.h"
+#include "model_io.h"
+
+#include "mubo.h"
+
+#include <assimp/BaseImporter.h>
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/importerdesc.h>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace model {
+
+namespace {
+
+// Which of a file's materials are its own: Assimp makes one up for faces
+// that have none, and says nothing about it but its place or its name.
+enum class OwnMaterials {
+    FromMtl,    // OBJ: those read from an MTL file, except Assimp's "DefaultMaterial"
+    AllButLast, // glTF 2.0: all but the last, which Assimp adds for primitives without one
+    None,       // STL, PLY: the formats have none
+};
+
+struct Format {
+    const char *extension; // lower case, no dot
+    const char *label;     // "not <label>" when the reader does not know the file
+    const char *kind;      // the format's name
+    const char *reader;    // Assimp's reader of the format, by its name
+    OwnMaterials materials;
+};
+
+const Format formats[] = {
+    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl},
+    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast},
+    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast},
+    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None},
+    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None},
+};
+
+const char *const kNotAModelName =
+    "not a model file (the name must end in .obj, .gltf, .glb, .stl or .ply)";
+
+// Corners whose normal is smoothed with a neighbouring face's: faces
+// within 60 degrees of each other.
+constexpr double kSmoothCos = 0.5;
+// Nodes visited at most: a file's node graph may name one mesh many times.
+constexpr std::size_t kMaxNodes = 1000000;
+
+const Format *formatOf(const std::string &name)
+{
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    std::string ext = name.substr(dot + 1);
+    for (char &c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const Format &f : formats)
+        if (ext == f.extension) return &f;
+    return nullptr;
+}
+
+// Assimp's own text, one line of printable ASCII, not too long.
+std::string assimpReason(const char *text)
+{
+    std::string out;
+    for (const char *p = text ? text : ""; *p && out.size() < 200; ++p) {
+        const unsigned char c = (unsigned char)*p;
+        out += c >= 0x20 && c < 0x7f ? char(c) : ' ';
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    return out.empty() ? "no reason given" : out;
+}
+
+// Leaves only `reader` in the importer; the others are unregistered and
+// deleted (UnregisterLoader hands them back). Null if there is no such one.
+Assimp::BaseImporter *keepOnlyReader(Assimp::Importer &importer, const char *reader)
+{
+    Assimp::BaseImporter *kept = nullptr;
+    std::vector<Assimp::BaseImporter *> others;
+    for (std::size_t i = 0; i < importer.GetImporterCount(); ++i) {
+        Assimp::BaseImporter *r = importer.GetImporter(i);
+        if (!kept && std::strcmp(r->GetInfo()->mName, reader) == 0) kept = r;
+        else others.push_back(r);
+    }
+    for (Assimp::BaseImporter *r : others)
+        if (importer.UnregisterLoader(r) == aiReturn_SUCCESS) delete r;
+    return kept;
+}
+
+float clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; } // NaN -> 0
+
+Colours latticeColours()
+{
+    Colours c;
+    muboGetObjectMaterial(c.specular, c.ambDiff);
+    return c;
+}
+
+// The material's diffuse and specular; what it lacks stays the lattice's.
+Colours coloursOf(const aiMaterial *m, const Colours &lattice)
+{
+    Colours c = lattice;
+    aiColor4D v;
+    if (m->Get(AI_MATKEY_COLOR_DIFFUSE, v) == aiReturn_SUCCESS) {
+        c.ambDiff[0] = clamp01(v.r);
+        c.ambDiff[1] = clamp01(v.g);
+        c.ambDiff[2] = clamp01(v.b);
+        c.ambDiff[3] = 1.0f;
+    }
+    if (m->Get(AI_MATKEY_COLOR_SPECULAR, v) == aiReturn_SUCCESS) {
+        c.specular[0] = clamp01(v.r);
+        c.specular[1] = clamp01(v.g);
+        c.specular[2] = clamp01(v.b);
+        c.specular[3] = 1.0f;
+    }
+    return c;
+}
+
+bool isOwnMaterial(const Format &f, const aiScene *scene, unsigned index, bool readMtl)
+{
+    switch (f.materials) {
+    case OwnMaterials::FromMtl: {
+        if (!readMtl) return false;
+        aiString name;
+        scene->mMaterials[index]->Get(AI_MATKEY_NAME, name);
+        return std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0;
+    }
+    case OwnMaterials::AllButLast: return index + 1 < scene->mNumMaterials;
+    case OwnMaterials::None: return false;
+    }
+    return false;
+}
+
+// 4x4 in double, row-major like aiMatrix4x4, acting on column vectors.
+struct Mat4 {
+    double m[4][4];
+};
+
+Mat4 toMat4(const aiMatrix4x4 &a)
+{
+    return {{{a.a1, a.a2, a.a3, a.a4}, {a.b1, a.b2, a.b3, a.b4}, {a.c1, a.c2, a.c3, a.c4}, {a.d1, a.d2, a.d3, a.d4}}};
+}
+
+Mat4 operator*(const Mat4 &a, const Mat4 &b)
+{
+    Mat4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+// The inverse transpose of the upper 3x3 (normals), and its determinant.
+void normalMatrix(const Mat4 &a, double n[3][3], double &det)
+{
+    const double(*m)[4] = a.m;
+    double cof[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            cof[i][j] = m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1];
+        }
+    det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) n[i][j] = cof[i][j]; // (M^-1)^T = cof / det; the scale is normalised away
+}
+
+bool finite3(const double *v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+bool normalise(double *v)
+{
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(len > 0.0) || !std::isfinite(len)) return false;
+    v[0] /= len;
+    v[1] /= len;
+    v[2] /= len;
+    return true;
+}
+
+// One triangle of a mesh instance on its way into a group.
+struct Tri {
+    Corner c[3];
+    double faceNormal[3]; // cross product: twice the area, towards the front
+    bool needsNormal[3];
+};
+
+struct PositionKey {
+    std::uint32_t x, y, z;
+    bool operator==(const PositionKey &o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PositionHash {
+    std::size_t operator()(const PositionKey &k) const
+    {
+        return std::size_t(k.x) * 73856093u ^ std::size_t(k.y) * 19349663u ^ std::size_t(k.z) * 83492791u;
+    }
+};
+PositionKey keyOf(const float *p)
+{
+    PositionKey k;
+    std::memcpy(&k.x, &p[0], 4);
+    std::memcpy(&k.y, &p[1], 4);
+    std::memcpy(&k.z, &p[2], 4);
+    // -0 and +0 are the same place.
+    if (k.x == 0x80000000u) k.x = 0;
+    if (k.y == 0x80000000u) k.y = 0;
+    if (k.z == 0x80000000u) k.z = 0;
+    return k;
+}
+
+// Normals for the corners that the file gave none: the area-weighted mean
+// of the normals of the faces at the same position that lie within 60
+// degrees of the corner's own face.
+void makeNormals(std::vector<Tri> &tris)
+{
+    std::unordered_map<PositionKey, std::vector<std::size_t>, PositionHash> faces;
+    for (std::size_t t = 0; t < tris.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            if (tris[t].needsNormal[0] || tris[t].needsNormal[1] || tris[t].needsNormal[2])
+                faces[keyOf(tris[t].c[k].p)].push_back(t);
+    for (Tri &tri : tris) {
+        double own[3] = {tri.faceNormal[0], tri.faceNormal[1], tri.faceNormal[2]};
+        normalise(own);
+        for (int k = 0; k < 3; ++k) {
+            if (!tri.needsNormal[k]) continue;
+            double sum[3] = {0, 0, 0};
+            for (std::size_t f : faces[keyOf(tri.c[k].p)]) {
+                const double *fn = tris[f].faceNormal;
+                double unit[3] = {fn[0], fn[1], fn[2]};
+                normalise(unit);
+                if (unit[0] * own[0] + unit[1] * own[1] + unit[2] * own[2] < kSmoothCos) continue;
+                for (int i = 0; i < 3; ++i) sum[i] += fn[i];
+            }
+            if (!normalise(sum)) std::memcpy(sum, own, sizeof sum);
+            for (int i = 0; i < 3; ++i) tri.c[k].n[i] = float(sum[i]);
+        }
+    }
+}
+
+class SceneReader {
+public:
+    SceneReader(const aiScene *scene, const Format &format, bool readMtl, Source &src)
+        : scene_(scene), format_(format), readMtl_(readMtl), src_(src), lattice_(latticeColours())
+    {
+        for (int r = 0; r < 3; ++r) {
+            src_.min[r] = HUGE_VAL;
+            src_.max[r] = -HUGE_VAL;
+        }
+    }
+
+    // false with `reason` if the model is too large.
+    bool read(std::string &reason)
+    {
+        struct Visit {
+            const aiNode *node;
+            Mat4 global;
+        };
+        std::vector<Visit> stack;
+        if (scene_->mRootNode) stack.push_back({scene_->mRootNode, toMat4(scene_->mRootNode->mTransformation)});
+        std::size_t visited = 0;
+        while (!stack.empty()) {
+            const Visit v = stack.back();
+            stack.pop_back();
+            if (++visited > kMaxNodes) {
+                reason = "too large: more than " + std::to_string(kMaxNodes) + " nodes";
+                return false;
+            }
+            for (unsigned i = 0; i < v.node->mNumMeshes; ++i) {
+                const unsigned mi = v.node->mMeshes[i];
+                if (mi < scene_->mNumMeshes && !addMesh(scene_->mMeshes[mi], v.global, reason)) return false;
+            }
+            for (unsigned i = v.node->mNumChildren; i-- > 0;) {
+                const aiNode *child = v.node->mChildren[i];
+                if (child) stack.push_back({child, v.global * toMat4(child->mTransformation)});
+            }
+        }
+        return true;
+    }
+
+private:
+    bool addMesh(const aiMesh *mesh, const Mat4 &global, std::string &reason)
+    {
+        if (!mesh || !mesh->mVertices || !mesh->mFaces) return true;
+        double nm[3][3], det;
+        normalMatrix(global, nm, det);
+        const bool mirrored = det < 0.0;
+        const bool hasUV = mesh->HasTextureCoords(0);
+        std::vector<Tri> tris;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace &face = mesh->mFaces[f];
+            if (face.mNumIndices != 3 || !face.mIndices) continue; // points and lines draw nothing
+            if (src_.triangles + tris.size() >= std::size_t(MODEL_MAX_TRIANGLES)) {
+                reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
+                return false;
+            }
+            unsigned idx[3] = {face.mIndices[0], face.mIndices[1], face.mIndices[2]};
+            if (mirrored) std::swap(idx[1], idx[2]); // a mirror turns the winding
+            Tri t{};
+            double p[3][3];
+            bool ok = true;
+            for (int k = 0; k < 3 && ok; ++k) {
+                if (idx[k] >= mesh->mNumVertices) {
+                    ok = false;
+                    break;
+                }
+                const aiVector3D &v = mesh->mVertices[idx[k]];
+                const double in[4] = {v.x, v.y, v.z, 1.0};
+                for (int r = 0; r < 3; ++r) {
+                    p[k][r] = global.m[r][0] * in[0] + global.m[r][1] * in[1] + global.m[r][2] * in[2] + global.m[r][3];
+                    t.c[k].p[r] = float(p[k][r]);
+                }
+                ok = finite3(p[k]) && std::isfinite(t.c[k].p[0]) && std::isfinite(t.c[k].p[1]) &&
+                     std::isfinite(t.c[k].p[2]);
+                t.needsNormal[k] = true;
+                if (ok && mesh->mNormals) {
+                    const aiVector3D &n = mesh->mNormals[idx[k]];
+                    double w[3];
+                    for (int r = 0; r < 3; ++r) w[r] = nm[r][0] * n.x + nm[r][1] * n.y + nm[r][2] * n.z;
+                    if (finite3(w) && normalise(w)) {
+                        for (int r = 0; r < 3; ++r) t.c[k].n[r] = float(w[r]);
+                        t.needsNormal[k] = false;
+                    }
+                }
+                if (ok && hasUV) {
+                    const aiVector3D &uv = mesh->mTextureCoords[0][idx[k]];
+                    t.c[k].uv[0] = std::isfinite(uv.x) ? uv.x : 0.0f;
+                    t.c[k].uv[1] = std::isfinite(uv.y) ? uv.y : 0.0f;
+                }
+            }
+            if (!ok) continue;
+            // From the rounded corners, so that the normal fits what is drawn.
+            double e1[3], e2[3];
+            for (int r = 0; r < 3; ++r) {
+                e1[r] = double(t.c[1].p[r]) - t.c[0].p[r];
+                e2[r] = double(t.c[2].p[r]) - t.c[0].p[r];
+            }
+            t.faceNormal[0] = e1[1] * e2[2] - e1[2] * e2[1];
+            t.faceNormal[1] = e1[2] * e2[0] - e1[0] * e2[2];
+            t.faceNormal[2] = e1[0] * e2[1] - e1[1] * e2[0];
+            if (!(t.faceNormal[0] != 0.0 || t.faceNormal[1] != 0.0 || t.faceNormal[2] != 0.0) ||
+                !finite3(t.faceNormal))
+                continue; // no area: nothing to draw, no direction to light
+            tris.push_back(t);
+        }
+        if (tris.empty()) return true;
+        makeNormals(tris);
+
+        Group &g = groupFor(mesh->mMaterialIndex, hasUV);
+        g.corners.reserve(g.corners.size() + 3 * tris.size());
+        for (const Tri &t : tris)
+            for (int k = 0; k < 3; ++k) {
+                g.corners.push_back(t.c[k]);
+                for (int r = 0; r < 3; ++r) {
+                    const double v = t.c[k].p[r];
+                    if (v < src_.min[r]) src_.min[r] = v;
+                    if (v > src_.max[r]) src_.max[r] = v;
+                }
+            }
+        src_.triangles += tris.size();
+        return true;
+    }
+
+    // One group per material and presence of texture coordinates; every
+    // material that is not the file's own shares the lattice's group.
+    Group &groupFor(unsigned material, bool hasUV)
+    {
+        const bool own = material < scene_->mNumMaterials && isOwnMaterial(format_, scene_, material, readMtl_);
+        const long key = (own ? long(material) : -1L) * 2 + (hasUV ? 1 : 0);
+        auto it = groupIndex_.find(key);
+        if (it != groupIndex_.end()) return src_.groups[it->second];
+        Group g;
+        g.colours = own ? coloursOf(scene_->mMaterials[material], lattice_) : lattice_;
+        g.hasUV = hasUV;
+        groupIndex_.emplace(key, src_.groups.size());
+        src_.groups.push_back(std::move(g));
+        return src_.groups.back();
+    }
+
+    const aiScene *scene_;
+    const Format &format_;
+    bool readMtl_;
+    Source &src_;
+    Colours lattice_;
+    std::unordered_map<long, std::size_t> groupIndex_;
+};
+
+// The folder whose files a model at `path` may read: the resolved folder of
+// the path as given.
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char buf[PATH_MAX];
+    return realpath(dir.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
+               Source &src, std::string &reason)
+{
+    Assimp::Importer importer;
+    if (!keepOnlyReader(importer, format.reader)) {
+        reason = std::string("this build's Assimp has no reader for ") + format.kind + " files";
+        return false;
+    }
+    auto *io = new ConfinedIO(assimpPath, std::move(bytes), folder);
+    importer.SetIOHandler(io); // the importer owns and deletes it
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    const aiScene *scene = importer.ReadFile(assimpPath, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+    if (!scene) {
+        const std::string said = assimpReason(importer.GetErrorString());
+        if (!io->refusal().empty()) reason = io->refusal();
+        else if (said.find("No suitable reader found") != std::string::npos) reason = std::string("not ") + format.label;
+        else if (said.find("mNumMeshes is 0") != std::string::npos) reason = "it contains no triangles";
+        else reason = std::string("damaged or incomplete: ") + said;
+        return false;
+    }
+    SceneReader reader(scene, format, io->readOtherFile(), src);
+    if (!reader.read(reason)) return false;
+    if (src.triangles == 0) {
+        reason = "it contains no triangles";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readModelFile(const std::string &path, Source &src, std::string &reason)
+{
+    src.name = quoteName(path);
+    const Format *format = formatOf(path);
+    Bytes bytes;
+    if (!readMainFile(path, bytes, reason)) return false;
+    if (!format) {
+        reason = kNotAModelName;
+        return false;
+    }
+    const std::string folder = folderOf(path);
+    if (folder.empty()) {
+        reason = "its folder cannot be found";
+        return false;
+    }
+    return readScene(path, std::move(bytes), folder, *format, src, reason);
+}
+
+bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src, std::string &reason)
+{
+    src.name = quoteName(name);
+    if (size == 0 || !data) {
+        reason = "the file is empty";
+        return false;
+    }
+    if (size > std::size_t(MODEL_MAX_FILE_BYTES)) {
+        reason = "file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(MODEL_MAX_FILE_BYTES) + ")";
+        return false;
+    }
+    const Format *format = formatOf(name);
+    if (!format) {
+        reason = kNotAModelName;
+        return false;
+    }
+    const auto *p = static_cast<const unsigned char *>(data);
+    Bytes bytes = std::make_shared<const std::vector<unsigned char>>(p, p + size);
+    // Assimp sees only the name's last part, so no folder is ever implied.
+    const std::size_t slash = name.rfind('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return readScene(base, std::move(bytes), "", *format, src, reason);
+}
+
+} // namespace model
