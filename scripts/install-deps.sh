@@ -10,6 +10,7 @@ packages=(
   libpng-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
+  libassimp-dev
 )
 
 missing=()
