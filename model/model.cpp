@@ -58,7 +58,7 @@ bool prepare(Model &m, int d, int pm, std::string &reason)
         }
     model::Placement pl;
     if (!model::placementFor(m.src, pm, pl)) {
-        reason = "it has no size: all its points are in one place";
+        reason = "its size is not a finite number";
         return false;
     }
     const double bound = model::splitBound(d);
