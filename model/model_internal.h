@@ -50,6 +50,10 @@ bool readModelFile(const std::string &path, Source &src, std::string &reason);
 bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src,
                      std::string &reason);
 
+// Read in this process instead of a child process (for the fuzzer, which
+// must see every crash of the reader; off by default).
+void setReadInProcess(bool here);
+
 // Placement: placed = scale * (p - origin), origin the point of the
 // bounding box that goes to the object's base centre.
 struct Placement {

@@ -16,6 +16,15 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -405,8 +414,8 @@ std::string folderOf(const std::string &path)
     return realpath(dir.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
-               Source &src, std::string &reason)
+bool readSceneHere(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
+                   Source &src, std::string &reason)
 {
     Assimp::Importer importer;
     if (!keepOnlyReader(importer, format.reader)) {
@@ -434,7 +443,215 @@ bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &fo
     return true;
 }
 
+
+// --- the reader in a process of its own -----------------------------------
+//
+// Assimp stops the whole process on some damaged files (its internal
+// assertions abort), and a parser fed a hostile file may crash or loop. So
+// the file is read in a child process: a copy of this one made by fork,
+// which touches no OpenGL, writes the model it read (or the reason it could
+// not) into a pipe and ends with _exit. However it ends, this process
+// carries on and says why.
+
+bool readInProcess = false;
+
+constexpr int kReadSeconds = 60;                              // a reader that takes longer is stopped
+constexpr unsigned long long kReaderMemory = 4ULL << 30;      // address space of the reader
+constexpr std::size_t kMaxResultBytes = std::size_t(1) << 30; // the model, as it comes back
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+class Out {
+public:
+    explicit Out(int fd) : fd_(fd) {}
+    void put(const void *data, std::size_t n)
+    {
+        const char *p = static_cast<const char *>(data);
+        while (ok_ && n > 0) {
+            const ssize_t w = write(fd_, p, n);
+            if (w > 0) {
+                p += w;
+                n -= std::size_t(w);
+            } else if (!(w < 0 && errno == EINTR)) {
+                ok_ = false;
+            }
+        }
+    }
+    template <class T> void put(const T &v) { put(&v, sizeof v); }
+
+private:
+    int fd_;
+    bool ok_ = true;
+};
+
+class In {
+public:
+    explicit In(const std::string &bytes) : b_(bytes) {}
+    bool get(void *data, std::size_t n)
+    {
+        if (n > b_.size() - pos_) return false;
+        std::memcpy(data, b_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    template <class T> bool get(T &v) { return get(&v, sizeof v); }
+
+private:
+    const std::string &b_;
+    std::size_t pos_ = 0;
+};
+
+void sendResult(int fd, bool ok, const Source &src, const std::string &reason)
+{
+    Out out(fd);
+    out.put(std::uint8_t(ok));
+    if (!ok) {
+        out.put(std::uint64_t(reason.size()));
+        out.put(reason.data(), reason.size());
+        return;
+    }
+    out.put(std::uint64_t(src.groups.size()));
+    for (const Group &g : src.groups) {
+        out.put(g.colours);
+        out.put(std::uint8_t(g.hasUV));
+        out.put(std::uint64_t(g.corners.size()));
+        out.put(g.corners.data(), g.corners.size() * sizeof(Corner));
+    }
+    out.put(src.min);
+    out.put(src.max);
+    out.put(std::uint64_t(src.triangles));
+}
+
+bool takeResult(const std::string &bytes, Source &src, std::string &reason)
+{
+    In in(bytes);
+    std::uint8_t ok = 0;
+    std::uint64_t n = 0;
+    if (!in.get(ok) || !in.get(n)) return false;
+    if (!ok) {
+        if (n > bytes.size()) return false;
+        reason.resize(std::size_t(n));
+        if (!in.get(reason.data(), reason.size())) reason.clear();
+        return false;
+    }
+    if (n > bytes.size()) return false;
+    src.groups.resize(std::size_t(n));
+    for (Group &g : src.groups) {
+        std::uint8_t uv = 0;
+        std::uint64_t corners = 0;
+        if (!in.get(g.colours) || !in.get(uv) || !in.get(corners) || corners > bytes.size() / sizeof(Corner))
+            return false;
+        g.hasUV = uv != 0;
+        g.corners.resize(std::size_t(corners));
+        if (!in.get(g.corners.data(), g.corners.size() * sizeof(Corner))) return false;
+    }
+    std::uint64_t triangles = 0;
+    if (!in.get(src.min) || !in.get(src.max) || !in.get(triangles)) return false;
+    src.triangles = std::size_t(triangles);
+    return true;
+}
+
+bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
+               Source &src, std::string &reason)
+{
+    if (readInProcess) return readSceneHere(assimpPath, std::move(bytes), folder, format, src, reason);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        reason = std::string("cannot start its reader: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        reason = std::string("cannot start its reader: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // The reader: quiet (Assimp's own complaints are no message of
+        // ours), bounded in memory, and gone without running any exit code.
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) dup2(null, 2);
+        if (!kSanitized) {
+            const struct rlimit limit = {kReaderMemory, kReaderMemory};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        bool ok = false;
+        std::string why;
+        try {
+            ok = readSceneHere(assimpPath, std::move(bytes), folder, format, src, why);
+        } catch (const std::bad_alloc &) {
+            why = "out of memory";
+        } catch (const std::exception &e) {
+            why = std::string("damaged or incomplete: ") + e.what();
+        }
+        sendResult(fds[1], ok, src, why);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    bool timedOut = false, tooMuch = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
+    char buf[1 << 16];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        struct pollfd p = {fds[0], POLLIN, 0};
+        const int r = poll(&p, 1, int(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            timedOut = r == 0;
+            break;
+        }
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (result.size() + std::size_t(n) > kMaxResultBytes) {
+            tooMuch = true;
+            break;
+        }
+        result.append(buf, std::size_t(n));
+    }
+    close(fds[0]);
+    if (timedOut || tooMuch) kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        reason = "reading it took longer than " + std::to_string(kReadSeconds) + " s";
+        return false;
+    }
+    if (tooMuch) {
+        reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
+        return false;
+    }
+    if (WIFSIGNALED(status)) {
+        reason = "damaged or incomplete: the reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";
+        return false;
+    }
+    std::string why;
+    if (takeResult(result, src, why)) return true;
+    reason = !why.empty() ? why : "damaged or incomplete: the reader gave no answer";
+    return false;
+}
+
 } // namespace
+
+void setReadInProcess(bool here) { readInProcess = here; }
 
 bool readModelFile(const std::string &path, Source &src, std::string &reason)
 {

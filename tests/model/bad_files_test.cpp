@@ -140,6 +140,20 @@ Made truncatedGltf(const TempDir &d)
     writeFile(d.file("cut.gltf"), whole.substr(0, 120));
     return {d.file("cut.gltf"), "damaged or incomplete: ", true};
 }
+Made abortsAssimp(const TempDir &d)
+{
+    // A binary PLY whose header misspells one property: Assimp's reader
+    // builds a mesh that its own triangulation asserts on, and aborts. The
+    // reader runs in a process of its own, so only that process ends.
+    std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                      "prxperty float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    const float v[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    ply.append(reinterpret_cast<const char *>(v), sizeof v);
+    const unsigned char face[13] = {3, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    ply.append(reinterpret_cast<const char *>(face), sizeof face);
+    writeFile(d.file("aborts.ply"), ply);
+    return {d.file("aborts.ply"), "damaged or incomplete: the reader stopped on it (Aborted)"};
+}
 Made onlyLines(const TempDir &d)
 {
     writeFile(d.file("lines.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\n");
@@ -245,6 +259,7 @@ const BadCase kBadCases[] = {
     {"TruncatedBinaryStl", truncatedStl},
     {"TruncatedBinaryPly", truncatedPly},
     {"TruncatedGltf", truncatedGltf},
+    {"AbortsAssimpsReader", abortsAssimp},
     {"OnlyLines", onlyLines},
     {"OnlyDegenerateTriangles", onlyDegenerate},
     {"GltfBufferOutsideItsFolder", bufferOutsideFolder},

@@ -147,6 +147,7 @@ class NoMaterials : public ModelTest, public ::testing::WithParamInterface<NoMat
 
 TEST_P(NoMaterials, GetTheLatticesMaterial)
 {
+    ASSERT_TRUE(modelSetDetail(10));
     const auto lattice = latticeColours();
     open(GetParam().fileName, GetParam().bytes());
     const auto tris = drawAtRest();
@@ -175,6 +176,7 @@ TEST_F(ModelTest, MtlOutsideTheModelsFolderIsNotRead)
     writeFile(dir.file("outside.mtl"), "newmtl left\nKd 0.1 0.9 0.1\nKs 0.5 0.5 0.5\n");
     writeFile(dir.file("models/box.obj"), "mtllib ../outside.mtl\n" + objBox({0, 0, 0}, {1, 1, 1}, false, "left"));
     const auto lattice = latticeColours();
+    ASSERT_TRUE(modelSetDetail(10));
     ASSERT_TRUE(modelOpen(dir.file("models/box.obj").c_str())) << modelLastError();
     for (const Triangle &t : drawAtRest())
         for (const Corner &c : t) ASSERT_EQ(c.diffuse, lattice[2]);
@@ -268,6 +270,7 @@ TEST_P(Placement, BoxStandsWhereTheLatticeStands)
 {
     // A 2 x 3 x 4 box somewhere in the file's space.
     ASSERT_TRUE(modelSetPlacement(GetParam().placement));
+    ASSERT_TRUE(modelSetDetail(10));
     open("box.obj", objBox({10, 5, -9}, {12, 8, -5}));
     P3 lo = {1e9, 1e9, 1e9}, hi = {-1e9, -1e9, -1e9};
     for (const Triangle &t : drawAtRest())
