@@ -10,9 +10,11 @@
 // The program reads a file in a child process, so that Assimp aborting or
 // crashing on it costs only that process; here the reading happens in the
 // fuzzer's own process, so that the fuzzer sees (and covers) all of it. Known
-// abort of Assimp 5.2.5 itself: its triangulation asserts on a binary PLY
-// whose header misspells a property (tests/model, AbortsAssimpsReader); run
-// with -fork=N -ignore_crashes=1 to go on past Assimp's own aborts.
+// abort of Assimp 5.2.5 itself: its triangulation asserts on an ASCII PLY
+// with a stray character before a face's count (tests/model,
+// AbortsAssimpsReader); run with -fork=N -ignore_crashes=1 to go on past
+// Assimp's own aborts. (Damaged PLY headers, on which Assimp's reader read
+// past its buffer or looped for minutes, are refused before it runs.)
 //
 // Links: quarvel_model (model/, and its internal header for the switch
 // below), mubo, tarv, Assimp (assimp::assimp), OpenGL and GLU; built with

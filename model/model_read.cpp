@@ -29,6 +29,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace model {
@@ -43,20 +45,25 @@ enum class OwnMaterials {
     None,       // STL, PLY: the formats have none
 };
 
+// A check of our own before Assimp parses the file; "" if it passes.
+using Precheck = std::string (*)(const std::vector<unsigned char> &bytes);
+std::string checkPlyHeader(const std::vector<unsigned char> &bytes);
+
 struct Format {
     const char *extension; // lower case, no dot
     const char *label;     // "not <label>" when the reader does not know the file
     const char *kind;      // the format's name
     const char *reader;    // Assimp's reader of the format, by its name
     OwnMaterials materials;
+    Precheck precheck;
 };
 
 const Format formats[] = {
-    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl},
-    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast},
-    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast},
-    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None},
-    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None},
+    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl, nullptr},
+    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
+    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
+    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None, nullptr},
+    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None, checkPlyHeader},
 };
 
 const char *const kNotAModelName =
@@ -67,6 +74,100 @@ const char *const kNotAModelName =
 constexpr double kSmoothCos = 0.5;
 // Nodes visited at most: a file's node graph may name one mesh many times.
 constexpr std::size_t kMaxNodes = 1000000;
+
+// Assimp's PLY reader trusts the header: with a damaged one it reads past
+// its buffer, asserts, or loops for minutes over counts that the file cannot
+// hold. So the header is checked here first: its grammar, and that the data
+// it declares fits in what follows it (binary: every element at its least
+// size; ASCII: one line at least per element).
+std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
+{
+    const std::string bad = "damaged or incomplete: its PLY header ";
+    std::size_t pos = 0, lineNo = 0;
+    auto nextLine = [&](std::string &line) {
+        const std::size_t end = std::find(bytes.begin() + long(pos), bytes.end(), '\n') - bytes.begin();
+        if (end >= bytes.size() || end - pos > 4096) return false;
+        line.assign(bytes.begin() + long(pos), bytes.begin() + long(end));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = end + 1;
+        ++lineNo;
+        return true;
+    };
+    auto words = [](const std::string &line) {
+        std::vector<std::string> w;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            std::size_t j = i;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+            if (j > i) w.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        return w;
+    };
+    static const std::map<std::string, int> sizes = {
+        {"char", 1},  {"uchar", 1},  {"int8", 1},   {"uint8", 1},   {"short", 2},   {"ushort", 2},
+        {"int16", 2}, {"uint16", 2}, {"int", 4},    {"uint", 4},    {"int32", 4},   {"uint32", 4},
+        {"float", 4}, {"float32", 4}, {"double", 8}, {"float64", 8}};
+    std::string line;
+    if (!nextLine(line) || line != "ply") return bad + "does not begin with \"ply\"";
+    if (!nextLine(line)) return bad + "ends early";
+    const auto format = words(line);
+    if (format.size() != 3 || format[0] != "format" ||
+        (format[1] != "ascii" && format[1] != "binary_little_endian" && format[1] != "binary_big_endian"))
+        return bad + "names no known format";
+    const bool ascii = format[1] == "ascii";
+    struct Element {
+        unsigned long long count;
+        unsigned long long size; // least bytes per element
+        int properties;
+    };
+    std::vector<Element> elements;
+    bool vertexElement = false;
+    for (;;) {
+        if (!nextLine(line)) return bad + "ends before end_header";
+        const auto w = words(line);
+        if (w.empty()) continue;
+        if (w[0] == "end_header" && w.size() == 1) break;
+        if (w[0] == "comment" || w[0] == "obj_info") continue;
+        if (w[0] == "element" && w.size() == 3) {
+            char *end = nullptr;
+            errno = 0;
+            const unsigned long long count = std::strtoull(w[2].c_str(), &end, 10);
+            if (w[2][0] == '-' || *end || errno) return bad + "has a bad count in line " + std::to_string(lineNo);
+            elements.push_back({count, 0, 0});
+            vertexElement = vertexElement || w[1] == "vertex";
+            continue;
+        }
+        if (w[0] == "property" && !elements.empty()) {
+            if (w.size() == 3 && sizes.count(w[1])) {
+                elements.back().size += unsigned(sizes.at(w[1]));
+                ++elements.back().properties;
+                continue;
+            }
+            if (w.size() == 5 && w[1] == "list" && sizes.count(w[2]) && sizes.count(w[3])) {
+                elements.back().size += unsigned(sizes.at(w[2])); // an empty list holds its length alone
+                ++elements.back().properties;
+                continue;
+            }
+        }
+        return bad + "is not valid in line " + std::to_string(lineNo);
+    }
+    if (!vertexElement) return bad + "declares no vertices";
+    const unsigned long long left = bytes.size() - pos;
+    unsigned long long lines = 0;
+    if (ascii)
+        for (std::size_t i = pos; i < bytes.size(); ++i) lines += bytes[i] == '\n';
+    unsigned long long need = 0;
+    for (const Element &e : elements) {
+        if (e.properties == 0) return bad + "declares an element without properties";
+        const unsigned long long per = ascii ? 1 : e.size;
+        if (e.count > (ascii ? lines + 1 : left) / per) return bad + "declares more data than the file holds";
+        need += e.count * per;
+        if (need > (ascii ? lines + 1 : left)) return bad + "declares more data than the file holds";
+    }
+    return "";
+}
 
 const Format *formatOf(const std::string &name)
 {
@@ -455,7 +556,7 @@ bool readSceneHere(const std::string &assimpPath, Bytes bytes, const std::string
 
 bool readInProcess = false;
 
-constexpr int kReadSeconds = 60;                              // a reader that takes longer is stopped
+constexpr int kReadSeconds = 30;                              // a reader that takes longer is stopped
 constexpr unsigned long long kReaderMemory = 4ULL << 30;      // address space of the reader
 constexpr std::size_t kMaxResultBytes = std::size_t(1) << 30; // the model, as it comes back
 
@@ -564,6 +665,10 @@ bool takeResult(const std::string &bytes, Source &src, std::string &reason)
 bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
                Source &src, std::string &reason)
 {
+    if (format.precheck) {
+        reason = format.precheck(*bytes);
+        if (!reason.empty()) return false;
+    }
     if (readInProcess) return readSceneHere(assimpPath, std::move(bytes), folder, format, src, reason);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {

@@ -142,17 +142,35 @@ Made truncatedGltf(const TempDir &d)
 }
 Made abortsAssimp(const TempDir &d)
 {
-    // A binary PLY whose header misspells one property: Assimp's reader
-    // builds a mesh that its own triangulation asserts on, and aborts. The
-    // reader runs in a process of its own, so only that process ends.
+    // A PLY with a sound header and one stray character before the face's
+    // count: Assimp's reader builds a mesh that its own triangulation
+    // asserts on, and aborts. The reader runs in a process of its own, so
+    // only that process ends.
+    writeFile(d.file("aborts.ply"),
+              "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+              "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+              "0 0 0\n1 0 0\n1 1 0\n0 1 0\n;4 0 1 2 3\n");
+    return {d.file("aborts.ply"), "damaged or incomplete: the reader stopped on it (Aborted)"};
+}
+Made plyHeaderNotValid(const TempDir &d)
+{
+    // One property misspelt: Assimp's reader would read past its buffer or
+    // assert; the header is checked before it.
     std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
                       "prxperty float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
-    const float v[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    ply.append(reinterpret_cast<const char *>(v), sizeof v);
-    const unsigned char face[13] = {3, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
-    ply.append(reinterpret_cast<const char *>(face), sizeof face);
-    writeFile(d.file("aborts.ply"), ply);
-    return {d.file("aborts.ply"), "damaged or incomplete: the reader stopped on it (Aborted)"};
+    ply += std::string(49, '\0');
+    writeFile(d.file("misspelt.ply"), ply);
+    return {d.file("misspelt.ply"), "damaged or incomplete: its PLY header is not valid in line 6"};
+}
+Made plyHeaderDeclaresTooMuch(const TempDir &d)
+{
+    // A million vertices of 12 bytes declared, 36 bytes there: Assimp's
+    // reader would loop over them for minutes.
+    std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 1000000\nproperty float x\nproperty float y\n"
+                      "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    ply += std::string(36 + 13, '\0');
+    writeFile(d.file("promises.ply"), ply);
+    return {d.file("promises.ply"), "damaged or incomplete: its PLY header declares more data than the file holds"};
 }
 Made onlyLines(const TempDir &d)
 {
@@ -260,6 +278,8 @@ const BadCase kBadCases[] = {
     {"TruncatedBinaryPly", truncatedPly},
     {"TruncatedGltf", truncatedGltf},
     {"AbortsAssimpsReader", abortsAssimp},
+    {"PlyHeaderNotValid", plyHeaderNotValid},
+    {"PlyHeaderDeclaresMoreThanTheFileHolds", plyHeaderDeclaresTooMuch},
     {"OnlyLines", onlyLines},
     {"OnlyDegenerateTriangles", onlyDegenerate},
     {"GltfBufferOutsideItsFolder", bufferOutsideFolder},
