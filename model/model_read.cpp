@@ -27,6 +27,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -557,7 +558,7 @@ bool readSceneHere(const std::string &assimpPath, Bytes bytes, const std::string
 bool readInProcess = false;
 
 constexpr int kReadSeconds = 30;                              // a reader that takes longer is stopped
-constexpr unsigned long long kReaderMemory = 4ULL << 30;      // address space of the reader
+constexpr unsigned long long kReaderMemory = 4ULL << 30;      // address space the reader may add
 constexpr std::size_t kMaxResultBytes = std::size_t(1) << 30; // the model, as it comes back
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -689,7 +690,15 @@ bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &fo
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) dup2(null, 2);
         if (!kSanitized) {
-            const struct rlimit limit = {kReaderMemory, kReaderMemory};
+            // On top of what the copy of this process already maps (the
+            // program with its libraries and threads).
+            unsigned long long pages = 0;
+            if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const unsigned long long bytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) + kReaderMemory;
+            const struct rlimit limit = {bytes, bytes};
             setrlimit(RLIMIT_AS, &limit);
         }
         bool ok = false;
