@@ -284,8 +284,11 @@ void normalMatrix(const Mat4 &a, double n[3][3], double &det)
             cof[i][j] = m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1];
         }
     det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    // (M^-1)^T = cof / det: the size is normalised away later, the sign of
+    // det must stay, or a mirror would turn the normals inwards.
+    const double sign = det < 0.0 ? -1.0 : 1.0;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) n[i][j] = cof[i][j]; // (M^-1)^T = cof / det; the scale is normalised away
+        for (int j = 0; j < 3; ++j) n[i][j] = sign * cof[i][j];
 }
 
 bool finite3(const double *v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }

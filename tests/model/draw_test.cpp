@@ -180,6 +180,19 @@ TEST_F(ModelTest, MtlOutsideTheModelsFolderIsNotRead)
     ASSERT_TRUE(modelOpen(dir.file("models/box.obj").c_str())) << modelLastError();
     for (const Triangle &t : drawAtRest())
         for (const Corner &c : t) ASSERT_EQ(c.diffuse, lattice[2]);
+    // Nor through a link in the folder that leads out of it.
+    fs::create_symlink("../outside.mtl", dir.file("models/link.mtl"));
+    writeFile(dir.file("models/linked.obj"), "mtllib link.mtl\n" + objBox({0, 0, 0}, {1, 1, 1}, false, "left"));
+    ASSERT_TRUE(modelOpen(dir.file("models/linked.obj").c_str())) << modelLastError();
+    for (const Triangle &t : drawAtRest())
+        for (const Corner &c : t) ASSERT_EQ(c.diffuse, lattice[2]);
+    // While a material library inside the folder is read.
+    writeFile(dir.file("models/mats/inside.mtl"), "newmtl left\nKd 0.1 0.9 0.1\nKs 0.5 0.5 0.5\n");
+    writeFile(dir.file("models/inside.obj"), "mtllib mats/inside.mtl\n" + objBox({0, 0, 0}, {1, 1, 1}, false, "left"));
+    ASSERT_TRUE(modelOpen(dir.file("models/inside.obj").c_str())) << modelLastError();
+    const float green[4] = {0.1f, 0.9f, 0.1f, 1};
+    for (const Triangle &t : drawAtRest())
+        for (const Corner &c : t) expectColour(c.diffuse, green);
 }
 
 TEST_F(ModelTest, GltfBaseColourIsTheDiffuseTheSpecularStaysTheLattices)
@@ -329,6 +342,34 @@ TEST_F(ModelTest, NodeTransformsAreApplied)
         const P3 n = cross(sub(t[1].pos, t[0].pos), sub(t[2].pos, t[0].pos));
         EXPECT_GT(n[2], 0.0);
         for (const Corner &c : t) EXPECT_NEAR(c.normal[2], 1.0, 1e-6);
+    }
+}
+
+TEST_F(ModelTest, AMirroringNodeKeepsTheFilesNormalsOutwards)
+{
+    // The same triangle with its normals (0, 0, 1) in the file, mirrored in
+    // z by its node: the surface now faces -z, and so must its normals.
+    const std::string g = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"mesh":0,"scale":[1,1,-1]}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}],
+"buffers":[{"byteLength":80,"uri":"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAAAAAAAAAIA/AAAAAAAAAAAAAIA/AAABAAIAAAA="}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":36},
+{"buffer":0,"byteOffset":72,"byteLength":6}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5126,"count":3,"type":"VEC3"},
+{"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"}]})";
+    ASSERT_TRUE(modelSetPlacement(MODEL_PLACE_REAL_SIZE));
+    ASSERT_TRUE(modelSetDetail(10));
+    open("mirror.gltf", g);
+    const auto tris = drawAtRest();
+    ASSERT_EQ(tris.size(), 1u);
+    // The mirror turns the winding too; the reader turns it back, so the
+    // drawn triangle faces where its normals point.
+    const P3 n = cross(sub(tris[0][1].pos, tris[0][0].pos), sub(tris[0][2].pos, tris[0][0].pos));
+    EXPECT_LT(n[2], 0.0);
+    for (const Corner &c : tris[0]) {
+        EXPECT_NEAR(c.normal[2], -1.0, 1e-6);
+        EXPECT_NEAR(c.normal[0], 0.0, 1e-6);
     }
 }
 
