@@ -75,7 +75,11 @@
  * whose buffer is refused is not read. The model's files may hold at most
  * MODEL_MAX_FILE_BYTES bytes together, checked before anything is parsed,
  * and its split at most MODEL_MAX_TRIANGLES triangles. A model given from
- * memory (modelOpenMemory) can read no other file at all.
+ * memory (modelOpenMemory) can read no other file at all. The file is parsed
+ * in a child process (fork; it touches no OpenGL) that may take 30 s and
+ * 4 GiB more address space at most, so that a parser that aborts, crashes
+ * or hangs on a damaged file costs only that process; a PLY header is
+ * checked before the parser sees it.
  *
  * State (process-global, not thread-safe): the current model and its cached
  * splits, the detail (start 50), the placement (start MODEL_PLACE_FIT) and
