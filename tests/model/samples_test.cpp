@@ -5,7 +5,6 @@
 #include "model_support.h"
 
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <sys/wait.h>
 
@@ -17,14 +16,23 @@ const std::string kModels = std::string(QUARVEL_SOURCE_DATA_DIR) + "/models/";
 
 using Rgb = std::array<double, 3>;
 
-// "Kd r g b" lines of an MTL file, or baseColorFactor arrays of a glTF's
-// JSON: the diffuse colours that the file states.
-std::set<Rgb> statedColours(const std::string &text, const std::string &pattern)
+// The three numbers after each `key` in the text ("Kd " lines of an MTL
+// file, "baseColorFactor":[ arrays of a glTF's JSON): the diffuse colours
+// that the file states.
+std::set<Rgb> statedColours(const std::string &text, const std::string &key)
 {
     std::set<Rgb> out;
-    const std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-        out.insert({double(std::stof((*it)[1])), double(std::stof((*it)[2])), double(std::stof((*it)[3]))});
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const char *p = text.c_str() + at + key.size();
+        Rgb c;
+        for (double &v : c) {
+            char *end = nullptr;
+            v = double(std::strtof(p, &end));
+            p = end;
+            while (*p == ',' || *p == ' ') ++p;
+        }
+        out.insert(c);
+    }
     return out;
 }
 
@@ -66,7 +74,7 @@ TEST_F(ModelTest, BarsCubeInItsThreeMtlColours)
     EXPECT_EQ(modelMaterialCount(), 3);
     expectFitted(0);
     expectFitted(1);
-    const auto stated = statedColours(readFile(kModels + "bars-cube.mtl"), R"(Kd ([0-9.]+) ([0-9.]+) ([0-9.]+))");
+    const auto stated = statedColours(readFile(kModels + "bars-cube.mtl"), "\nKd ");
     EXPECT_EQ(stated.size(), 3u);
     RecordProperty("triangles_at_detail_50", std::to_string(modelTriangleCount()));
     ASSERT_TRUE(modelSetDetail(10)); // fewer vertices to record
@@ -97,8 +105,7 @@ TEST_F(ModelTest, TrainAlongTheTrackInItsGltfColours)
     ASSERT_TRUE(modelOpen((kModels + "train.glb").c_str())) << modelLastError();
     EXPECT_EQ(modelMaterialCount(), 3);
     expectFitted(2); // the train is longest along z, the direction of motion
-    const auto stated = statedColours(readFile(kModels + "train.glb"),
-                                      R"(baseColorFactor":\[([0-9.]+), ([0-9.]+), ([0-9.]+), 1\])");
+    const auto stated = statedColours(readFile(kModels + "train.glb"), "baseColorFactor\":[");
     EXPECT_EQ(stated.size(), 3u);
     RecordProperty("triangles_at_detail_50", std::to_string(modelTriangleCount()));
     ASSERT_TRUE(modelSetDetail(10)); // fewer vertices to record
