@@ -136,9 +136,12 @@ void muboDrawObject(void)
     object_ptr();
 }
 
-void muboGetObjectColour(float *rgba)
+void muboGetObjectMaterial(float specular[4], float ambientAndDiffuse[4])
 {
-    for (int i = 0; i < 4; ++i) rgba[i] = object_amb_diff[i];
+    for (int i = 0; i < 4; ++i) {
+        specular[i] = object_specular[i];
+        ambientAndDiffuse[i] = object_amb_diff[i];
+    }
 }
 
 void muboSetObject(muboDrawProc func) { object_ptr = func; }

@@ -59,8 +59,6 @@ void muboSetObject(muboDrawProc func);
 void muboSetMovingFrame(muboDrawProc func);
 /* Chooses the function drawn at speed 0: muboDrawWorld or muboDrawObject. */
 void muboSetRestFrame(muboDrawProc func);
-/* The object's own ambient and diffuse colour (RGBA), before any shift; for legends. */
-void muboGetObjectColour(float *rgba);
 /* Releases both texture buffers with free() and clears them; null entries are ignored, a second call is harmless. */
 void muboFreeTextures(void);
 /* Segments per lattice rod (the program uses 10, 25, 50, 75, 100); a value below 1 is taken as 1. */
@@ -71,6 +69,8 @@ void muboDrawLattice(void);
 void muboDrawSphere(void);
 /* Ground texture list and material, then the two grass strips (22 vertices). */
 void muboDrawWorld(void);
+/* Copies the object's colours as muboDrawObject gives them to tarv: GL_SPECULAR and GL_AMBIENT_AND_DIFFUSE, RGBA. */
+void muboGetObjectMaterial(float specular[4], float ambientAndDiffuse[4]);
 
 #ifdef __cplusplus
 }

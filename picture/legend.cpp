@@ -47,7 +47,8 @@ std::vector<legendEntry> legendEntries(const viewSettings &view)
         {"receding", std::sqrt((1.0 - b) / (1.0 + b))},
     };
     float own[4];
-    muboGetObjectColour(own);
+    float ownSpecular[4];
+    muboGetObjectMaterial(ownSpecular, own);
     std::vector<legendEntry> entries;
     for (const auto &p : places) {
         legendEntry e{p.where, p.factor, {0, 0, 0, 0}};
@@ -124,7 +125,8 @@ void drawLegend(const viewSettings &view)
     textDraw(x, y, size, ink, head);
     y += line;
     float own[4];
-    muboGetObjectColour(own);
+    float ownSpecular[4];
+    muboGetObjectMaterial(ownSpecular, own);
     textRect(x, y, barH, barH, own);
     textDraw(x + barH + pad, y, size, ink, "at rest");
     y += line;

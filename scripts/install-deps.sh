@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
   help2man dpkg-dev fakeroot lintian appstream man-db file
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
+  libassimp-dev
 )
 
 missing=()

@@ -19,6 +19,7 @@ expect "$libdir/libmubo.so.1"
 expect include/tarv.h
 expect include/mubo.h
 for f in object.tex grass.tex Quarvel-SR.hlp; do expect "share/quarvel-sr/$f"; done
+for f in bars-cube.obj bars-cube.mtl torus.ply train.glb; do expect "share/quarvel-sr/models/$f"; done
 expect share/applications/quarvel-sr.desktop
 for s in 16 32 48 64 128; do expect "share/icons/hicolor/${s}x${s}/apps/quarvel-sr.png"; done
 expect share/metainfo/org.quarvel.quarvel_sr.metainfo.xml

@@ -271,4 +271,35 @@ TEST_F(SceneTest, FreeTexturesReleasesBothAndIgnoresNull)
     EXPECT_TRUE(glrec::calls().empty());
 }
 
+// An object function that emits one vertex off the observer, so that the
+// colours the renderer set before calling it reach OpenGL.
+void oneVertex()
+{
+    glBegin(GL_POINTS);
+    tarvVertex3f(0.0f, 0.0f, -10.0f);
+    glEnd();
+}
+
+TEST_F(SceneTest, ObjectMaterialIsWhatTheObjectIsDrawnIn)
+{
+    float specular[4], ambDiff[4];
+    muboGetObjectMaterial(specular, ambDiff);
+    // At speed 0 the three colours of tarv pass their own values: those of
+    // a drawing in muboGetObjectMaterial's colours must equal the object's.
+    const GLfloat black[4] = {0, 0, 0, 1};
+    tarvSetSpeed(0.0);
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
+    muboSetObject(oneVertex);
+    glrec::clear();
+    muboDrawObject();
+    const auto objectColours = scene::vertices().at(0).mat;
+    glrec::clear();
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, ambDiff);
+    oneVertex();
+    EXPECT_EQ(scene::vertices().at(0).mat, objectColours);
+    muboSetObject(muboDrawLattice);
+}
+
 } // namespace

@@ -150,7 +150,8 @@ TEST(Legend, SidewaysTheExactFactorReddensWhereTheStatedOneBlues)
     v.speed = 0.3;
     tarvSetDoppler(1);
     float own[4];
-    muboGetObjectColour(own);
+    float ownSpecular[4];
+    muboGetObjectMaterial(ownSpecular, own);
     tarvSetEffects(v.effects);
     const float stated = hue(legendEntries(v)[1].rgba);
     v.effects |= TARV_EXACT_DOPPLER;
@@ -168,7 +169,8 @@ TEST(Legend, AtRestEveryPlaceShowsTheOwnColour)
     tarvSetEffects(v.effects);
     tarvSetDoppler(1);
     float own[4];
-    muboGetObjectColour(own);
+    float ownSpecular[4];
+    muboGetObjectMaterial(ownSpecular, own);
     for (const legendEntry &e : legendEntries(v)) {
         SCOPED_TRACE(e.where);
         EXPECT_EQ(e.factor, 1.0);

@@ -1,0 +1,214 @@
+// The model library's interface: the current model with its cached splits,
+// the detail and placement settings, the last error, and the drawing.
+#include "model.h"
+#include "model_internal.h"
+
+#include "tarv.h"
+
+#include <GL/gl.h>
+
+#include <list>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+using model::Corner;
+using model::Group;
+using model::Source;
+using model::Split;
+
+struct Model {
+    Source src;
+    std::list<Split> splits; // the most recently used first; the first is drawn
+};
+
+std::unique_ptr<Model> current;
+int detail = 50;
+int placement = MODEL_PLACE_FIT;
+std::string lastError;
+
+int fail(std::string text)
+{
+    lastError = std::move(text);
+    return 0;
+}
+
+int succeed()
+{
+    lastError.clear();
+    return 1;
+}
+
+std::string tooLarge(int atDetail)
+{
+    return "more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles after splitting at detail " +
+           std::to_string(atDetail);
+}
+
+// Makes the split of `m` for (d, pm) the drawn one, from the cache or made
+// now. 0 with the reason (without the file's name) if it cannot be made.
+bool prepare(Model &m, int d, int pm, std::string &reason)
+{
+    for (auto it = m.splits.begin(); it != m.splits.end(); ++it)
+        if (it->detail == d && it->placement == pm) {
+            m.splits.splice(m.splits.begin(), m.splits, it);
+            return true;
+        }
+    model::Placement pl;
+    if (!model::placementFor(m.src, pm, pl)) {
+        reason = "its size is not a finite number";
+        return false;
+    }
+    const double bound = model::splitBound(d);
+    std::vector<std::size_t> perGroup;
+    if (!model::countSplit(m.src, pl, bound, std::size_t(MODEL_MAX_TRIANGLES), perGroup)) {
+        reason = "too large: " + tooLarge(d);
+        return false;
+    }
+    Split s;
+    s.detail = d;
+    s.placement = pm;
+    model::makeSplit(m.src, pl, bound, perGroup, s);
+    m.splits.push_front(std::move(s));
+    // Older splits stay while all of them together are not too many.
+    std::size_t total = 0;
+    for (const Split &k : m.splits) total += k.triangles;
+    while (m.splits.size() > 1 && total > std::size_t(MODEL_MAX_TRIANGLES)) {
+        total -= m.splits.back().triangles;
+        m.splits.pop_back();
+    }
+    return true;
+}
+
+template <class Read> int openWith(const std::string &shownName, Read read)
+{
+    std::string reason;
+    try {
+        auto m = std::make_unique<Model>();
+        if (!read(m->src, reason) || !prepare(*m, detail, placement, reason))
+            return fail("cannot read model " + m->src.name + ": " + reason);
+        current = std::move(m);
+        return succeed();
+    } catch (const std::bad_alloc &) {
+        return fail("cannot read model " + model::quoteName(shownName) + ": out of memory");
+    } catch (const std::exception &e) {
+        return fail("cannot read model " + model::quoteName(shownName) + ": " + e.what());
+    }
+}
+
+// A new setting for the current model: its split at (d, pm), or nothing
+// changes.
+int resplit(int d, int pm)
+{
+    if (!current) return succeed();
+    std::string reason;
+    try {
+        if (!prepare(*current, d, pm, reason))
+            return fail("cannot show model " + current->src.name + (pm == MODEL_PLACE_REAL_SIZE ? " at real size" : "") +
+                        ": " + reason);
+    } catch (const std::bad_alloc &) {
+        return fail("cannot show model " + current->src.name + ": out of memory");
+    }
+    return succeed();
+}
+
+const Split *drawn() { return current && !current->splits.empty() ? &current->splits.front() : nullptr; }
+
+} // namespace
+
+extern "C" {
+
+int modelOpen(const char *path)
+{
+    if (!path) return fail("cannot read model: no file name");
+    return openWith(path, [path](Source &src, std::string &reason) { return model::readModelFile(path, src, reason); });
+}
+
+int modelOpenMemory(const char *name, const void *data, size_t size)
+{
+    const std::string shown = name ? name : "";
+    return openWith(shown, [&](Source &src, std::string &reason) {
+        return model::readModelMemory(shown, data, size, src, reason);
+    });
+}
+
+void modelClose(void) { current.reset(); }
+
+int modelIsOpen(void) { return current ? 1 : 0; }
+
+int modelSetDetail(int d)
+{
+    if (d < 1) d = 1;
+    if (!resplit(d, placement)) return 0;
+    detail = d;
+    return 1;
+}
+
+int modelGetDetail(void) { return detail; }
+
+int modelSetPlacement(int pm)
+{
+    if (pm != MODEL_PLACE_FIT && pm != MODEL_PLACE_REAL_SIZE)
+        return fail("no such placement: " + std::to_string(pm));
+    if (!resplit(detail, pm)) return 0;
+    placement = pm;
+    return 1;
+}
+
+int modelGetPlacement(void) { return placement; }
+
+const char *modelLastError(void) { return lastError.c_str(); }
+
+// Per material its two colours, then its triangles; per vertex the normal,
+// the texture coordinate if the file has them, and the vertex, all from
+// arrays made once: tarv's work is the only work per vertex.
+void modelDraw(void)
+{
+    const Split *s = drawn();
+    if (!s) return;
+    for (const Group &g : s->groups) {
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g.colours.specular);
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, g.colours.ambDiff);
+        const Corner *v = g.corners.data();
+        const Corner *const end = v + g.corners.size();
+        glBegin(GL_TRIANGLES);
+        if (g.hasUV) {
+            for (; v != end; ++v) {
+                tarvNormal3fv(v->n);
+                glTexCoord2fv(v->uv);
+                tarvVertex3fv(v->p);
+            }
+        } else {
+            for (; v != end; ++v) {
+                tarvNormal3fv(v->n);
+                tarvVertex3fv(v->p);
+            }
+        }
+        glEnd();
+    }
+}
+
+long modelTriangleCount(void)
+{
+    const Split *s = drawn();
+    return s ? long(s->triangles) : 0L;
+}
+
+int modelMaterialCount(void)
+{
+    const Split *s = drawn();
+    return s ? int(s->groups.size()) : 0;
+}
+
+void modelGetBounds(float min[3], float max[3])
+{
+    const Split *s = drawn();
+    for (int r = 0; r < 3; ++r) {
+        min[r] = s ? s->min[r] : 0.0f;
+        max[r] = s ? s->max[r] : 0.0f;
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,149 @@
+/* model: a 3-D model file as the scene's object, seen at relativistic speed.
+ *
+ * Reads a model file with Assimp - OBJ (with its MTL materials), glTF 2.0
+ * (.gltf with its buffers, or .glb), STL or PLY - into triangles with
+ * normals, stands it where the scene's object stands, and splits its
+ * triangles finely enough that the relativistic image of every straight edge
+ * can bend: tarv moves each vertex on its own, so between two vertices an
+ * edge is always drawn straight. modelDraw then sends every vertex, normal
+ * and material colour through tarv exactly as the lattice does; it is a
+ * muboDrawProc, so muboSetObject(modelDraw) makes the model the object, and
+ * the frame at rest, the speed, the time, fog, texture and Doppler settings
+ * act on it as on the lattice.
+ *
+ * Order of use (modelDraw on the thread that holds the OpenGL context; no
+ * other call touches OpenGL):
+ *   modelSetDetail(detail)         any time; the program passes its Graphics
+ *   modelSetPlacement(placement)   detail level and placement choice
+ *   modelOpen(path)                reads, places and splits a file, and on
+ *                                  success makes it the current model
+ *   muboSetObject(modelDraw)       the current model is drawn as the object
+ *   modelClose()                   frees the current model (at the end)
+ * A call that returns int returns 1 on success. On failure it returns 0,
+ * changes nothing (the current model, detail and placement stay as they
+ * were: a new model is read into a new object and swapped in only when it
+ * is complete), and modelLastError() holds one line naming the file and the
+ * reason, for a message box or standard error.
+ *
+ * Placement. MODEL_PLACE_FIT (the start value) scales the model uniformly
+ * so that its bounding box fits the lattice's 25-unit cube: its largest side
+ * becomes 25 units. MODEL_PLACE_REAL_SIZE keeps the file's size, one file
+ * unit being one metre and one scene unit (glTF is in metres; OBJ, STL and
+ * PLY say nothing, and are taken so). Both stand the model where the lattice
+ * stands: its bounding box centred on x = 0 and z = 0, its lowest point on
+ * the ground y = 0. The file's axes are kept, with +y up as in glTF.
+ *
+ * Splitting. No drawn edge is longer than 25 / detail scene units at the
+ * model's placed size - the lattice's segment length at the same detail - to
+ * within a relative 1e-5 that absorbs the rounding of float coordinates. An
+ * edge of length L is cut into ceil(L / bound) equal parts: a triangle whose
+ * longest edge is too long is cut in two at that edge's middle cut point
+ * (the cut after floor(n / 2) of its n parts, counted from the end that is
+ * lower in x, then y, then z), and the halves are cut again until every edge
+ * is short enough. The cut points of an edge depend only on its two ends, so
+ * the triangles on both sides of a shared edge cut it at the same points and
+ * no crack opens. Normals and texture coordinates are interpolated along the
+ * cut edge, normals renormalised. The split is made once per model, detail
+ * and placement and kept (recently used splits stay cached while they hold
+ * at most MODEL_MAX_TRIANGLES triangles together), never per picture.
+ *
+ * Drawing. Per material: its colours with tarvMaterialfv (GL_SPECULAR, then
+ * GL_AMBIENT_AND_DIFFUSE with the diffuse colour, as the lattice's material
+ * is set), then one glBegin(GL_TRIANGLES) and, per vertex, tarvNormal3fv,
+ * glTexCoord2fv (only when the file has texture coordinates) and
+ * tarvVertex3fv, then glEnd. Without a current model it draws nothing.
+ * The shininess and the texture image stay those of the object's list.
+ *
+ * Materials. Each material's diffuse and specular colour (alpha 1, values
+ * clamped to 0..1); a colour the material lacks is the lattice's. A model
+ * without materials - STL and PLY, an OBJ without a readable MTL file, glTF
+ * primitives without a material - gets the lattice's material. Textures,
+ * vertex colours, ambient and emissive colours and shininess of the file are
+ * not used.
+ *
+ * Normals. The file's normals, normalised; where the file has none, each
+ * corner gets the area-weighted mean of the face normals around its position
+ * that lie within 60 degrees of its own face's, so flat faces and sharp
+ * edges stay flat and curved surfaces are shaded smoothly.
+ *
+ * Files. Nothing is read from the network, and no file is followed outside
+ * the model's own folder (the folder of the path given, with its
+ * subfolders, after resolving links): a material library, buffer or image
+ * that a model file names elsewhere is refused, and so is any name that is
+ * not a regular file (FIFO, device, directory), without opening it. An OBJ
+ * whose MTL file is refused is drawn with the lattice's material; a glTF
+ * whose buffer is refused is not read. The model's files may hold at most
+ * MODEL_MAX_FILE_BYTES bytes together, checked before anything is parsed,
+ * and its split at most MODEL_MAX_TRIANGLES triangles. A model given from
+ * memory (modelOpenMemory) can read no other file at all. The file is parsed
+ * in a child process (fork; it touches no OpenGL) that may take 30 s and
+ * 4 GiB more address space at most, so that a parser that aborts, crashes
+ * or hangs on a damaged file costs only that process; a PLY header is
+ * checked before the parser sees it.
+ *
+ * State (process-global, not thread-safe): the current model and its cached
+ * splits, the detail (start 50), the placement (start MODEL_PLACE_FIT) and
+ * the last error text.
+ */
+#ifndef MODEL_H
+#define MODEL_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Placements, for modelSetPlacement. */
+#define MODEL_PLACE_FIT 0       /* scaled to the lattice's 25-unit cube */
+#define MODEL_PLACE_REAL_SIZE 1 /* 1 file unit = 1 m = 1 scene unit */
+
+/* Bytes that a model's files may hold together (64 MiB). */
+#define MODEL_MAX_FILE_BYTES (64L * 1024L * 1024L)
+/* Triangles that a model may have after splitting. */
+#define MODEL_MAX_TRIANGLES 5000000L
+
+/* Reads the model file at path, places and splits it at the current detail
+ * and placement, and makes it the current model (the previous one is
+ * freed). 0 on failure, with the reason in modelLastError(). */
+int modelOpen(const char *path);
+/* The same for a file's bytes in memory; name stands for the file in
+ * messages and its extension (.obj, .gltf, .glb, .stl, .ply) gives the
+ * format. Such a model can refer to no other file. */
+int modelOpenMemory(const char *name, const void *data, size_t size);
+/* Frees the current model; modelDraw then draws nothing. */
+void modelClose(void);
+/* 1 while there is a current model. */
+int modelIsOpen(void);
+
+/* Graphics detail (the program's 100, 75, 50, 25, 10; below 1 is taken as
+ * 1): edges at most 25 / detail units long. Re-splits the current model (or
+ * takes its cached split). 0 if that split would be too large. */
+int modelSetDetail(int detail);
+int modelGetDetail(void);
+/* MODEL_PLACE_FIT or MODEL_PLACE_REAL_SIZE (any other value is refused).
+ * Re-splits the current model; 0 if that split would be too large. */
+int modelSetPlacement(int placement);
+int modelGetPlacement(void);
+
+/* The reason why the last failing call failed, one line naming the file;
+ * "" after a call that succeeded. Valid until the next model call. */
+const char *modelLastError(void);
+
+/* Draws the current model through tarv (a muboDrawProc). */
+void modelDraw(void);
+
+/* Triangles that modelDraw sends per picture (3 vertices each); 0 without
+ * a current model. */
+long modelTriangleCount(void);
+/* Materials (glBegin ... glEnd blocks) that modelDraw sends per picture. */
+int modelMaterialCount(void);
+/* The placed model's bounding box in the object's coordinates; all zero
+ * without a current model. */
+void modelGetBounds(float min[3], float max[3]);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MODEL_H */

@@ -1,0 +1,87 @@
+// What the model library's source files share among themselves (and the
+// benchmark, which times the drawn arrays directly); not installed.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace model {
+
+// One corner of a triangle: position, unit normal, texture coordinate.
+struct Corner {
+    float p[3];
+    float n[3];
+    float uv[2];
+};
+
+// What a material gives tarv: GL_SPECULAR and GL_AMBIENT_AND_DIFFUSE.
+struct Colours {
+    float specular[4];
+    float ambDiff[4];
+};
+
+// The triangles of one material, three corners each, in the file's winding.
+struct Group {
+    Colours colours;
+    bool hasUV = false;
+    std::vector<Corner> corners;
+};
+
+// A model as read: in the file's units, node transforms applied.
+struct Source {
+    std::string name; // the file as messages name it, quoted and escaped
+    std::vector<Group> groups;
+    double min[3] = {0, 0, 0}, max[3] = {0, 0, 0}; // bounding box of every corner
+    std::size_t triangles = 0;
+};
+
+// The file's bytes, shared between the reader's streams.
+using Bytes = std::shared_ptr<const std::vector<unsigned char>>;
+
+// "name" with quotes, backslashes and every byte outside printable ASCII
+// escaped, so that a message stays one line whatever the name holds.
+std::string quoteName(const std::string &name);
+
+// Readers (model_read.cpp). On failure they return false and set `reason`
+// (without the file's name); `src` is then unspecified.
+bool readModelFile(const std::string &path, Source &src, std::string &reason);
+bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src,
+                     std::string &reason);
+
+// Read in this process instead of a child process (for the fuzzer, which
+// must see every crash of the reader; off by default).
+void setReadInProcess(bool here);
+
+// Placement: placed = scale * (p - origin), origin the point of the
+// bounding box that goes to the object's base centre.
+struct Placement {
+    double scale;
+    double origin[3];
+};
+// 0 when the model has no extent (all its points coincide).
+bool placementFor(const Source &src, int placementMode, Placement &out);
+// Where a point goes: in double, rounded to float once.
+void place(const Placement &pl, const float *p, float *out);
+
+// A model placed and split for one detail and placement (subdivide.cpp).
+struct Split {
+    int detail = 0, placement = 0;
+    std::vector<Group> groups; // placed; every edge within the bound
+    std::size_t triangles = 0;
+    float min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
+};
+
+// The longest edge that a split at `detail` may keep, tolerance included.
+double splitBound(int detail);
+// Triangles of the split of each group, counted without building it; stops
+// counting, and returns false, as soon as there would be more than `limit`
+// in all.
+bool countSplit(const Source &src, const Placement &pl, double bound, std::size_t limit,
+                std::vector<std::size_t> &perGroup);
+// The split itself; `perGroup` (from countSplit) sizes its arrays.
+void makeSplit(const Source &src, const Placement &pl, double bound, const std::vector<std::size_t> &perGroup,
+               Split &out);
+
+} // namespace model

@@ -1,0 +1,259 @@
+// The confined file access of the model reader: what a model file names is
+// never a way out of its folder, onto the network, or into a FIFO or device.
+#include "model_io.h"
+
+#include "model.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace model {
+
+namespace {
+
+// An Assimp stream over bytes in memory: every file is read whole first, so
+// Assimp's repeated opens and seeks never touch the file system again.
+class MemoryStream : public Assimp::IOStream {
+public:
+    explicit MemoryStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Read(void *buffer, std::size_t size, std::size_t count) override
+    {
+        if (size == 0 || count == 0) return 0;
+        const std::size_t left = bytes_->size() - pos_;
+        std::size_t items = left / size;
+        if (items > count) items = count;
+        if (items) std::memcpy(buffer, bytes_->data() + pos_, items * size);
+        pos_ += items * size;
+        return items;
+    }
+    std::size_t Write(const void *, std::size_t, std::size_t) override { return 0; }
+    aiReturn Seek(std::size_t offset, aiOrigin origin) override
+    {
+        std::size_t base = origin == aiOrigin_SET ? 0 : origin == aiOrigin_CUR ? pos_ : bytes_->size();
+        if (origin != aiOrigin_SET && origin != aiOrigin_CUR && origin != aiOrigin_END) return aiReturn_FAILURE;
+        if (offset > bytes_->size() - base) return aiReturn_FAILURE;
+        pos_ = base + offset;
+        return aiReturn_SUCCESS;
+    }
+    std::size_t Tell() const override { return pos_; }
+    std::size_t FileSize() const override { return bytes_->size(); }
+    void Flush() override {}
+
+private:
+    Bytes bytes_;
+    std::size_t pos_ = 0;
+};
+
+std::string resolved(const std::string &path)
+{
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+bool inside(const std::string &path, const std::string &folder)
+{
+    if (folder == "/") return !path.empty() && path[0] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// Opens a regular file without waiting on it and reads all of it, at most
+// `limit` bytes. On failure false and `reason` (strerror's text or ours).
+// With `folder` set, the file that was opened must lie inside it (checked on
+// the descriptor, so a name swapped for a link meanwhile is caught).
+bool readRegularFile(const std::string &path, long long limit, std::vector<unsigned char> &out,
+                     std::string &reason, const char *notRegular, const std::string &folder = "")
+{
+    // stat before open: a device is never opened, a FIFO never waited for.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = std::string(fileKind(st.st_mode)) + notRegular;
+        return false;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    // Again on what was opened: the name may have been replaced meanwhile.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = std::string(fileKind(st.st_mode)) + notRegular;
+        close(fd);
+        return false;
+    }
+    if (!folder.empty() && !inside(resolved("/proc/self/fd/" + std::to_string(fd)), folder)) {
+        reason = "outside its folder";
+        close(fd);
+        return false;
+    }
+    const long long length = (long long)st.st_size;
+    if (length > limit) {
+        reason = "file too large (" + std::to_string(length) + " bytes, limit " + std::to_string(limit) + ")";
+        close(fd);
+        return false;
+    }
+    out.resize(std::size_t(length));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = read(fd, out.data() + got, out.size() - got);
+        if (n > 0) {
+            got += std::size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            reason = n < 0 ? std::strerror(errno)
+                           : "file shrank while being read (" + std::to_string(got) + " of " +
+                                 std::to_string(length) + " bytes)";
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
+    return true;
+}
+
+bool hasWriteMode(const char *mode)
+{
+    return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
+}
+
+} // namespace
+
+std::string quoteName(const std::string &name)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (unsigned char c : name) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out + "\"";
+}
+
+const char *fileKind(unsigned mode)
+{
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool readMainFile(const std::string &path, Bytes &out, std::string &reason)
+{
+    auto bytes = std::make_shared<std::vector<unsigned char>>();
+    if (!readRegularFile(path, MODEL_MAX_FILE_BYTES, *bytes, reason, ", not a model file")) return false;
+    if (bytes->empty()) {
+        reason = "the file is empty";
+        return false;
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+ConfinedIO::ConfinedIO(std::string mainPath, Bytes main, std::string folder)
+    : mainPath_(std::move(mainPath)), main_(std::move(main)), folder_(std::move(folder)), bytes_(main_->size())
+{
+}
+
+void ConfinedIO::refuse(const std::string &why)
+{
+    if (refusal_.empty()) refusal_ = why;
+}
+
+std::string ConfinedIO::admit(const std::string &path, std::string &why) const
+{
+    const std::string name = quoteName(path);
+    if (path.find("://") != std::string::npos) {
+        why = "it names " + name + " on the network, which is never read";
+        return "";
+    }
+    if (folder_.empty()) {
+        why = "it names another file, " + name + ", and a model given from memory reads no other file";
+        return "";
+    }
+    // Outside is outside whether or not the file exists there.
+    std::string real = resolved(path);
+    if (real.empty()) {
+        const int err = errno;
+        const std::size_t slash = path.rfind('/');
+        const std::string dir = resolved(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (dir.empty() || base.empty() || base == "." || base == ".." || !inside(dir + "/" + base, folder_)) {
+            why = "it names " + name + " outside its folder, which is never read";
+        } else {
+            why = "it names " + name + ", which cannot be read: " + std::strerror(err);
+        }
+        return "";
+    }
+    if (!inside(real, folder_)) {
+        why = "it names " + name + " outside its folder, which is never read";
+        return "";
+    }
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) {
+        why = "it names " + name + ", which cannot be read: " + std::strerror(errno);
+        return "";
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "it names " + name + ", which is " + fileKind(st.st_mode) + ", not a file";
+        return "";
+    }
+    return real;
+}
+
+bool ConfinedIO::Exists(const char *path) const
+{
+    if (!path) return false;
+    if (mainPath_ == path) return true;
+    std::string why;
+    return !admit(path, why).empty();
+}
+
+Assimp::IOStream *ConfinedIO::Open(const char *path, const char *mode)
+{
+    if (!path || hasWriteMode(mode)) return nullptr;
+    if (mainPath_ == path) return new MemoryStream(main_);
+    std::string why;
+    const std::string real = admit(path, why);
+    if (real.empty()) {
+        refuse(why);
+        return nullptr;
+    }
+    auto known = others_.find(real);
+    if (known != others_.end()) return new MemoryStream(known->second);
+
+    const std::string name = quoteName(path);
+    const long long budget = MODEL_MAX_FILE_BYTES - (long long)bytes_;
+    auto bytes = std::make_shared<std::vector<unsigned char>>();
+    std::string reason;
+    if (!readRegularFile(real, budget, *bytes, reason, ", not a file", folder_)) {
+        refuse("it names " + name + ", which cannot be read: " + reason);
+        return nullptr;
+    }
+    bytes_ += bytes->size();
+    others_.emplace(real, bytes);
+    return new MemoryStream(std::move(bytes));
+}
+
+void ConfinedIO::Close(Assimp::IOStream *stream) { delete stream; }
+
+} // namespace model

@@ -1,0 +1,815 @@
+// Reading a model file with Assimp into triangles with normals and material
+// colours, in the file's units, every node's transform applied. Assimp gets
+// the file's bytes from memory, one reader (the one of the file's format)
+// and the confined file access of model_io.cpp, nothing else.
+#include "model.h"
+#include "model_internal.h"
+#include "model_io.h"
+
+#include "mubo.h"
+
+#include <assimp/BaseImporter.h>
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/importerdesc.h>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace model {
+
+namespace {
+
+// Which of a file's materials are its own: Assimp makes one up for faces
+// that have none, and says nothing about it but its place or its name.
+enum class OwnMaterials {
+    FromMtl,    // OBJ: those read from an MTL file, except Assimp's "DefaultMaterial"
+    AllButLast, // glTF 2.0: all but the last, which Assimp adds for primitives without one
+    None,       // STL, PLY: the formats have none
+};
+
+// A check of our own before Assimp parses the file; "" if it passes.
+using Precheck = std::string (*)(const std::vector<unsigned char> &bytes);
+std::string checkPlyHeader(const std::vector<unsigned char> &bytes);
+
+struct Format {
+    const char *extension; // lower case, no dot
+    const char *label;     // "not <label>" when the reader does not know the file
+    const char *kind;      // the format's name
+    const char *reader;    // Assimp's reader of the format, by its name
+    OwnMaterials materials;
+    Precheck precheck;
+};
+
+const Format formats[] = {
+    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl, nullptr},
+    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
+    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
+    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None, nullptr},
+    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None, checkPlyHeader},
+};
+
+const char *const kNotAModelName =
+    "not a model file (the name must end in .obj, .gltf, .glb, .stl or .ply)";
+
+// Corners whose normal is smoothed with a neighbouring face's: faces
+// within 60 degrees of each other.
+constexpr double kSmoothCos = 0.5;
+// Nodes visited at most: a file's node graph may name one mesh many times.
+constexpr std::size_t kMaxNodes = 1000000;
+
+// Assimp's PLY reader trusts the header: with a damaged one it reads past
+// its buffer, asserts, or loops for minutes over counts that the file cannot
+// hold. So the header is checked here first: its grammar, and that the data
+// it declares fits in what follows it (binary: every element at its least
+// size; ASCII: one line at least per element).
+std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
+{
+    const std::string bad = "damaged or incomplete: its PLY header ";
+    std::size_t pos = 0, lineNo = 0;
+    auto nextLine = [&](std::string &line) {
+        const std::size_t end = std::find(bytes.begin() + long(pos), bytes.end(), '\n') - bytes.begin();
+        if (end >= bytes.size() || end - pos > 4096) return false;
+        line.assign(bytes.begin() + long(pos), bytes.begin() + long(end));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = end + 1;
+        ++lineNo;
+        return true;
+    };
+    auto words = [](const std::string &line) {
+        std::vector<std::string> w;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            std::size_t j = i;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+            if (j > i) w.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        return w;
+    };
+    static const std::map<std::string, int> sizes = {
+        {"char", 1},  {"uchar", 1},  {"int8", 1},   {"uint8", 1},   {"short", 2},   {"ushort", 2},
+        {"int16", 2}, {"uint16", 2}, {"int", 4},    {"uint", 4},    {"int32", 4},   {"uint32", 4},
+        {"float", 4}, {"float32", 4}, {"double", 8}, {"float64", 8}};
+    std::string line;
+    if (!nextLine(line) || line != "ply") return bad + "does not begin with \"ply\"";
+    if (!nextLine(line)) return bad + "ends early";
+    const auto format = words(line);
+    if (format.size() != 3 || format[0] != "format" ||
+        (format[1] != "ascii" && format[1] != "binary_little_endian" && format[1] != "binary_big_endian"))
+        return bad + "names no known format";
+    const bool ascii = format[1] == "ascii";
+    struct Element {
+        unsigned long long count;
+        unsigned long long size; // least bytes per element
+        int properties;
+    };
+    std::vector<Element> elements;
+    bool vertexElement = false;
+    for (;;) {
+        if (!nextLine(line)) return bad + "ends before end_header";
+        const auto w = words(line);
+        if (w.empty()) continue;
+        if (w[0] == "end_header" && w.size() == 1) break;
+        if (w[0] == "comment" || w[0] == "obj_info") continue;
+        if (w[0] == "element" && w.size() == 3) {
+            char *end = nullptr;
+            errno = 0;
+            const unsigned long long count = std::strtoull(w[2].c_str(), &end, 10);
+            if (w[2][0] == '-' || *end || errno) return bad + "has a bad count in line " + std::to_string(lineNo);
+            elements.push_back({count, 0, 0});
+            vertexElement = vertexElement || w[1] == "vertex";
+            continue;
+        }
+        if (w[0] == "property" && !elements.empty()) {
+            if (w.size() == 3 && sizes.count(w[1])) {
+                elements.back().size += unsigned(sizes.at(w[1]));
+                ++elements.back().properties;
+                continue;
+            }
+            if (w.size() == 5 && w[1] == "list" && sizes.count(w[2]) && sizes.count(w[3])) {
+                elements.back().size += unsigned(sizes.at(w[2])); // an empty list holds its length alone
+                ++elements.back().properties;
+                continue;
+            }
+        }
+        return bad + "is not valid in line " + std::to_string(lineNo);
+    }
+    if (!vertexElement) return bad + "declares no vertices";
+    const unsigned long long left = bytes.size() - pos;
+    unsigned long long lines = 0;
+    if (ascii)
+        for (std::size_t i = pos; i < bytes.size(); ++i) lines += bytes[i] == '\n';
+    unsigned long long need = 0;
+    for (const Element &e : elements) {
+        if (e.properties == 0) return bad + "declares an element without properties";
+        const unsigned long long per = ascii ? 1 : e.size;
+        if (e.count > (ascii ? lines + 1 : left) / per) return bad + "declares more data than the file holds";
+        need += e.count * per;
+        if (need > (ascii ? lines + 1 : left)) return bad + "declares more data than the file holds";
+    }
+    return "";
+}
+
+const Format *formatOf(const std::string &name)
+{
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    std::string ext = name.substr(dot + 1);
+    for (char &c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const Format &f : formats)
+        if (ext == f.extension) return &f;
+    return nullptr;
+}
+
+// Assimp's own text, one line of printable ASCII, not too long.
+std::string assimpReason(const char *text)
+{
+    std::string out;
+    for (const char *p = text ? text : ""; *p && out.size() < 200; ++p) {
+        const unsigned char c = (unsigned char)*p;
+        out += c >= 0x20 && c < 0x7f ? char(c) : ' ';
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    return out.empty() ? "no reason given" : out;
+}
+
+// Leaves only `reader` in the importer; the others are unregistered and
+// deleted (UnregisterLoader hands them back). Null if there is no such one.
+Assimp::BaseImporter *keepOnlyReader(Assimp::Importer &importer, const char *reader)
+{
+    Assimp::BaseImporter *kept = nullptr;
+    std::vector<Assimp::BaseImporter *> others;
+    for (std::size_t i = 0; i < importer.GetImporterCount(); ++i) {
+        Assimp::BaseImporter *r = importer.GetImporter(i);
+        if (!kept && std::strcmp(r->GetInfo()->mName, reader) == 0) kept = r;
+        else others.push_back(r);
+    }
+    for (Assimp::BaseImporter *r : others)
+        if (importer.UnregisterLoader(r) == aiReturn_SUCCESS) delete r;
+    return kept;
+}
+
+float clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; } // NaN -> 0
+
+Colours latticeColours()
+{
+    Colours c;
+    muboGetObjectMaterial(c.specular, c.ambDiff);
+    return c;
+}
+
+// The material's diffuse and specular; what it lacks stays the lattice's.
+Colours coloursOf(const aiMaterial *m, const Colours &lattice)
+{
+    Colours c = lattice;
+    aiColor4D v;
+    if (m->Get(AI_MATKEY_COLOR_DIFFUSE, v) == aiReturn_SUCCESS) {
+        c.ambDiff[0] = clamp01(v.r);
+        c.ambDiff[1] = clamp01(v.g);
+        c.ambDiff[2] = clamp01(v.b);
+        c.ambDiff[3] = 1.0f;
+    }
+    if (m->Get(AI_MATKEY_COLOR_SPECULAR, v) == aiReturn_SUCCESS) {
+        c.specular[0] = clamp01(v.r);
+        c.specular[1] = clamp01(v.g);
+        c.specular[2] = clamp01(v.b);
+        c.specular[3] = 1.0f;
+    }
+    return c;
+}
+
+bool isOwnMaterial(const Format &f, const aiScene *scene, unsigned index, bool readMtl)
+{
+    switch (f.materials) {
+    case OwnMaterials::FromMtl: {
+        if (!readMtl) return false;
+        aiString name;
+        scene->mMaterials[index]->Get(AI_MATKEY_NAME, name);
+        return std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0;
+    }
+    case OwnMaterials::AllButLast: return index + 1 < scene->mNumMaterials;
+    case OwnMaterials::None: return false;
+    }
+    return false;
+}
+
+// 4x4 in double, row-major like aiMatrix4x4, acting on column vectors.
+struct Mat4 {
+    double m[4][4];
+};
+
+Mat4 toMat4(const aiMatrix4x4 &a)
+{
+    return {{{a.a1, a.a2, a.a3, a.a4}, {a.b1, a.b2, a.b3, a.b4}, {a.c1, a.c2, a.c3, a.c4}, {a.d1, a.d2, a.d3, a.d4}}};
+}
+
+Mat4 operator*(const Mat4 &a, const Mat4 &b)
+{
+    Mat4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+// The inverse transpose of the upper 3x3 (normals), and its determinant.
+void normalMatrix(const Mat4 &a, double n[3][3], double &det)
+{
+    const double(*m)[4] = a.m;
+    double cof[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            cof[i][j] = m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1];
+        }
+    det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    // (M^-1)^T = cof / det: the size is normalised away later, the sign of
+    // det must stay, or a mirror would turn the normals inwards.
+    const double sign = det < 0.0 ? -1.0 : 1.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) n[i][j] = sign * cof[i][j];
+}
+
+bool finite3(const double *v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+bool normalise(double *v)
+{
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(len > 0.0) || !std::isfinite(len)) return false;
+    v[0] /= len;
+    v[1] /= len;
+    v[2] /= len;
+    return true;
+}
+
+// One triangle of a mesh instance on its way into a group.
+struct Tri {
+    Corner c[3];
+    double faceNormal[3]; // cross product: twice the area, towards the front
+    bool needsNormal[3];
+};
+
+struct PositionKey {
+    std::uint32_t x, y, z;
+    bool operator==(const PositionKey &o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PositionHash {
+    std::size_t operator()(const PositionKey &k) const
+    {
+        return std::size_t(k.x) * 73856093u ^ std::size_t(k.y) * 19349663u ^ std::size_t(k.z) * 83492791u;
+    }
+};
+PositionKey keyOf(const float *p)
+{
+    PositionKey k;
+    std::memcpy(&k.x, &p[0], 4);
+    std::memcpy(&k.y, &p[1], 4);
+    std::memcpy(&k.z, &p[2], 4);
+    // -0 and +0 are the same place.
+    if (k.x == 0x80000000u) k.x = 0;
+    if (k.y == 0x80000000u) k.y = 0;
+    if (k.z == 0x80000000u) k.z = 0;
+    return k;
+}
+
+// Normals for the corners that the file gave none: the area-weighted mean
+// of the normals of the faces at the same position that lie within 60
+// degrees of the corner's own face.
+void makeNormals(std::vector<Tri> &tris)
+{
+    std::unordered_map<PositionKey, std::vector<std::size_t>, PositionHash> faces;
+    for (std::size_t t = 0; t < tris.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            if (tris[t].needsNormal[0] || tris[t].needsNormal[1] || tris[t].needsNormal[2])
+                faces[keyOf(tris[t].c[k].p)].push_back(t);
+    for (Tri &tri : tris) {
+        double own[3] = {tri.faceNormal[0], tri.faceNormal[1], tri.faceNormal[2]};
+        normalise(own);
+        for (int k = 0; k < 3; ++k) {
+            if (!tri.needsNormal[k]) continue;
+            double sum[3] = {0, 0, 0};
+            for (std::size_t f : faces[keyOf(tri.c[k].p)]) {
+                const double *fn = tris[f].faceNormal;
+                double unit[3] = {fn[0], fn[1], fn[2]};
+                normalise(unit);
+                if (unit[0] * own[0] + unit[1] * own[1] + unit[2] * own[2] < kSmoothCos) continue;
+                for (int i = 0; i < 3; ++i) sum[i] += fn[i];
+            }
+            if (!normalise(sum)) std::memcpy(sum, own, sizeof sum);
+            for (int i = 0; i < 3; ++i) tri.c[k].n[i] = float(sum[i]);
+        }
+    }
+}
+
+class SceneReader {
+public:
+    SceneReader(const aiScene *scene, const Format &format, bool readMtl, Source &src)
+        : scene_(scene), format_(format), readMtl_(readMtl), src_(src), lattice_(latticeColours())
+    {
+        for (int r = 0; r < 3; ++r) {
+            src_.min[r] = HUGE_VAL;
+            src_.max[r] = -HUGE_VAL;
+        }
+    }
+
+    // false with `reason` if the model is too large.
+    bool read(std::string &reason)
+    {
+        struct Visit {
+            const aiNode *node;
+            Mat4 global;
+        };
+        std::vector<Visit> stack;
+        if (scene_->mRootNode) stack.push_back({scene_->mRootNode, toMat4(scene_->mRootNode->mTransformation)});
+        std::size_t visited = 0;
+        while (!stack.empty()) {
+            const Visit v = stack.back();
+            stack.pop_back();
+            if (++visited > kMaxNodes) {
+                reason = "too large: more than " + std::to_string(kMaxNodes) + " nodes";
+                return false;
+            }
+            for (unsigned i = 0; i < v.node->mNumMeshes; ++i) {
+                const unsigned mi = v.node->mMeshes[i];
+                if (mi < scene_->mNumMeshes && !addMesh(scene_->mMeshes[mi], v.global, reason)) return false;
+            }
+            for (unsigned i = v.node->mNumChildren; i-- > 0;) {
+                const aiNode *child = v.node->mChildren[i];
+                if (child) stack.push_back({child, v.global * toMat4(child->mTransformation)});
+            }
+        }
+        return true;
+    }
+
+private:
+    bool addMesh(const aiMesh *mesh, const Mat4 &global, std::string &reason)
+    {
+        if (!mesh || !mesh->mVertices || !mesh->mFaces) return true;
+        double nm[3][3], det;
+        normalMatrix(global, nm, det);
+        const bool mirrored = det < 0.0;
+        const bool hasUV = mesh->HasTextureCoords(0);
+        std::vector<Tri> tris;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace &face = mesh->mFaces[f];
+            if (face.mNumIndices != 3 || !face.mIndices) continue; // points and lines draw nothing
+            if (src_.triangles + tris.size() >= std::size_t(MODEL_MAX_TRIANGLES)) {
+                reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
+                return false;
+            }
+            unsigned idx[3] = {face.mIndices[0], face.mIndices[1], face.mIndices[2]};
+            if (mirrored) std::swap(idx[1], idx[2]); // a mirror turns the winding
+            Tri t{};
+            double p[3][3];
+            bool ok = true;
+            for (int k = 0; k < 3 && ok; ++k) {
+                if (idx[k] >= mesh->mNumVertices) {
+                    ok = false;
+                    break;
+                }
+                const aiVector3D &v = mesh->mVertices[idx[k]];
+                const double in[4] = {v.x, v.y, v.z, 1.0};
+                for (int r = 0; r < 3; ++r) {
+                    p[k][r] = global.m[r][0] * in[0] + global.m[r][1] * in[1] + global.m[r][2] * in[2] + global.m[r][3];
+                    t.c[k].p[r] = float(p[k][r]);
+                }
+                ok = finite3(p[k]) && std::isfinite(t.c[k].p[0]) && std::isfinite(t.c[k].p[1]) &&
+                     std::isfinite(t.c[k].p[2]);
+                t.needsNormal[k] = true;
+                if (ok && mesh->mNormals) {
+                    const aiVector3D &n = mesh->mNormals[idx[k]];
+                    double w[3];
+                    for (int r = 0; r < 3; ++r) w[r] = nm[r][0] * n.x + nm[r][1] * n.y + nm[r][2] * n.z;
+                    if (finite3(w) && normalise(w)) {
+                        for (int r = 0; r < 3; ++r) t.c[k].n[r] = float(w[r]);
+                        t.needsNormal[k] = false;
+                    }
+                }
+                if (ok && hasUV) {
+                    const aiVector3D &uv = mesh->mTextureCoords[0][idx[k]];
+                    t.c[k].uv[0] = std::isfinite(uv.x) ? uv.x : 0.0f;
+                    t.c[k].uv[1] = std::isfinite(uv.y) ? uv.y : 0.0f;
+                }
+            }
+            if (!ok) continue;
+            // From the rounded corners, so that the normal fits what is drawn.
+            double e1[3], e2[3];
+            for (int r = 0; r < 3; ++r) {
+                e1[r] = double(t.c[1].p[r]) - t.c[0].p[r];
+                e2[r] = double(t.c[2].p[r]) - t.c[0].p[r];
+            }
+            t.faceNormal[0] = e1[1] * e2[2] - e1[2] * e2[1];
+            t.faceNormal[1] = e1[2] * e2[0] - e1[0] * e2[2];
+            t.faceNormal[2] = e1[0] * e2[1] - e1[1] * e2[0];
+            if (!(t.faceNormal[0] != 0.0 || t.faceNormal[1] != 0.0 || t.faceNormal[2] != 0.0) ||
+                !finite3(t.faceNormal))
+                continue; // no area: nothing to draw, no direction to light
+            tris.push_back(t);
+        }
+        if (tris.empty()) return true;
+        makeNormals(tris);
+
+        Group &g = groupFor(mesh->mMaterialIndex, hasUV);
+        g.corners.reserve(g.corners.size() + 3 * tris.size());
+        for (const Tri &t : tris)
+            for (int k = 0; k < 3; ++k) {
+                g.corners.push_back(t.c[k]);
+                for (int r = 0; r < 3; ++r) {
+                    const double v = t.c[k].p[r];
+                    if (v < src_.min[r]) src_.min[r] = v;
+                    if (v > src_.max[r]) src_.max[r] = v;
+                }
+            }
+        src_.triangles += tris.size();
+        return true;
+    }
+
+    // One group per material and presence of texture coordinates; every
+    // material that is not the file's own shares the lattice's group.
+    Group &groupFor(unsigned material, bool hasUV)
+    {
+        const bool own = material < scene_->mNumMaterials && isOwnMaterial(format_, scene_, material, readMtl_);
+        const long key = (own ? long(material) : -1L) * 2 + (hasUV ? 1 : 0);
+        auto it = groupIndex_.find(key);
+        if (it != groupIndex_.end()) return src_.groups[it->second];
+        Group g;
+        g.colours = own ? coloursOf(scene_->mMaterials[material], lattice_) : lattice_;
+        g.hasUV = hasUV;
+        groupIndex_.emplace(key, src_.groups.size());
+        src_.groups.push_back(std::move(g));
+        return src_.groups.back();
+    }
+
+    const aiScene *scene_;
+    const Format &format_;
+    bool readMtl_;
+    Source &src_;
+    Colours lattice_;
+    std::unordered_map<long, std::size_t> groupIndex_;
+};
+
+// The folder whose files a model at `path` may read: the resolved folder of
+// the path as given.
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char buf[PATH_MAX];
+    return realpath(dir.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+bool readSceneHere(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
+                   Source &src, std::string &reason)
+{
+    Assimp::Importer importer;
+    if (!keepOnlyReader(importer, format.reader)) {
+        reason = std::string("this build's Assimp has no reader for ") + format.kind + " files";
+        return false;
+    }
+    auto *io = new ConfinedIO(assimpPath, std::move(bytes), folder);
+    importer.SetIOHandler(io); // the importer owns and deletes it
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    const aiScene *scene = importer.ReadFile(assimpPath, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+    if (!scene) {
+        const std::string said = assimpReason(importer.GetErrorString());
+        if (!io->refusal().empty()) reason = io->refusal();
+        else if (said.find("No suitable reader found") != std::string::npos) reason = std::string("not ") + format.label;
+        else if (said.find("mNumMeshes is 0") != std::string::npos) reason = "it contains no triangles";
+        else reason = std::string("damaged or incomplete: ") + said;
+        return false;
+    }
+    SceneReader reader(scene, format, io->readOtherFile(), src);
+    if (!reader.read(reason)) return false;
+    if (src.triangles == 0) {
+        reason = "it contains no triangles";
+        return false;
+    }
+    return true;
+}
+
+
+// --- the reader in a process of its own -----------------------------------
+//
+// Assimp stops the whole process on some damaged files (its internal
+// assertions abort), and a parser fed a hostile file may crash or loop. So
+// the file is read in a child process: a copy of this one made by fork,
+// which touches no OpenGL, writes the model it read (or the reason it could
+// not) into a pipe and ends with _exit. However it ends, this process
+// carries on and says why.
+
+bool readInProcess = false;
+
+constexpr int kReadSeconds = 30;                              // a reader that takes longer is stopped
+constexpr unsigned long long kReaderMemory = 4ULL << 30;      // address space the reader may add
+constexpr std::size_t kMaxResultBytes = std::size_t(1) << 30; // the model, as it comes back
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+class Out {
+public:
+    explicit Out(int fd) : fd_(fd) {}
+    void put(const void *data, std::size_t n)
+    {
+        const char *p = static_cast<const char *>(data);
+        while (ok_ && n > 0) {
+            const ssize_t w = write(fd_, p, n);
+            if (w > 0) {
+                p += w;
+                n -= std::size_t(w);
+            } else if (!(w < 0 && errno == EINTR)) {
+                ok_ = false;
+            }
+        }
+    }
+    template <class T> void put(const T &v) { put(&v, sizeof v); }
+
+private:
+    int fd_;
+    bool ok_ = true;
+};
+
+class In {
+public:
+    explicit In(const std::string &bytes) : b_(bytes) {}
+    bool get(void *data, std::size_t n)
+    {
+        if (n > b_.size() - pos_) return false;
+        std::memcpy(data, b_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    template <class T> bool get(T &v) { return get(&v, sizeof v); }
+
+private:
+    const std::string &b_;
+    std::size_t pos_ = 0;
+};
+
+void sendResult(int fd, bool ok, const Source &src, const std::string &reason)
+{
+    Out out(fd);
+    out.put(std::uint8_t(ok));
+    if (!ok) {
+        out.put(std::uint64_t(reason.size()));
+        out.put(reason.data(), reason.size());
+        return;
+    }
+    out.put(std::uint64_t(src.groups.size()));
+    for (const Group &g : src.groups) {
+        out.put(g.colours);
+        out.put(std::uint8_t(g.hasUV));
+        out.put(std::uint64_t(g.corners.size()));
+        out.put(g.corners.data(), g.corners.size() * sizeof(Corner));
+    }
+    out.put(src.min);
+    out.put(src.max);
+    out.put(std::uint64_t(src.triangles));
+}
+
+bool takeResult(const std::string &bytes, Source &src, std::string &reason)
+{
+    In in(bytes);
+    std::uint8_t ok = 0;
+    std::uint64_t n = 0;
+    if (!in.get(ok) || !in.get(n)) return false;
+    if (!ok) {
+        if (n > bytes.size()) return false;
+        reason.resize(std::size_t(n));
+        if (!in.get(reason.data(), reason.size())) reason.clear();
+        return false;
+    }
+    if (n > bytes.size()) return false;
+    src.groups.resize(std::size_t(n));
+    for (Group &g : src.groups) {
+        std::uint8_t uv = 0;
+        std::uint64_t corners = 0;
+        if (!in.get(g.colours) || !in.get(uv) || !in.get(corners) || corners > bytes.size() / sizeof(Corner))
+            return false;
+        g.hasUV = uv != 0;
+        g.corners.resize(std::size_t(corners));
+        if (!in.get(g.corners.data(), g.corners.size() * sizeof(Corner))) return false;
+    }
+    std::uint64_t triangles = 0;
+    if (!in.get(src.min) || !in.get(src.max) || !in.get(triangles)) return false;
+    src.triangles = std::size_t(triangles);
+    return true;
+}
+
+bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
+               Source &src, std::string &reason)
+{
+    if (format.precheck) {
+        reason = format.precheck(*bytes);
+        if (!reason.empty()) return false;
+    }
+    if (readInProcess) return readSceneHere(assimpPath, std::move(bytes), folder, format, src, reason);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        reason = std::string("cannot start its reader: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        reason = std::string("cannot start its reader: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // The reader: quiet (Assimp's own complaints are no message of
+        // ours), bounded in memory, and gone without running any exit code.
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) dup2(null, 2);
+        if (!kSanitized) {
+            // On top of what the copy of this process already maps (the
+            // program with its libraries and threads).
+            unsigned long long pages = 0;
+            if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const unsigned long long bytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) + kReaderMemory;
+            const struct rlimit limit = {bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        bool ok = false;
+        std::string why;
+        try {
+            ok = readSceneHere(assimpPath, std::move(bytes), folder, format, src, why);
+        } catch (const std::bad_alloc &) {
+            why = "out of memory";
+        } catch (const std::exception &e) {
+            why = std::string("damaged or incomplete: ") + e.what();
+        }
+        sendResult(fds[1], ok, src, why);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    bool timedOut = false, tooMuch = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
+    char buf[1 << 16];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        struct pollfd p = {fds[0], POLLIN, 0};
+        const int r = poll(&p, 1, int(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            timedOut = r == 0;
+            break;
+        }
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (result.size() + std::size_t(n) > kMaxResultBytes) {
+            tooMuch = true;
+            break;
+        }
+        result.append(buf, std::size_t(n));
+    }
+    close(fds[0]);
+    if (timedOut || tooMuch) kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        reason = "reading it took longer than " + std::to_string(kReadSeconds) + " s";
+        return false;
+    }
+    if (tooMuch) {
+        reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
+        return false;
+    }
+    if (WIFSIGNALED(status)) {
+        reason = "damaged or incomplete: the reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";
+        return false;
+    }
+    std::string why;
+    if (takeResult(result, src, why)) return true;
+    reason = !why.empty() ? why : "damaged or incomplete: the reader gave no answer";
+    return false;
+}
+
+} // namespace
+
+void setReadInProcess(bool here) { readInProcess = here; }
+
+bool readModelFile(const std::string &path, Source &src, std::string &reason)
+{
+    src.name = quoteName(path);
+    const Format *format = formatOf(path);
+    Bytes bytes;
+    if (!readMainFile(path, bytes, reason)) return false;
+    if (!format) {
+        reason = kNotAModelName;
+        return false;
+    }
+    const std::string folder = folderOf(path);
+    if (folder.empty()) {
+        reason = "its folder cannot be found";
+        return false;
+    }
+    return readScene(path, std::move(bytes), folder, *format, src, reason);
+}
+
+bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src, std::string &reason)
+{
+    src.name = quoteName(name);
+    if (size == 0 || !data) {
+        reason = "the file is empty";
+        return false;
+    }
+    if (size > std::size_t(MODEL_MAX_FILE_BYTES)) {
+        reason = "file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(MODEL_MAX_FILE_BYTES) + ")";
+        return false;
+    }
+    const Format *format = formatOf(name);
+    if (!format) {
+        reason = kNotAModelName;
+        return false;
+    }
+    const auto *p = static_cast<const unsigned char *>(data);
+    Bytes bytes = std::make_shared<const std::vector<unsigned char>>(p, p + size);
+    // Assimp sees only the name's last part, so no folder is ever implied.
+    const std::size_t slash = name.rfind('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return readScene(base, std::move(bytes), "", *format, src, reason);
+}
+
+} // namespace model
