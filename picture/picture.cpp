@@ -4,6 +4,7 @@
 
 #include "overlay.h"
 
+#include "model.h"
 #include "mubo.h"
 #include "tarv.h"
 #include "text.h"
@@ -52,6 +53,17 @@ void drawRestShape(const viewSettings &view)
     tarvSetLocalTime(windTo);
 }
 
+// The model is split once per detail and placement, not per picture. A split
+// the model library refuses (too many triangles) leaves the one before; the
+// program and quarvel-render report that when the setting is made.
+void applyModel(const viewSettings &view)
+{
+    const int placement = view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT;
+    if (modelGetPlacement() != placement) modelSetPlacement(placement);
+    if (modelGetDetail() != view.detail) modelSetDetail(view.detail);
+    if (modelIsOpen()) muboSetObject(modelDraw);
+}
+
 } // namespace
 
 extern "C" {
@@ -83,6 +95,7 @@ void pictureApply(const viewSettings *view)
 {
     muboSetDetail(view->detail);
     muboSetObject(view->object == VIEW_SPHERE ? muboDrawSphere : muboDrawLattice);
+    if (view->object == VIEW_MODEL) applyModel(*view);
     // The frame at rest is drawn at speed 0, the other at muboSpeed.
     if (view->restFrame == VIEW_OBJECT_AT_REST) {
         muboSetRestFrame(muboDrawObject);

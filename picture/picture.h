@@ -38,8 +38,9 @@
 extern "C" {
 #endif
 
-/* Which object stands between the grass strips. */
-enum { VIEW_LATTICE = 0, VIEW_SPHERE = 1 };
+/* Which object stands between the grass strips: the model is the one the
+ * model library holds (model/model.h), the lattice while it holds none. */
+enum { VIEW_LATTICE = 0, VIEW_SPHERE = 1, VIEW_MODEL = 2 };
 /* Which frame rests with the observer. */
 enum { VIEW_WORLD_AT_REST = 0, VIEW_OBJECT_AT_REST = 1 };
 
@@ -49,7 +50,8 @@ typedef struct viewSettings {
     double angle;      /* view rotation in degrees, on OpenGL's modelview matrix */
     int restFrame;     /* VIEW_WORLD_AT_REST or VIEW_OBJECT_AT_REST */
     int object;        /* VIEW_LATTICE or VIEW_SPHERE */
-    int detail;        /* segments per lattice rod: 100, 75, 50, 25 or 10 */
+    int detail;        /* segments per lattice rod, and the model's split: 100, 75, 50, 25 or 10 */
+    int modelRealSize; /* non-zero: the model at its own size (1 unit = 1 m), else fitted to the lattice's cube */
     int fog;           /* non-zero: GL_FOG on */
     int texture;       /* non-zero: GL_TEXTURE_2D on */
     int narrowDoppler; /* non-zero: the visible band; 0: the wide false-colour band */

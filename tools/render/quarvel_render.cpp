@@ -17,6 +17,7 @@
 #include "LoadBitmap.h"
 #include "headless_gl.h"
 #include "media.h"
+#include "model.h"
 #include "picture.h"
 
 #include <GL/gl.h>
@@ -81,7 +82,8 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     }
     view.angle = opts.angle;
     view.restFrame = opts.objectAtRest ? VIEW_OBJECT_AT_REST : VIEW_WORLD_AT_REST;
-    view.object = opts.sphere ? VIEW_SPHERE : VIEW_LATTICE;
+    view.object = !opts.model.empty() ? VIEW_MODEL : opts.sphere ? VIEW_SPHERE : VIEW_LATTICE;
+    view.modelRealSize = opts.realSize;
     view.detail = opts.detail;
     view.fog = opts.fog;
     view.texture = opts.texture;
@@ -118,6 +120,16 @@ int main(int argc, char **argv)
 
     // A signal (Ctrl+C, kill) removes the files being written.
     mediaRemoveTemporariesOnSignal();
+
+    // A model that cannot be read is refused before any file is begun.
+    if (!opts.model.empty()) {
+        modelSetDetail(opts.detail);
+        modelSetPlacement(opts.realSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT);
+        if (!modelOpen(opts.model.c_str())) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, modelLastError());
+            return 1;
+        }
+    }
 
     // Find out that the output cannot be written before spending time on
     // drawing: the clip is started now, and the first PNG file is created
@@ -207,5 +219,6 @@ int main(int argc, char **argv)
     }
     if (status == 0) progress.update(opts.frames);
     pictureFree();
+    modelClose();
     return status;
 }

@@ -17,7 +17,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
 };
 
 const option kLongOptions[] = {
@@ -36,6 +36,7 @@ const option kLongOptions[] = {
     {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
     {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
+    {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -148,6 +149,8 @@ std::string renderUsage(const char *program)
            "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
            "  --step DT          local time added between pictures (default 1)\n"
            "  --loop             wind the local time back to 0 after it passes 100\n"
+           "  --model FILE       draw the model in FILE (OBJ, glTF, GLB, STL or PLY) as the object\n"
+           "  --real-size        the model at its own size (1 unit = 1 m), not fitted to the lattice\n"
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
@@ -256,6 +259,8 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             stepText = arg;
             break;
         case kLoop: opts.loop = true; break;
+        case kModel: opts.model = arg; break;
+        case kRealSize: opts.realSize = true; break;
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;

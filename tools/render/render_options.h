@@ -24,6 +24,8 @@ struct RenderOptions {
     int frames = 1;              // --frames: pictures in the sequence
     double step = 1.0;           // --step: local time added between pictures
     bool loop = false;           // --loop: muboLoop = 1
+    std::string model;           // --model: a model file drawn as the object ("" = none)
+    bool realSize = false;       // --real-size: the model at its own size, not fitted
     bool readout = false;        // --readout: the numbers drawn over the picture
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
