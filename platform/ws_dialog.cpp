@@ -1,8 +1,9 @@
 // Dialogs from templates: sizes in dialog units (a quarter of the average
 // character width across, an eighth of the character height up), y counted
 // up from the lower-left corner, placed relative to the owner's lower-left
-// corner and kept on screen. Modeless ones live until their owner goes; a
-// modal one runs its own loop, which handles posted messages as well.
+// corner and kept on screen. Modeless ones live until their owner goes, or
+// until they are dismissed if wsDestroyDlgOnDismiss asked for that; a modal
+// one runs its own loop, which handles posted messages as well.
 #include "ws_internal.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,17 @@ bool wsDismissDlg(HWND dlg, unsigned result)
         // The owner takes the keyboard back, window manager or not.
         if (wasActive) activateOwner(d);
     }
+    // Posted, not done here: the procedure that dismissed it is still running.
+    if (d->destroyOnDismiss) post(d, WM_DESTROY_DISMISSED, 0, 0);
+    return true;
+}
+
+bool wsDestroyDlgOnDismiss(HWND dlg)
+{
+    auto *d = liveAs<DialogWin>(dlg, Kind::Dialog);
+    if (!d || d->modal) return false;
+    if (!d->destroyOnDismiss && d->dismissed) post(d, WM_DESTROY_DISMISSED, 0, 0);
+    d->destroyOnDismiss = true;
     return true;
 }
 
