@@ -135,10 +135,15 @@ void destroyDialog(DialogWin *d)
             destroyDialog(static_cast<DialogWin *>(w.get()));
     deliver(d, WM_DESTROY, 0, 0);
     stopTimersOf(d);
+    // The dead records stay (a stale handle must be recognised), but hold
+    // on to nothing: a long session destroys many dialogs.
     for (ControlWin *c : d->controls) {
         c->alive = false;
         dropMessagesFor(c);
+        c->widget = nullptr;
+        c->outer = nullptr;
     }
+    std::vector<ControlWin *>().swap(d->controls);
     d->alive = false;
     dropMessagesFor(d);
     if (state().lastDialog == d) state().lastDialog = nullptr;
@@ -149,6 +154,7 @@ void destroyDialog(DialogWin *d)
         w->deleteLater();
         if (wasActive) activateOwner(d);
     }
+    d->widget = nullptr;
 }
 
 } // namespace ws

@@ -10,6 +10,7 @@ packages=(
   libpng-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
