@@ -1,21 +1,20 @@
 // QUARVEL-SR: start-up, the client window procedure and the frame loop.
 // Every change of the picture goes through one posted paint request; its
-// handling below is the only place that draws.
+// handling below is the only place that draws, with picturePaint from the
+// program's settings in `view`.
 #include "program.h"
 
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
 #include "mubo.h"
 #include "resources.h"
-#include "tarv.h"
-
-#include <GL/gl.h>
 
 #include <cstdlib>
 
-double pos[3] = {0.0, -12.5, 0.0};
-double rotAxis[3] = {0.0, 9.0, 0.0};
-double angle = 0.0;
+viewSettings view;
+double (&pos)[3] = view.pos;
+double (&rotAxis)[3] = view.rotAxis;
+double &angle = view.angle;
 
 HAB hab;
 HWND hwndFrame;
@@ -35,24 +34,6 @@ void RequestPaint()
     wsPostMsg(hwndClient, WM_PAINT, 0, 0);
 }
 
-namespace {
-
-// One complete picture: the view rotation on OpenGL's modelview matrix acts
-// after the relativistic step; the camera position in the library's model
-// matrix acts before it, so the library works in observer coordinates.
-void drawFrame(HWND hwnd)
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotated(angle, rotAxis[0], rotAxis[1], rotAxis[2]);
-    tarvLoadIdentity();
-    tarvTranslated(pos[0], pos[1], pos[2]);
-    muboDrawGeometry();
-    glbSwapBuffers(hab, hwnd);
-}
-
-} // namespace
-
 MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
@@ -60,11 +41,12 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         muboResize(int(wsLow(mp2)), int(wsHigh(mp2)));
         return 0;
     case WM_PAINT:
-        drawFrame(hwnd);
+        picturePaint(&view);
+        glbSwapBuffers(hab, hwnd);
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
         // One tick is one unit of local time, however long a picture takes.
-        tarvSetLocalTime(tarvGetLocalTime() + 1.0);
+        view.localTime = view.localTime + 1.0;
         wsPostMsg(hwnd, WM_PAINT, 0, 0);
         return 0;
     case WM_COMMAND:
@@ -81,6 +63,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 
 int QuarvelMain(int, char **)
 {
+    // A second start-up in the same process starts from the same settings.
+    viewSettingsInit(&view);
     hab = wsInitialize(0);
     if (!hab) DisplayError("Unable to initialize PM.");
     HMQ hmq = wsCreateMsgQueue(hab, 0);
@@ -111,15 +95,14 @@ int QuarvelMain(int, char **)
 
     // The textures belong to the renderer from here on; a file that can't
     // be read leaves its slot empty and the scene untextured there.
-    muboSetTexture(0, LoadBitmap(wsFindDataFile("object.tex")));
-    muboSetTexture(1, LoadBitmap(wsFindDataFile("grass.tex")));
-    muboInit();
-    muboResize(swp.cx, swp.cy);
+    void *objectImage = LoadBitmap(wsFindDataFile("object.tex"));
+    void *groundImage = LoadBitmap(wsFindDataFile("grass.tex"));
+    pictureInit(objectImage, groundImage, swp.cx, swp.cy);
 
     QMSG qmsg;
     while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(hab, &qmsg);
 
-    muboFreeTextures();
+    pictureFree();
     wsDestroyWindow(hwndFrame);
     wsDestroyMsgQueue(hmq);
     wsTerminate(hab);

@@ -4,10 +4,6 @@
 #include "program.h"
 
 #include "Quarvel-SR.h"
-#include "mubo.h"
-#include "tarv.h"
-
-#include <GL/gl.h>
 
 #include <iterator>
 
@@ -33,29 +29,26 @@ const Group frameGroup = {frameIds, unsigned(std::size(frameIds))};
 const Group objectGroup = {objectIds, unsigned(std::size(objectIds))};
 const Group detailGroup = {detailIds, unsigned(std::size(detailIds))};
 
-// The frame at rest is drawn at speed zero and the other at muboSpeed; the
+// The frame at rest is drawn at speed zero and the other at the speed; the
 // negation keeps the relative motion in the same sense after the swap.
 void restWorld(int)
 {
-    muboSetRestFrame(muboDrawWorld);
-    muboSetMovingFrame(muboDrawObject);
-    muboSpeed = -muboSpeed;
+    view.restFrame = VIEW_WORLD_AT_REST;
+    view.speed = -view.speed;
 }
 void restObject(int)
 {
-    muboSetRestFrame(muboDrawObject);
-    muboSetMovingFrame(muboDrawWorld);
-    muboSpeed = -muboSpeed;
+    view.restFrame = VIEW_OBJECT_AT_REST;
+    view.speed = -view.speed;
 }
-void showLattice(int) { muboSetObject(muboDrawLattice); }
-void showSphere(int) { muboSetObject(muboDrawSphere); }
-void setDetail(int detail) { muboSetDetail(detail); }
-void setDoppler(int flag) { tarvSetDoppler(flag); }
+void showObject(int object) { view.object = object; }
+void setDetail(int detail) { view.detail = detail; }
+void setDoppler(int flag) { view.narrowDoppler = flag; }
+void setFog(int on) { view.fog = on; }
+void setTexture(int on) { view.texture = on; }
 void stopTimer(int) { wsStopTimer(hab, hwndClient, 1); }
 void startTimer(int) { wsStartTimer(hab, hwndClient, 1, 100); }
-void setLoop(int on) { muboLoop = on; }
-void enableCap(int cap) { glEnable(GLenum(cap)); }
-void disableCap(int cap) { glDisable(GLenum(cap)); }
+void setLoop(int on) { view.loop = on; }
 void helpIndex(int) { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
 void helpPanel(int panel) { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(panel), HM_RESOURCEID); }
 
@@ -67,7 +60,7 @@ struct Command {
     int setArg, clearArg;
     const Group *group; // choices only
     PFNWP dlgProc;      // dialogs only; setArg is the template id
-    bool paint;         // post a paint request afterwards
+    bool paint;         // post a paint request afterwards: the picture shows the setting
 };
 
 const Command commands[] = {
@@ -75,20 +68,20 @@ const Command commands[] = {
     {IDM_ROTATE, Kind::Dialog, nullptr, nullptr, DLG_ROTATE, 0, nullptr, RotateDlgProc, false},
     {IDM_TIME, Kind::Dialog, nullptr, nullptr, DLG_TIME, 0, nullptr, TimeDlgProc, false},
     {IDM_SPEED, Kind::Dialog, nullptr, nullptr, DLG_SPEED, 0, nullptr, SpeedDlgProc, false},
-    {IDM_FRAME_WORLD, Kind::Choice, restWorld, nullptr, 0, 0, &frameGroup, nullptr, false},
-    {IDM_FRAME_OBJECT, Kind::Choice, restObject, nullptr, 0, 0, &frameGroup, nullptr, false},
-    {IDM_LATTICE, Kind::Choice, showLattice, nullptr, 0, 0, &objectGroup, nullptr, false},
-    {IDM_SPHERE, Kind::Choice, showSphere, nullptr, 0, 0, &objectGroup, nullptr, false},
+    {IDM_FRAME_WORLD, Kind::Choice, restWorld, nullptr, 0, 0, &frameGroup, nullptr, true},
+    {IDM_FRAME_OBJECT, Kind::Choice, restObject, nullptr, 0, 0, &frameGroup, nullptr, true},
+    {IDM_LATTICE, Kind::Choice, showObject, nullptr, VIEW_LATTICE, 0, &objectGroup, nullptr, true},
+    {IDM_SPHERE, Kind::Choice, showObject, nullptr, VIEW_SPHERE, 0, &objectGroup, nullptr, true},
     {IDM_DOPPLER, Kind::Toggle, setDoppler, setDoppler, 1, 0, nullptr, nullptr, true},
     {IDM_FREEZE, Kind::Toggle, stopTimer, startTimer, 0, 0, nullptr, nullptr, false},
     {IDM_LOOP, Kind::Toggle, setLoop, setLoop, 1, 0, nullptr, nullptr, false},
-    {IDM_FOG, Kind::Toggle, enableCap, disableCap, GL_FOG, GL_FOG, nullptr, nullptr, true},
-    {IDM_TEXTURE, Kind::Toggle, enableCap, disableCap, GL_TEXTURE_2D, GL_TEXTURE_2D, nullptr, nullptr, true},
-    {IDM_VERY_HIGH, Kind::Choice, setDetail, nullptr, 100, 0, &detailGroup, nullptr, false},
-    {IDM_HIGH, Kind::Choice, setDetail, nullptr, 75, 0, &detailGroup, nullptr, false},
-    {IDM_MEDIUM, Kind::Choice, setDetail, nullptr, 50, 0, &detailGroup, nullptr, false},
-    {IDM_LOW, Kind::Choice, setDetail, nullptr, 25, 0, &detailGroup, nullptr, false},
-    {IDM_VERY_LOW, Kind::Choice, setDetail, nullptr, 10, 0, &detailGroup, nullptr, false},
+    {IDM_FOG, Kind::Toggle, setFog, setFog, 1, 0, nullptr, nullptr, true},
+    {IDM_TEXTURE, Kind::Toggle, setTexture, setTexture, 1, 0, nullptr, nullptr, true},
+    {IDM_VERY_HIGH, Kind::Choice, setDetail, nullptr, 100, 0, &detailGroup, nullptr, true},
+    {IDM_HIGH, Kind::Choice, setDetail, nullptr, 75, 0, &detailGroup, nullptr, true},
+    {IDM_MEDIUM, Kind::Choice, setDetail, nullptr, 50, 0, &detailGroup, nullptr, true},
+    {IDM_LOW, Kind::Choice, setDetail, nullptr, 25, 0, &detailGroup, nullptr, true},
+    {IDM_VERY_LOW, Kind::Choice, setDetail, nullptr, 10, 0, &detailGroup, nullptr, true},
     {IDM_HELP_INDEX, Kind::Help, helpIndex, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_HELP_GENERAL, Kind::Help, helpPanel, nullptr, PANEL_GENERAL, 0, nullptr, nullptr, false},
     {IDM_HELP_USING, Kind::Help, helpPanel, nullptr, 0, 0, nullptr, nullptr, false},
@@ -146,7 +139,12 @@ void RunCommand(unsigned id)
 {
     for (const Command &c : commands) {
         if (c.id != id) continue;
-        if (perform(c) && c.paint) RequestPaint();
+        if (!perform(c)) return;
+        // The scene takes the new settings at once, whether or not a
+        // picture follows (the time loop and the frame roles act in the
+        // next picture either way).
+        pictureApply(&view);
+        if (c.paint) RequestPaint();
         return;
     }
 }

@@ -4,9 +4,8 @@
 #include "program.h"
 
 #include "Quarvel-SR.h"
-#include "mubo.h"
-#include "tarv.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 
@@ -20,7 +19,7 @@ struct RotateValues {
     HWND hwndX = nullptr, hwndY = nullptr, hwndZ = nullptr, hwndAngle = nullptr;
 };
 struct SpeedValues {
-    double sign = 1.0; // sign of the speed when the dialog was opened
+    double sign = 1.0; // direction of the motion, taken afresh at every move
     double mag = 0.0;  // magnitude of the speed
     HWND hwndBar = nullptr;
 };
@@ -110,8 +109,8 @@ bool moveScene(unsigned id, double scale)
 bool stepTime(unsigned id, double scale)
 {
     switch (id) {
-    case IDC_TI_PLUS: tarvSetLocalTime(tarvGetLocalTime() + scale); return true;
-    case IDC_TI_MINUS: tarvSetLocalTime(tarvGetLocalTime() - scale); return true;
+    case IDC_TI_PLUS: view.localTime = view.localTime + scale; return true;
+    case IDC_TI_MINUS: view.localTime = view.localTime - scale; return true;
     default: return false;
     }
 }
@@ -177,8 +176,8 @@ MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG: {
         SpeedValues &v = speedValues[hwnd];
         v.hwndBar = wsWindowFromID(hwnd, IDC_SP_BAR);
-        v.sign = muboSpeed < 0.0 ? -1.0 : 1.0;
-        v.mag = v.sign * muboSpeed;
+        v.sign = view.speed < 0.0 ? -1.0 : 1.0;
+        v.mag = v.sign * view.speed;
         // 50.1, not 50: arm p read back as p / 50.0 comes back as p again
         // (with 50, 0.58 * 50 = 28.999... and position 29 would return as 28).
         setArm(v.hwndBar, int(v.mag * 50.1));
@@ -187,8 +186,13 @@ MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_CONTROL:
         if (controlId(mp1) == IDC_SP_BAR && notifyCode(mp1) == SLN_CHANGE) {
             SpeedValues &v = speedValues[hwnd];
+            // The frame at rest may have been switched while the dialog was
+            // open, negating the speed: the slider keeps the direction the
+            // motion has now. (A swap at speed 0 leaves -0.0, whose sign
+            // still says which way the swap turned the motion.)
+            v.sign = std::signbit(view.speed) ? -1.0 : 1.0;
             v.mag = double(queryArm(v.hwndBar)) / 50.0;
-            muboSpeed = v.sign * v.mag;
+            view.speed = v.sign * v.mag;
             RequestPaint();
         }
         return 0;

@@ -7,9 +7,9 @@ add_library(quarvel_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp)
 target_include_directories(quarvel_app PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(quarvel_app PUBLIC mubo tarv quarvel_platform quarvel_texture OpenGL::OpenGL)
+target_link_libraries(quarvel_app PUBLIC quarvel_picture mubo tarv quarvel_platform quarvel_texture OpenGL::OpenGL)
 
-add_executable(QUARVEL-SR ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(QUARVEL-SR PRIVATE quarvel_app)
+add_executable(QUARVEL-SR ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/cmdline/cmdline.cpp)
+target_link_libraries(QUARVEL-SR PRIVATE quarvel_app quarvel_version)
 set_target_properties(QUARVEL-SR PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUARVEL_STAGE_BINDIR})
 install(TARGETS QUARVEL-SR RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

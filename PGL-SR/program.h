@@ -3,12 +3,15 @@
 // dialogs (dialogs.cpp) and the help set-up (help.cpp).
 #pragma once
 
+#include "picture.h"
 #include "ws.h"
 
-// View values, applied to every picture.
-extern double pos[3];     // scene translation, through the library's model matrix
-extern double rotAxis[3]; // axis of the view rotation; only its direction matters
-extern double angle;      // view rotation in degrees, on OpenGL's modelview matrix
+// Everything the next picture shows; set to the start settings by QuarvelMain.
+extern viewSettings view;
+// The view values by their own names: fields of `view`.
+extern double (&pos)[3];     // scene translation, through the library's model matrix
+extern double (&rotAxis)[3]; // axis of the view rotation; only its direction matters
+extern double &angle;        // view rotation in degrees, on OpenGL's modelview matrix
 
 extern HAB hab;
 extern HWND hwndFrame;

@@ -68,6 +68,8 @@ void muboInit(void)
     // Without a current context every GL call is a no-op, but GLU's mipmap
     // builder parses the (then null) version string and would crash.
     const bool haveContext = glGetString(GL_VERSION) != nullptr;
+    // A second start-up in the same context gives back the lists of the first.
+    if (object_mat != 0) glDeleteLists(object_mat, 2);
     object_mat = glGenLists(2);
     grass_mat = object_mat + 1;
     compileMaterialList(object_mat, tex[0], object_shininess, haveContext);
@@ -90,6 +92,14 @@ void muboInit(void)
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_DEPTH_TEST);
+
+    // The start roles and settings, whatever a previous run left.
+    object_ptr = muboDrawLattice;
+    moving_frame_ptr = muboDrawObject;
+    rest_frame_ptr = muboDrawWorld;
+    muboSetDetail(50);
+    muboSpeed = 0.0;
+    muboLoop = 0;
 
     // tarv divides by zero until a speed is set.
     tarvSetSpeed(0.0);
@@ -126,17 +136,23 @@ void muboDrawObject(void)
     object_ptr();
 }
 
+void muboGetObjectColour(float *rgba)
+{
+    for (int i = 0; i < 4; ++i) rgba[i] = object_amb_diff[i];
+}
+
 void muboSetObject(muboDrawProc func) { object_ptr = func; }
 void muboSetMovingFrame(muboDrawProc func) { moving_frame_ptr = func; }
 void muboSetRestFrame(muboDrawProc func) { rest_frame_ptr = func; }
 
-// The buffers come from the program's calloc; all three deliverables share
-// one C run-time, so free() here is the matching release. The entries are
-// not cleared: this is called once, at shutdown.
+// The buffers come from the program's calloc; the program and both
+// libraries share one C run-time, so free() here is the matching release.
+// The entries are cleared, so a second call frees nothing twice.
 void muboFreeTextures(void)
 {
     std::free(tex[0]);
     std::free(tex[1]);
+    tex[0] = tex[1] = nullptr;
 }
 
 } // extern "C"

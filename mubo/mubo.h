@@ -44,7 +44,8 @@ extern int muboLoop;
 
 /* Hands over a 128x128 RGB texture buffer (index 0 object, 1 ground); read by muboInit, freed by muboFreeTextures. */
 void muboSetTexture(int index, void *buffer);
-/* Builds the two display lists and the fixed OpenGL state; sets tarv to speed 0, time 0, narrow Doppler band. */
+/* Builds the two display lists (deleting those of an earlier call) and the fixed OpenGL state; restores the
+ * start roles, detail 50, muboSpeed 0 and muboLoop 0; sets tarv to speed 0, time 0, narrow Doppler band. */
 void muboInit(void);
 /* Viewport and a 50-degree perspective projection; a height of 0 sets the viewport only and keeps the projection. */
 void muboResize(int width, int height);
@@ -58,7 +59,9 @@ void muboSetObject(muboDrawProc func);
 void muboSetMovingFrame(muboDrawProc func);
 /* Chooses the function drawn at speed 0: muboDrawWorld or muboDrawObject. */
 void muboSetRestFrame(muboDrawProc func);
-/* Releases both texture buffers with free(); null entries are ignored. */
+/* The object's own ambient and diffuse colour (RGBA), before any shift; for legends. */
+void muboGetObjectColour(float *rgba);
+/* Releases both texture buffers with free() and clears them; null entries are ignored, a second call is harmless. */
 void muboFreeTextures(void);
 /* Segments per lattice rod (the program uses 10, 25, 50, 75, 100); a value below 1 is taken as 1. */
 void muboSetDetail(int flag);

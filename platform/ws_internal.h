@@ -192,6 +192,8 @@ QPixmap programIcon();
 void timerTaken(const QMSG &m); // a WM_TIMER left the queue: the next tick may come
 void stopTimersOf(wsWindow *w);
 void stopAllTimers();
+void setManualClock(bool on);        // see wsTestSetManualClock (ws_testhooks.h)
+void advanceManualClock(unsigned ms);
 
 // ---- OpenGL (ws_glbinding.cpp)
 QSurfaceFormat clientFormat();

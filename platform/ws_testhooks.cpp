@@ -1,6 +1,8 @@
 // Hooks for the test suites: failing a named start-up step, capturing
-// message boxes, running a script inside the loop, acting as the user on
-// controls, and looking at what the layer did.
+// message boxes, running a script inside the loop, a clock for the timers,
+// acting as the user on controls, and looking at what the layer did.
+#include "ws_testhooks.h"
+
 #include "ws_internal.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,10 @@ void wsTestSetMessageBoxHook(void (*hook)(const char *, const char *)) { state()
 void wsTestSetLoopHook(void (*hook)(void)) { state().loopHook = hook; }
 
 void wsTestSetModalHook(void (*fn)(HWND)) { state().modalHook = fn; }
+
+void wsTestSetManualClock(bool on) { setManualClock(on); }
+
+void wsTestAdvanceClock(unsigned ms) { advanceManualClock(ms); }
 
 unsigned wsTestPaintCount(void) { return state().paintCount; }
 

@@ -1,6 +1,7 @@
 // Window timers. A tick is a posted WM_TIMER; while one is still waiting in
 // the queue the next is skipped, so a slow handler slows the ticks down
-// instead of piling them up.
+// instead of piling them up. The ticks come from a QTimer each, or from the
+// tests' manual clock (ws_testhooks.h) while that is on.
 #include "ws_internal.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,15 @@ struct Timer {
     unsigned id;
     std::unique_ptr<QTimer> qt;
     bool pending = false;
+    unsigned periodMs = 0;
+    std::uint64_t dueMs = 0; // next tick on the manual clock
 };
+
+// The tests' clock: while on, it alone makes the ticks.
+struct ManualClock {
+    bool on = false;
+    std::uint64_t nowMs = 0;
+} manualClock;
 
 // Never destroyed: QTimers must not outlive Qt's own statics at exit.
 std::vector<std::unique_ptr<Timer>> &timers()
@@ -29,6 +38,14 @@ Timer *find(wsWindow *w, unsigned id)
     for (auto &t : timers())
         if (t->window == w && t->id == id) return t.get();
     return nullptr;
+}
+
+// One tick: posted, unless the last one still waits.
+void tick(Timer *t)
+{
+    if (t->pending || !t->window->alive) return;
+    t->pending = true;
+    post(t->window, WM_TIMER, MPARAM(t->id), 0);
 }
 
 } // namespace
@@ -49,6 +66,36 @@ void stopTimersOf(wsWindow *w)
 
 void stopAllTimers() { timers().clear(); }
 
+void setManualClock(bool on)
+{
+    if (manualClock.on == on) return;
+    manualClock.on = on;
+    for (auto &t : timers()) {
+        t->dueMs = manualClock.nowMs + t->periodMs;
+        if (on)
+            t->qt->stop();
+        else
+            t->qt->start(int(t->periodMs));
+    }
+}
+
+void advanceManualClock(unsigned ms)
+{
+    if (!manualClock.on) return;
+    const std::uint64_t until = manualClock.nowMs + ms;
+    for (;;) {
+        // The timer due first; a zero period ticks once per call.
+        Timer *next = nullptr;
+        for (auto &t : timers())
+            if (t->dueMs <= until && (!next || t->dueMs < next->dueMs)) next = t.get();
+        if (!next) break;
+        manualClock.nowMs = next->dueMs;
+        next->dueMs += next->periodMs ? next->periodMs : until + 1 - next->dueMs;
+        tick(next);
+    }
+    manualClock.nowMs = until;
+}
+
 } // namespace ws
 
 using namespace ws;
@@ -65,13 +112,14 @@ bool wsStartTimer(HAB hab, HWND hwnd, unsigned id, unsigned ms)
         t->window = w;
         t->id = id;
         t->qt = std::make_unique<QTimer>();
-        QObject::connect(t->qt.get(), &QTimer::timeout, t->qt.get(), [t] {
-            if (t->pending || !t->window->alive) return;
-            t->pending = true;
-            post(t->window, WM_TIMER, MPARAM(t->id), 0);
-        });
+        QObject::connect(t->qt.get(), &QTimer::timeout, t->qt.get(), [t] { tick(t); });
     }
-    t->qt->start(int(ms));
+    t->periodMs = ms;
+    t->dueMs = manualClock.nowMs + ms;
+    if (manualClock.on)
+        t->qt->stop();
+    else
+        t->qt->start(int(ms));
     return true;
 }
 

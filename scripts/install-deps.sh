@@ -7,9 +7,10 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libopengl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
-  libpng-dev libxcb1-dev libx11-dev
+  libpng-dev libxcb1-dev libx11-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
+  help2man dpkg-dev fakeroot lintian appstream man-db file
   clang-14 libclang-rt-14-dev llvm-14
 )
 

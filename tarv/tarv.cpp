@@ -9,8 +9,13 @@
 #include <cstring>
 
 extern "C" {
-// The one observer record of the process, all zero at load (not exported).
+// The one observer record of the process, all zero at load (not exported;
+// zero switches there mean TARV_DEFAULT_EFFECTS), and what the vertex path
+// derives from it: the hsv of the zero record's black, and its ambient and
+// diffuse colours equal.
 __attribute__((visibility("hidden"))) tarvMachine tarv;
+__attribute__((visibility("hidden"))) tarvColourCache tarvCache = {
+    {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 1};
 }
 
 namespace {
@@ -20,23 +25,12 @@ GLfloat tarvRGBA[4];
 
 constexpr GLfloat undefinedHue = -1.0f;
 constexpr GLfloat bandTopHue = 4.5f;
+constexpr GLbitfield knownEffects =
+    TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
 
-struct Hsv {
-    GLfloat h, s, v;
-};
+using Hsv = tarvHsv;
 
-// The hsv of each stored material, kept beside it so that a vertex does not
-// convert the same three colours again. rgbToHsv is a pure function of the
-// rgba, so the cached value is exactly what a fresh conversion would give.
-Hsv specHsv{undefinedHue, 0.0f, 0.0f}, ambHsv{undefinedHue, 0.0f, 0.0f},
-    diffHsv{undefinedHue, 0.0f, 0.0f}; // the black of the record at load
-
-// amb and diff hold the same colour, as after GL_AMBIENT_AND_DIFFUSE: the
-// diffuse shift is then the ambient one, still in tarvRGBA, and a vertex does
-// not compute it twice (each still goes out with its own face).
-bool ambIsDiff = true;
-
-// Hexcone model, hue 0..6; ties go as the test order says (pure red is 6).
+// Hexcone model, hue 0..6; ties go to the first test that matches (pure red is 6).
 Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
 {
     GLfloat x = red < green ? red : green;
@@ -97,6 +91,34 @@ inline GLdouble dopplerFactor(GLdouble x, GLdouble y, GLdouble z)
     return (1.0 - (tarv.beta * z) / r) / tarv.invGamma;
 }
 
+// The factor in the observer's frame, for light that reaches the origin from
+// a point at (x, y, z) moving at beta along +z: crests sent one unit of the
+// point's proper time apart leave 1/invGamma apart in the observer's time and
+// arrive (1 + beta*z/r) times that apart, as the path r to cover grows by
+// beta*z/r per unit time. So D = invGamma / (1 + beta*z/r):
+// sqrt((1 + beta)/(1 - beta)) straight ahead (z < 0), 1/gamma at right
+// angles. dopplerFactor's gamma (1 - beta cos) is the same law written with
+// the angle of the light in the moving frame; fed the observer's angle it
+// gives gamma at right angles instead. NaN at the origin, as there.
+inline GLdouble exactDopplerFactor(GLdouble x, GLdouble y, GLdouble z)
+{
+    GLdouble r = std::sqrt((x * x + y * y) + z * z);
+    return tarv.invGamma / (1.0 + (tarv.beta * z) / r);
+}
+
+// The frequencies of the band's red and blue ends, in 10^13 Hz: the
+// visible band runs from 700 nm to 400 nm, the wide one from 0 up to 300 nm.
+inline void bandEnds(GLfloat &red, GLfloat &blue)
+{
+    if (tarv.falseDoppler == 0) {
+        red = 42.857f;
+        blue = 75.0f;
+    } else {
+        red = 0.0f;
+        blue = 100.0f;
+    }
+}
+
 // Hue read as a frequency in the band, multiplied by D, read back as a hue.
 // Band ends are inclusive; outside, or NaN, the colour turns white. Alpha is
 // never touched.
@@ -108,13 +130,7 @@ const GLfloat *dopplerRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D)
         tarvRGBA[2] = rgba[2];
     } else {
         GLfloat red, blue;
-        if (tarv.falseDoppler == 0) {
-            red = 42.857f;
-            blue = 75.0f;
-        } else {
-            red = 0.0f;
-            blue = 100.0f;
-        }
+        bandEnds(red, blue);
         GLfloat grad = (blue - red) / bandTopHue;
         GLfloat f = grad * hsv.h + red;
         f = (GLfloat)(f * D);
@@ -125,6 +141,36 @@ const GLfloat *dopplerRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D)
         }
     }
     tarvRGBA[3] = rgba[3];
+    return tarvRGBA;
+}
+
+// The colour unshifted, as it was set.
+const GLfloat *plainRGBA(const GLfloat *rgba)
+{
+    for (int i = 0; i < 4; ++i) tarvRGBA[i] = rgba[i];
+    return tarvRGBA;
+}
+
+// Searchlight: red, green and blue of tarvRGBA times D^3, clamped to 1; a
+// NaN (the origin, or no speed set) is clamped too, so it stays white.
+void brightenRGBA(GLdouble D3)
+{
+    for (int i = 0; i < 3; ++i) {
+        GLfloat c = (GLfloat)(tarvRGBA[i] * D3);
+        tarvRGBA[i] = c <= 1.0f ? c : 1.0f;
+    }
+}
+
+// One material as it goes to OpenGL: shifted (or as set), then the
+// searchlight, as the switches say.
+const GLfloat *materialRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects)
+{
+    if (effects & TARV_DOPPLER) {
+        dopplerRGBA(rgba, hsv, D);
+    } else {
+        plainRGBA(rgba);
+    }
+    if (effects & TARV_SEARCHLIGHT) brightenRGBA(D * D * D);
     return tarvRGBA;
 }
 
@@ -144,6 +190,12 @@ inline void contractVertex(GLdouble *v)
     v[2] = v[2] * tarv.invGamma + tarv.beta * tarv.ct;
 }
 
+// Without the contraction: the rest length carried along by the motion.
+inline void carryVertex(GLdouble *v)
+{
+    v[2] = v[2] + tarv.beta * tarv.ct;
+}
+
 // Back along the path to where the point was when it sent the light that
 // reaches the origin at ct: the root of z - ze = beta*sqrt(x^2 + y^2 + ze^2)
 // on the past light cone.
@@ -155,15 +207,25 @@ inline void delayVertex(GLdouble *v)
 
 void emitVertex(GLdouble *v)
 {
+    const GLbitfield effects = tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS;
     transformVertex(v);
-    contractVertex(v);
-    delayVertex(v);
+    if (effects & TARV_CONTRACTION) {
+        contractVertex(v);
+    } else {
+        carryVertex(v);
+    }
+    if (effects & TARV_LIGHT_DELAY) delayVertex(v);
     // The Doppler factor depends only on the position and the state, so one
     // factor serves all three materials.
-    GLdouble D = dopplerFactor(v[0], v[1], v[2]);
-    glMaterialfv(tarv.spec.face, GL_SPECULAR, dopplerRGBA(tarv.spec.rgba, specHsv, D));
-    glMaterialfv(tarv.amb.face, GL_AMBIENT, dopplerRGBA(tarv.amb.rgba, ambHsv, D));
-    glMaterialfv(tarv.diff.face, GL_DIFFUSE, ambIsDiff ? tarvRGBA : dopplerRGBA(tarv.diff.rgba, diffHsv, D));
+    GLdouble D = (effects & TARV_EXACT_DOPPLER) ? exactDopplerFactor(v[0], v[1], v[2])
+                                                : dopplerFactor(v[0], v[1], v[2]);
+    // With amb and diff equal (as after GL_AMBIENT_AND_DIFFUSE) the diffuse
+    // shift is the ambient one, still in tarvRGBA; each goes out with its own face.
+    const tarvColourCache &c = tarvCache;
+    glMaterialfv(tarv.spec.face, GL_SPECULAR, materialRGBA(tarv.spec.rgba, c.spec, D, effects));
+    glMaterialfv(tarv.amb.face, GL_AMBIENT, materialRGBA(tarv.amb.rgba, c.amb, D, effects));
+    glMaterialfv(tarv.diff.face, GL_DIFFUSE,
+                 c.ambIsDiff ? tarvRGBA : materialRGBA(tarv.diff.rgba, c.diff, D, effects));
     glVertex4dv(v);
 }
 
@@ -188,12 +250,23 @@ void multiplyNormal(const GLdouble *X)
                 old[r] * X[3 * c] + old[3 + r] * X[3 * c + 1] + old[6 + r] * X[3 * c + 2];
 }
 
-void storeMaterial(material &m, Hsv &hsv, int face, const GLfloat *rgba)
+// rgbToHsv is a pure function of the rgba, so the cached value is exactly
+// what a fresh conversion would give.
+Hsv hsvOf(const material &m) { return rgbToHsv(m.rgba[0], m.rgba[1], m.rgba[2]); }
+
+void rebuildColourCache()
+{
+    tarvCache.spec = hsvOf(tarv.spec);
+    tarvCache.amb = hsvOf(tarv.amb);
+    tarvCache.diff = hsvOf(tarv.diff);
+    tarvCache.ambIsDiff = std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
+}
+
+void storeMaterial(material &m, int face, const GLfloat *rgba)
 {
     m.face = face;
     for (int i = 0; i < 4; ++i) m.rgba[i] = rgba[i];
-    hsv = rgbToHsv(m.rgba[0], m.rgba[1], m.rgba[2]);
-    ambIsDiff = std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
+    rebuildColourCache();
 }
 
 } // namespace
@@ -290,15 +363,24 @@ void tarvLoadIdentity(void)
 void tarvMaterialfv(int face, int pname, const GLfloat *rgba)
 {
     switch (pname) {
-    case GL_SPECULAR: storeMaterial(tarv.spec, specHsv, face, rgba); break;
-    case GL_AMBIENT: storeMaterial(tarv.amb, ambHsv, face, rgba); break;
-    case GL_DIFFUSE: storeMaterial(tarv.diff, diffHsv, face, rgba); break;
+    case GL_SPECULAR: storeMaterial(tarv.spec, face, rgba); break;
+    case GL_AMBIENT: storeMaterial(tarv.amb, face, rgba); break;
+    case GL_DIFFUSE: storeMaterial(tarv.diff, face, rgba); break;
     case GL_AMBIENT_AND_DIFFUSE:
-        storeMaterial(tarv.diff, diffHsv, face, rgba);
-        storeMaterial(tarv.amb, ambHsv, face, rgba);
+        storeMaterial(tarv.diff, face, rgba);
+        storeMaterial(tarv.amb, face, rgba);
         break;
     default: break; // shininess, emission and the rest go to OpenGL directly
     }
+}
+
+void tarvGetBand(GLfloat *red, GLfloat *blue) { bandEnds(*red, *blue); }
+
+void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out)
+{
+    const GLbitfield effects = tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS;
+    const GLfloat *shifted = materialRGBA(rgba, rgbToHsv(rgba[0], rgba[1], rgba[2]), D, effects);
+    for (int i = 0; i < 4; ++i) out[i] = shifted[i];
 }
 
 void tarvSetDoppler(GLint flag) { tarv.falseDoppler = flag == 0 ? 1 : 0; }
@@ -315,5 +397,8 @@ void tarvSetSpeed(GLdouble beta)
     tarv.invGamma = std::sqrt(1.0 - beta * beta);
 }
 GLdouble tarvGetSpeed(void) { return tarv.beta; }
+
+void tarvSetEffects(GLbitfield effects) { tarv.effectsToggled = (effects & knownEffects) ^ TARV_DEFAULT_EFFECTS; }
+GLbitfield tarvGetEffects(void) { return tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS; }
 
 } // extern "C"

@@ -15,11 +15,16 @@
  * then per picture: tarvLoadIdentity, model transforms, and between
  * glBegin/glEnd any mix of tarvNormal* and tarvVertex*.
  *
+ * Effect switches (tarvSetEffects): each step of the vertex path can be
+ * switched off, and two refinements of the colour on, to show what each part
+ * of the picture owes to which effect. At load they are TARV_DEFAULT_EFFECTS,
+ * which is the whole path described above, unchanged.
+ *
  * State: one global observer record (model and normal matrices, ct, beta,
- * the three materials, the Doppler band). Positions and matrices are double
- * precision, colours single precision. Not thread-safe; call from the thread
- * that owns the OpenGL context. No call checks its arguments or reports an
- * error.
+ * the three materials, the Doppler band, the effect switches). Positions and
+ * matrices are double precision, colours single precision. Not thread-safe;
+ * call from the thread that owns the OpenGL context. No call checks its
+ * arguments or reports an error.
  */
 #ifndef TARV_H
 #define TARV_H
@@ -32,7 +37,8 @@ extern "C" {
 
 /* Vertices: model matrix, Lorentz contraction and motion to time ct, back
  * along the path by the light travel time; then glMaterialfv x3 with the
- * Doppler-shifted specular, ambient and diffuse colours, then glVertex4dv. */
+ * Doppler-shifted specular, ambient and diffuse colours, then glVertex4dv.
+ * The effect switches (tarvSetEffects, below) can leave steps out. */
 void tarvVertex2d(GLdouble x, GLdouble y);
 void tarvVertex2f(GLfloat x, GLfloat y);
 void tarvVertex2dv(const GLdouble *v);
@@ -82,6 +88,45 @@ GLdouble tarvGetLocalTime(void);
 /* Speed of the drawn frame along +z as a signed fraction of c. */
 void tarvSetSpeed(GLdouble beta);
 GLdouble tarvGetSpeed(void);
+
+/* Effect switches of the vertex calls, one bit each. For a vertex after the
+ * model matrix (rest coordinate z, observer at the origin):
+ *   TARV_CONTRACTION   z -> z/gamma + beta*ct; without it z -> z + beta*ct,
+ *                      the frame carried along at its rest length.
+ *   TARV_LIGHT_DELAY   then back along the path to where the point sent the
+ *                      light that reaches the origin at ct; without it the
+ *                      vertex is drawn where it is at the observer's time ct.
+ *   TARV_DOPPLER       the three materials are shifted in hue by the factor
+ *                      D; without it they go out as set (still three
+ *                      glMaterialfv calls per vertex).
+ *   TARV_EXACT_DOPPLER D = invGamma / (1 + beta*z/r) (z and r of the drawn
+ *                      vertex), the observer-frame factor: 1/gamma at right
+ *                      angles. Without it D = (1 - beta*z/r) / invGamma,
+ *                      gamma at right angles; both agree straight ahead and
+ *                      behind.
+ *   TARV_SEARCHLIGHT   red, green and blue of each outgoing colour times D^3,
+ *                      clamped to 1 (alpha untouched), as I_nu / nu^3 is the
+ *                      same in every frame.
+ * Normals and the emission-time queries do not depend on the switches. */
+#define TARV_CONTRACTION   0x01u /* moving frame's z contracted by 1/gamma */
+#define TARV_LIGHT_DELAY   0x02u /* moved back along its path by the light travel time */
+#define TARV_DOPPLER       0x04u /* hue shift of the three materials */
+#define TARV_EXACT_DOPPLER 0x08u /* exact observer-frame Doppler factor */
+#define TARV_SEARCHLIGHT   0x10u /* brightness times D^3 */
+#define TARV_DEFAULT_EFFECTS (TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER)
+/* The band in use: the frequencies of its red and blue ends in 10^13 Hz
+ * (the visible band 42.857 and 75, that is 700 nm and 400 nm; the wide
+ * band 0 and 100). */
+void tarvGetBand(GLfloat *red, GLfloat *blue);
+/* The colour rgba goes out in at Doppler factor D under the current band and
+ * switches, as a vertex would send it (for legends). Calls no OpenGL. */
+void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out);
+
+/* Sets the switches for the following vertices; bits other than the five
+ * above are ignored. Calls no OpenGL. */
+void tarvSetEffects(GLbitfield effects);
+/* The switches as set (only the five bits above); TARV_DEFAULT_EFFECTS at load. */
+GLbitfield tarvGetEffects(void);
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,20 @@ typedef struct tarvMachine {
     int falseDoppler;    /* 0: narrow (visible) band; otherwise the wide band */
     GLdouble invGamma;   /* sqrt(1 - beta^2) */
     GLdouble bbM1;       /* beta^2 - 1 */
+    GLbitfield effectsToggled; /* effect switches XOR TARV_DEFAULT_EFFECTS, so that
+                                  the zero record at load means the defaults */
 } tarvMachine;
+
+/* What the vertex path derives from the record's materials, kept beside it
+ * so that a vertex does not convert the same three colours again; rebuilt
+ * from the record whenever a material is stored. */
+typedef struct tarvHsv {
+    GLfloat h, s, v; /* hexcone hue 0..6 (-1: none, a grey), saturation, value */
+} tarvHsv;
+
+typedef struct tarvColourCache {
+    tarvHsv spec, amb, diff; /* hsv of the record's three colours */
+    int ambIsDiff;           /* amb and diff hold the same colour */
+} tarvColourCache;
 
 #endif

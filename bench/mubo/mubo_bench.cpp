@@ -16,8 +16,7 @@
 // Other arguments go to Google Benchmark (e.g. --benchmark_filter=d100).
 #include "gl_stream.h"
 #include "headless_gl.h"
-#include "mubo.h"
-#include "tarv.h"
+#include "picture.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -47,21 +46,19 @@ constexpr double benchSpeed = 0.5;
 
 struct Level {
     std::string name;
-    muboDrawProc object;
+    int object; // VIEW_LATTICE or VIEW_SPHERE
     int detail;
     Stream stream;
 };
+
+// The settings of the level being measured, from the start camera.
+viewSettings benchView;
 
 // The program's picture, with glFinish standing in for the
 // buffer swap so that the time includes llvmpipe's rasterisation.
 void muboPicture()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotated(0.0, 0.0, 9.0, 0.0);
-    tarvLoadIdentity();
-    tarvTranslated(0.0, -12.5, 0.0);
-    muboDrawGeometry();
+    picturePaint(&benchView);
     glFinish();
 }
 
@@ -76,29 +73,30 @@ void baselinePicture(const Stream &s)
 
 void selectLevel(const Level &l)
 {
-    muboSetObject(l.object);
-    muboSetDetail(l.detail);
-    muboSpeed = benchSpeed;
-    tarvSetLocalTime(0.0); // frozen, as at start-up: every picture the same
+    viewSettingsInit(&benchView);
+    benchView.object = l.object;
+    benchView.detail = l.detail;
+    benchView.speed = benchSpeed;
+    benchView.localTime = 0.0; // frozen, as at start-up: every picture the same
 }
 
 // Texture buffers as the program hands them over: calloc'd, ours no more.
 void setUpScene()
 {
+    void *images[2];
     for (int t = 0; t < 2; ++t) {
         auto *image = static_cast<unsigned char *>(std::calloc(128 * 128 * 3, 1));
         for (int i = 0; i < 128 * 128 * 3; ++i) image[i] = (unsigned char)((i * (t ? 7 : 13)) ^ (i >> 7));
-        muboSetTexture(t, image);
+        images[t] = image;
     }
-    muboInit();
-    muboResize(width, height);
+    pictureInit(images[0], images[1], width, height);
 }
 
 std::vector<Level> levels()
 {
-    return {{"lattice_d10", muboDrawLattice, 10, {}},  {"lattice_d25", muboDrawLattice, 25, {}},
-            {"lattice_d50", muboDrawLattice, 50, {}},  {"lattice_d75", muboDrawLattice, 75, {}},
-            {"lattice_d100", muboDrawLattice, 100, {}}, {"sphere", muboDrawSphere, 50, {}}};
+    return {{"lattice_d10", VIEW_LATTICE, 10, {}},  {"lattice_d25", VIEW_LATTICE, 25, {}},
+            {"lattice_d50", VIEW_LATTICE, 50, {}},  {"lattice_d75", VIEW_LATTICE, 75, {}},
+            {"lattice_d100", VIEW_LATTICE, 100, {}}, {"sphere", VIEW_SPHERE, 50, {}}};
 }
 
 // The child: a context of its own (so the list names are the parent's too),
@@ -306,7 +304,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     std::printf("%s\n", allMet ? "All targets met." : "Some targets missed.");
-    muboFreeTextures();
+    pictureFree();
     // Timing never fails the run (a loaded machine is not a defect); the
     // checks above do.
     return 0;

@@ -79,9 +79,12 @@ BENCHMARK(BM_tarvVertex3f)->ArgName("distinct_materials")->Arg(0)->Arg(1)->Unit(
 void BM_bare4x4(benchmark::State &state)
 {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, -1.5, -12.0, 1};
-    double one = 1.0;
-    benchmark::DoNotOptimize(m); // the compiler may not fold the matrix in,
-    benchmark::DoNotOptimize(one); // nor drop the products with w = 1
+    benchmark::DoNotOptimize(m); // the compiler may not fold the matrix in
+    // w = 1 comes through a volatile read, so that the products with it stay
+    // in. (DoNotOptimize on a lone double lets GCC 12 skip the store: w was
+    // then a denormal from the stack and every product with it ~30x slower.)
+    static volatile double wSource = 1.0;
+    const double one = wSource;
     const auto &v = vertices();
     for (auto _ : state) {
         for (const auto &p : v) {

@@ -4,6 +4,7 @@
 # directory, as it must once a desktop entry starts it.
 set -euo pipefail
 build=$1
+libdir=${2:-lib}  # the libraries' private folder, relative to the prefix
 prefix=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$prefix"' EXIT
 
@@ -13,13 +14,18 @@ fail=0
 expect() { [ -e "$prefix/$1" ] || { echo "not installed: $1"; fail=1; }; }
 expect bin/QUARVEL-SR
 expect bin/quarvel-render
-expect lib/libtarv.so.1
-expect lib/libmubo.so.1
+expect "$libdir/libtarv.so.1"
+expect "$libdir/libmubo.so.1"
 expect include/tarv.h
 expect include/mubo.h
 for f in object.tex grass.tex Quarvel-SR.hlp quarvel-sr.png; do expect "share/quarvel-sr/$f"; done
 expect share/applications/quarvel-sr.desktop
 for s in 16 32 48 64 128; do expect "share/icons/hicolor/${s}x${s}/apps/quarvel-sr.png"; done
+expect share/metainfo/org.quarvel.quarvel_sr.metainfo.xml
+expect share/man/man1/QUARVEL-SR.1.gz
+expect share/man/man1/quarvel-render.1.gz
+expect share/doc/quarvel-sr/copyright
+expect share/doc/quarvel-sr/changelog.gz
 [ $fail -eq 0 ] || exit 1
 
 # The installed binaries take the installed libraries, not the build's.
@@ -28,7 +34,7 @@ for exe in QUARVEL-SR quarvel-render; do
     where=$(ldd "$prefix/bin/$exe" | awk -v l=$lib '$1 == l {print $3}')
     where=$(realpath -m "$where")
     case "$where" in
-      "$prefix"/lib/*) ;;
+      "$prefix/$libdir"/*) ;;
       *) echo "$exe takes $lib from '$where', not from the prefix"; exit 1 ;;
     esac
   done

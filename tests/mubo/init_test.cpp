@@ -4,6 +4,8 @@
 
 #include <GL/glu.h>
 
+#include <cstdlib>
+
 using scene::f;
 
 namespace {
@@ -148,6 +150,54 @@ TEST(MuboInitState, TextureAfterInitChangesNothing)
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0].args[0], 2.0); // ground, then object
     EXPECT_EQ(lists[1].args[0], 1.0);
+    glrec::stop();
+}
+
+// A second start-up starts clean: whatever roles, detail, speed and loop a
+// previous run left, muboInit brings back the lattice at detail 50 moving at
+// speed 0 past the ground at rest.
+TEST(MuboInitState, SecondInitRestoresTheStartState)
+{
+    scene::initScene(imageA, imageB);
+    muboSetObject(muboDrawSphere);
+    muboSetDetail(10);
+    muboSetRestFrame(muboDrawObject);
+    muboSetMovingFrame(muboDrawWorld);
+    muboSpeed = 0.6;
+    muboLoop = 1;
+    glrec::stop();
+
+    glrec::setGetString("1.1 glrec");
+    glrec::start();
+    muboInit();
+    EXPECT_EQ(muboSpeed, 0.0);
+    EXPECT_EQ(muboLoop, 0);
+    glrec::clear();
+    tarvSetLocalTime(150.0);
+    muboDrawGeometry();
+    EXPECT_EQ(tarvGetLocalTime(), 150.0) << "the time loop is still on";
+    // Ground (22 vertices) first, then the lattice at detail 50.
+    EXPECT_EQ(glrec::count("glVertex4dv"), 22u + 864u * 51u);
+    const auto lists = glrec::named("glCallList");
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].args[0], lists[1].args[0] + 1.0) << "the ground is no longer the rest frame";
+    glrec::stop();
+}
+
+// Released buffers leave nothing behind: a second release frees nothing
+// twice (AddressSanitizer stops a double free), and a later start-up
+// compiles no image from freed memory.
+TEST(MuboFreeTextures, LeavesNothingDangling)
+{
+    muboSetTexture(0, std::calloc(128 * 128 * 3, 1));
+    muboSetTexture(1, std::calloc(128 * 128 * 3, 1));
+    muboFreeTextures();
+    muboFreeTextures();
+    glrec::setGetString("1.1 glrec");
+    glrec::start();
+    muboInit();
+    EXPECT_EQ(glrec::count("gluBuild2DMipmaps"), 0u);
+    EXPECT_EQ(glrec::count("glNewList"), 2u);
     glrec::stop();
 }
 

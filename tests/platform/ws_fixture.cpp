@@ -1,5 +1,7 @@
 #include "ws_fixture.h"
 
+#include "ws_testhooks.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -194,6 +196,7 @@ void WsTest::TearDown()
     wsTestSetMessageBoxHook(nullptr);
     wsTestSetLoopHook(nullptr);
     wsTestSetModalHook(nullptr);
+    wsTestSetManualClock(false);
     onClientMessage = nullptr;
     onDialogMessage = nullptr;
     if (frame) wsDestroyWindow(frame);

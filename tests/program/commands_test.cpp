@@ -173,12 +173,14 @@ size_t markIndex(unsigned id)
     return std::size(markable);
 }
 
-// Choosing an item moves the group's one mark to it and touches nothing
-// else; choosing the marked item does nothing at all. No choice redraws.
+// Choosing an item moves the group's one mark to it, touches nothing else,
+// and redraws at once, so the picture shows the choice; choosing the marked
+// item does nothing at all.
 void choiceScript()
 {
     const Choice &c = *currentChoice;
-    muboSpeed = 0.3; // as the Speed Control would leave it
+    view.speed = 0.3; // as the Speed Control would leave it
+    pictureApply(&view);
     const std::vector<bool> start = allMarks();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -193,7 +195,7 @@ void choiceScript()
             for (unsigned id : c.group) expected[markIndex(id)] = id == c.id;
         EXPECT_EQ(allMarks(), expected);
         EXPECT_EQ(muboSpeed, !wasMarked && c.negatesSpeed ? -speedBefore : speedBefore);
-        EXPECT_EQ(paints(), paintsBefore);
+        EXPECT_EQ(paints(), paintsBefore + (wasMarked ? 0u : 1u));
         unsigned marksInGroup = 0;
         for (unsigned id : c.group) marksInGroup += marked(id) ? 1 : 0;
         EXPECT_EQ(marksInGroup, 1u);
@@ -218,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(EachChoice, ChoiceCommand, ::testing::ValuesIn(choices)
 
 SCENARIO(FrameCommand, ObjectThenWorldRestoresSpeedAndMarks)
 {
-    muboSpeed = 0.46;
+    view.speed = 0.46;
     const std::vector<bool> start = allMarks();
     command(IDM_FRAME_OBJECT);
     EXPECT_EQ(muboSpeed, -0.46);
@@ -265,7 +267,7 @@ SCENARIO(CommandIds, UnknownIdsAndSubmenusDoNothing)
         {"after Product information", 1055}, {"a dialog's button", 2102}, {"9999", 9999},
         {"65535", 0xFFFF},
     };
-    muboSpeed = 0.2;
+    view.speed = 0.2;
     for (const Unknown &u : unknown) {
         SCOPED_TRACE(u.name);
         const std::vector<bool> marks = allMarks();
@@ -278,7 +280,7 @@ SCENARIO(CommandIds, UnknownIdsAndSubmenusDoNothing)
         EXPECT_EQ(paints(), paintsBefore);
         EXPECT_EQ(wsTestLastDialog(), lastDialog);
         EXPECT_EQ(wsTestLastHelpPanel(), helpPanel);
-        EXPECT_EQ(muboSpeed, 0.2);
+        EXPECT_EQ(view.speed, 0.2);
         EXPECT_EQ(muboLoop, 0);
         EXPECT_EQ(pos[0], p0);
         EXPECT_EQ(pos[1], p1);
@@ -319,14 +321,14 @@ SCENARIO(Animation, EachTickAddsOneUnitOfTimeUntilFrozen)
     EXPECT_GE(ticks, 5.0);
     // Every tick asked for exactly one picture (nothing else asked here).
     EXPECT_EQ(double(paints() - paintsBefore), ticks);
-    // Frozen: long enough for several more ticks if the timer still ran.
-    for (int i = 0; i < 6; ++i) wsTestProcessEvents(100);
+    // Frozen: time for several more ticks if the timer still ran.
+    passTimerTime(600);
     EXPECT_EQ(localTime(), ticks) << "time still advances with Freeze marked";
 }
 
 SCENARIO(Animation, TickStepDoesNotDependOnSpeed)
 {
-    muboSpeed = -0.9;
+    view.speed = -0.9;
     command(IDM_FREEZE);
     ASSERT_TRUE(waitUntil([] { return localTime() >= 3.0; }, 30000)) << "the timer does not tick";
     command(IDM_FREEZE);
@@ -352,7 +354,7 @@ SCENARIO(Animation, LoopWindsTimeBeyondOneHundredBackToZero)
         SCOPED_TRACE(c.name);
         if (marked(IDM_LOOP) != c.loop) command(IDM_LOOP);
         ASSERT_EQ(muboLoop != 0, c.loop);
-        tarvSetLocalTime(c.start);
+        view.localTime = c.start;
         wsPostMsg(hwndClient, WM_PAINT, 0, 0);
         wsTestDrainQueue(5000);
         EXPECT_EQ(localTime(), c.afterPicture);

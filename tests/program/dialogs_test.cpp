@@ -269,7 +269,7 @@ SCENARIO(SpeedControl, EveryArmPositionComesBackWhenReopened)
     }
 }
 
-SCENARIO(SpeedControl, KeepsTheSignTheSpeedHadWhenOpened)
+SCENARIO(SpeedControl, KeepsTheDirectionTheMotionHasNow)
 {
     const HWND first = openDialog(IDM_SPEED);
     ASSERT_NE(first, nullptr);
@@ -287,9 +287,28 @@ SCENARIO(SpeedControl, KeepsTheSignTheSpeedHadWhenOpened)
     EXPECT_EQ(muboSpeed, -0.6);
     setValue(second, IDC_SP_BAR, 49);
     EXPECT_EQ(muboSpeed, -0.98);
-    // The first one opened at +0.5 and keeps its own sign.
+    // The first one opened at +0.5, before the frame was switched: its
+    // slider must not turn the motion round.
     setValue(first, IDC_SP_BAR, 10);
+    EXPECT_EQ(muboSpeed, -0.2);
+    // Back to the world at rest: both sliders follow the new direction.
+    command(IDM_FRAME_WORLD);
     EXPECT_EQ(muboSpeed, 0.2);
+    setValue(second, IDC_SP_BAR, 40);
+    EXPECT_EQ(muboSpeed, 0.8);
+}
+
+SCENARIO(SpeedControl, AFrameSwitchAtRestStillDecidesTheDirection)
+{
+    // At speed 0 the swap leaves -0.0; the slider opened before it must
+    // still give the motion the sense the object frame gives it.
+    const HWND dlg = openDialog(IDM_SPEED);
+    ASSERT_NE(dlg, nullptr);
+    command(IDM_FRAME_OBJECT);
+    setValue(dlg, IDC_SP_BAR, 15);
+    EXPECT_EQ(muboSpeed, -0.3);
+    command(IDM_FRAME_WORLD);
+    EXPECT_EQ(muboSpeed, 0.3);
 }
 
 // ---- Every control dialog -----------------------------------------------------

@@ -2,6 +2,7 @@
 #include "scenario.h"
 
 #include "tarv.h"
+#include "ws_testhooks.h"
 #include "x_server.h"
 
 #include <gtest/gtest-spi.h>
@@ -92,6 +93,16 @@ bool waitUntil(const std::function<bool()> &done, int ms)
         wsTestProcessEvents(20);
     }
     return true;
+}
+
+void passTimerTime(unsigned ms)
+{
+    wsTestSetManualClock(true);
+    for (unsigned passed = 0; passed < ms; passed += 100) {
+        wsTestAdvanceClock(ms - passed < 100 ? ms - passed : 100);
+        wsTestDrainQueue(5000);
+    }
+    wsTestSetManualClock(false);
 }
 
 bool settle()

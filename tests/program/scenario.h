@@ -34,6 +34,10 @@ extern const char *const dataDir;
 // Handles events until `done` holds or about `ms` of waiting ran out;
 // returns whether it holds. Waiting is bounded polling, never a timed check.
 bool waitUntil(const std::function<bool()> &done, int ms = 10000);
+// Lets `ms` of timer time pass without waiting for it: the window timers run
+// on the manual clock (ws_testhooks.h) meanwhile, moved on 100 ms at a time,
+// and what each step posts is handled before the next.
+void passTimerTime(unsigned ms);
 // Waits for the first picture, then until the queue is empty and no picture
 // has been drawn for a few rounds, so that counts taken next are quiet.
 bool settle();

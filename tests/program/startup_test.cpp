@@ -81,9 +81,9 @@ SCENARIO(Startup, ViewAndMotionStartAtRest)
 
 SCENARIO(Startup, FrozenUntilSomethingAsksForAPicture)
 {
-    // Long enough for several ticks of a running 100 ms timer.
+    // Several ticks of a running 100 ms timer.
     const unsigned before = paints();
-    for (int i = 0; i < 6; ++i) wsTestProcessEvents(100);
+    passTimerTime(600);
     EXPECT_EQ(localTime(), 0.0) << "the timer runs although Freeze is marked";
     EXPECT_EQ(paints(), before) << "pictures drawn without a request";
     wsPostMsg(hwndClient, WM_PAINT, 0, 0);
@@ -214,7 +214,7 @@ static void withoutDataFilesScript()
     EXPECT_EQ(paints(), before + 1);
     command(IDM_SPHERE);
     command(IDM_TEXTURE);
-    EXPECT_EQ(paints(), before + 2);
+    EXPECT_EQ(paints(), before + 3);
 }
 
 TEST(Startup, RunsWithoutTextureFilesOrHelpLibrary)

@@ -1,7 +1,7 @@
 // The library directly after load: a process of its own, so that nothing
 // has touched the state yet. The tests run in the order written and each
 // changes no more of the state than the ones after it can bear: the first
-// two only read (vertex calls read the state and write none of it), the
+// three only read (vertex calls read the state and write none of it), the
 // last one loads the identity but never calls tarvSetSpeed. (Under ctest
 // each test runs in a fresh process anyway.)
 #include "gl_recorder.h"
@@ -20,6 +20,15 @@ namespace {
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 const double kPoints[][3] = {{0, 0, 0}, {3, 4, 0}, {0, 0, -10}, {1e6, -2e6, 3e6}, {-1, 2.5, 7}};
+
+// The effect switches start as the whole path, though the record is zero.
+TEST(TarvAtLoad, EffectsAreTheDefaults)
+{
+    glrec::start();
+    EXPECT_EQ(tarvGetEffects(), GLbitfield(TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER));
+    EXPECT_EQ(tarvGetEffects(), GLbitfield(TARV_DEFAULT_EFFECTS));
+    EXPECT_EQ(glrec::calls().size(), 0u);
+}
 
 TEST(TarvAtLoad, SpeedTimeAndEmissionTimesAreZero)
 {

@@ -24,3 +24,12 @@ double tarv_c_header_check(void)
     t = tarvVertexTime3d(3.0, 4.0, 0.0);
     return t + tarvGetSpeed() + tarvGetLocalTime();
 }
+
+unsigned tarv_c_header_effects(void)
+{
+    GLbitfield read;
+    tarvSetEffects(TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT);
+    read = tarvGetEffects();
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
+    return read;
+}

@@ -1,6 +1,8 @@
 // The Doppler colour shift of the three materials of each vertex.
 #include "tarv_test_support.h"
 
+#include <algorithm>
+
 namespace {
 
 using tt::PrintTo;
@@ -212,12 +214,28 @@ double factorAt(const tt::RecordedVertex &v, double beta)
     return (1 - beta * z / r) / std::sqrt(1 - beta * beta);
 }
 
-// A fully saturated colour of hue h (0 <= h < 6).
+// A fully saturated colour of hue h (0 <= h < 6), from the distance of h
+// to each primary's place on the hue circle (red 0 or 6, green 2, blue 4).
 std::array<float, 3> hueColour(float h)
 {
-    GLfloat out[3] = {0, 0, 0};
-    ref::hsvToRgb({h, 1.0f, 1.0f}, out);
-    return {out[0], out[1], out[2]};
+    auto ramp = [](double t) { return float(std::clamp(t, 0.0, 1.0)); };
+    return {ramp(std::fabs(h - 3.0) - 1.0), ramp(2.0 - std::fabs(h - 2.0)), ramp(2.0 - std::fabs(h - 4.0))};
+}
+
+// The hue of a colour, read off the hexagon: which component is largest and
+// which smallest give the sector, the middle one the place in it. 0 <= h < 6.
+double hueOf(const std::array<float, 4> &c)
+{
+    const double r = c[0], g = c[1], b = c[2];
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    const double span = hi - lo;
+    if (span == 0) return -1.0;
+    if (r == hi && b == lo) return (g - b) / span;     // red to yellow
+    if (g == hi && b == lo) return 2 - (r - b) / span; // yellow to green
+    if (g == hi && r == lo) return 2 + (b - r) / span; // green to cyan
+    if (b == hi && r == lo) return 4 - (g - r) / span; // cyan to blue
+    if (b == hi && g == lo) return 4 + (r - g) / span; // blue to magenta
+    return 6 - (b - g) / span;                         // magenta to red
 }
 
 // Wide band: the new hue is D*h; white only when D*h exceeds 4.5, never
@@ -243,8 +261,7 @@ TEST_F(Tarv, WideBandIsHueTimesD)
                 const bool wantWhite = D * h > 4.5; // hue above 4.5 alone is not enough
                 EXPECT_EQ(white, wantWhite) << "D " << D;
                 if (!white && !wantWhite) {
-                    auto hsv = ref::rgbToHsv(v.m[0].rgba[0], v.m[0].rgba[1], v.m[0].rgba[2]);
-                    EXPECT_NEAR(hsv.h, D * h, 2e-5 * (1 + D * h));
+                    EXPECT_NEAR(hueOf(v.m[0].rgba), D * h, 2e-5 * (1 + D * h));
                 }
                 tt::expectSameVertex(v, expected(at.x, at.y, at.z));
             }
@@ -274,9 +291,8 @@ TEST_F(Tarv, NarrowBandIsAffineInHue)
                 const bool white = tt::isWhite(v.m[1].rgba);
                 EXPECT_EQ(white, nh < 0 || nh > 4.5) << "D " << D << " new hue " << nh;
                 if (!white) {
-                    auto hsv = ref::rgbToHsv(v.m[1].rgba[0], v.m[1].rgba[1], v.m[1].rgba[2]);
-                    double got = hsv.h;
-                    if (got >= 6.0 - 1e-4) got -= 6.0; // pure red reads back as 6
+                    double got = hueOf(v.m[1].rgba);
+                    if (got >= 6.0 - 1e-4) got -= 6.0; // a red just below 6 is just below 0
                     EXPECT_NEAR(got, nh, 1e-4);
                 }
                 tt::expectSameVertex(v, expected(at.x, at.y, at.z));
@@ -304,9 +320,9 @@ TEST_F(Tarv, ThreeDifferentMaterialsInOneVertex)
     tt::expectSameVertex(v, expected(0, 0, 5));
 }
 
-// Many colours and positions against the reference model, bit for bit,
+// Many colours and positions against the golden values, bit for bit,
 // in both bands: rgbToHsv's tie rules, band ends, hsvToRgb sectors.
-TEST_F(Tarv, ColourSweepMatchesTheReferenceBitForBit)
+TEST_F(Tarv, ColourSweepMatchesTheGoldenValuesBitForBit)
 {
     const float levels[] = {0.0f, 0.1f, 0.3f, 0.5f, 0.6f, 0.8f, 0.9f, 1.0f};
     const double pos[][3] = {{0, 0, -5}, {0, 0, 5}, {1, 2, -3}, {-4, 0.5, 1}, {0.2, -0.1, 9}};

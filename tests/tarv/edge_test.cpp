@@ -179,7 +179,7 @@ TEST_F(Tarv, NormalsCorrectAfterZeroAxisRotation)
     EXPECT_NEAR(n[0][0], 0, 1e-15);
     EXPECT_NEAR(n[0][1], 1, 1e-15);
     EXPECT_NEAR(n[0][2], 0, 1e-15);
-    auto want = model.normal(1, 0, 0);
+    auto want = expectedNormal(1, 0, 0);
     for (int i = 0; i < 3; ++i) EXPECT_SAME_BITS(n[0][i], want[i]);
 
     identity();

@@ -1,4 +1,4 @@
-// The library's whole interface is its 33 operations, exported by their
+// The library's whole interface is its 37 operations, exported by their
 // exact C names. This executable does not link libtarv: it loads
 // it with dlopen() as a client would, and also reads the library's dynamic
 // symbol table to see that nothing else is exported (not the record `tarv`,
@@ -32,7 +32,8 @@ const std::vector<std::string> kExports = {
     "tarvScaled",       "tarvScalef",       "tarvTranslated",    "tarvTranslatef",
     "tarvRotated",      "tarvRotatef",      "tarvLoadIdentity",  "tarvMaterialfv",
     "tarvSetDoppler",   "tarvSetLocalTime", "tarvGetLocalTime",  "tarvSetSpeed",
-    "tarvGetSpeed",
+    "tarvGetSpeed",     "tarvSetEffects",   "tarvGetEffects",    "tarvGetBand",
+    "tarvShiftRGBA",
 };
 
 class TarvExports : public ::testing::Test {
@@ -51,10 +52,10 @@ protected:
 };
 void *TarvExports::handle = nullptr;
 
-TEST_F(TarvExports, ThirtyThreeNames)
+TEST_F(TarvExports, ThirtySevenNames)
 {
-    EXPECT_EQ(kExports.size(), 33u);
-    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 33u);
+    EXPECT_EQ(kExports.size(), 37u);
+    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 37u);
 }
 
 TEST_F(TarvExports, EveryNameResolvesWithDlsym)
@@ -88,7 +89,13 @@ TEST_F(TarvExports, ResolvedFunctionsWork)
     auto getTime = reinterpret_cast<double (*)()>(dlsym(handle, "tarvGetLocalTime"));
     auto identity = reinterpret_cast<void (*)()>(dlsym(handle, "tarvLoadIdentity"));
     auto vertexTime = reinterpret_cast<double (*)(double, double, double)>(dlsym(handle, "tarvVertexTime3d"));
-    ASSERT_TRUE(setSpeed && getSpeed && setTime && getTime && identity && vertexTime);
+    auto setEffects = reinterpret_cast<void (*)(unsigned)>(dlsym(handle, "tarvSetEffects"));
+    auto getEffects = reinterpret_cast<unsigned (*)()>(dlsym(handle, "tarvGetEffects"));
+    ASSERT_TRUE(setSpeed && getSpeed && setTime && getTime && identity && vertexTime && setEffects &&
+                getEffects);
+    EXPECT_EQ(getEffects(), 0x07u) << "contraction, light delay and Doppler at load";
+    setEffects(0x18u);
+    EXPECT_EQ(getEffects(), 0x18u);
     setSpeed(0.6);
     setTime(10.0);
     identity();

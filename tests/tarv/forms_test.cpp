@@ -113,7 +113,7 @@ TEST_P(TarvForms, VertexFormsAgreeExactly)
         SCOPED_TRACE(f.name);
         tt::expectSameLogs(run(f.call), f.want);
     }
-    // and the 4d form is what the reference model computes
+    // and the 4d form sends the golden values
     auto vs = tt::recordedVertices();
     ASSERT_EQ(vs.size(), 1u);
     tt::expectSameVertex(vs[0], expected(p.x, p.y, p.z, p.w));
@@ -124,7 +124,7 @@ TEST_P(TarvForms, NormalFormsAgreeExactly)
     const auto &p = GetParam();
     const auto d = run([&] { tarvNormal3d(p.x, p.y, p.z); });
     ASSERT_EQ(d.size(), 1u);
-    auto want = model.normal(p.x, p.y, p.z);
+    auto want = expectedNormal(p.x, p.y, p.z);
     for (int i = 0; i < 3; ++i) EXPECT_SAME_BITS(d[0].args[i], want[i]);
     {
         SCOPED_TRACE("Normal3f");
@@ -152,7 +152,7 @@ TEST_P(TarvForms, VertexTimeFormsAgreeExactly)
 {
     const auto &p = GetParam();
     const double d = tarvVertexTime3d(p.x, p.y, p.z);
-    EXPECT_SAME_BITS(d, model.vertexTime(p.x, p.y, p.z));
+    EXPECT_SAME_BITS(d, expectedTime(p.x, p.y, p.z));
     EXPECT_SAME_BITS(tarvVertexTime3f(p.x, p.y, p.z), d);
     {
         ReadOnlyArray<GLdouble, 3> a({p.x, p.y, p.z});

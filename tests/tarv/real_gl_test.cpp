@@ -4,6 +4,9 @@
 // the triangle, and the picture at 0.9 must differ from the one at rest
 // (farther away, so smaller, and Doppler-shifted to white).
 //
+// A second picture shows a square at right angles to the motion in the
+// stated and in the exact Doppler factor.
+//
 // No recorder here: every call goes to libGL. Without EGL the test fails.
 #include "headless_gl.h"
 #include "tarv.h"
@@ -105,6 +108,76 @@ TEST_F(TarvRealGL, TriangleIsDrawnAndChangesWithSpeed)
     // back at rest the first picture comes again: nothing stuck in the state
     const Picture again = draw(0.0);
     EXPECT_EQ(again.rgba, rest.rgba);
+}
+
+// A green square at right angles to the motion, seen at 0.5 c. The view is
+// turned to look along -x, where the square stands, and the local time is
+// chosen so that the light from its centre left it from z = 0 (the drawn
+// position at right angles). The stated factor, gamma = 1.15, turns the
+// green towards blue; the exact factor, 1/gamma = 0.87, turns it towards red.
+// Lighting does the rest on the driver, as in the program.
+class TarvRealGLSideways : public TarvRealGL {
+protected:
+    Picture drawSideways(double beta, GLbitfield effects)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(-90.0, 0.0, 1.0, 0.0); // (-5, 0, 0) comes to (0, 0, -5)
+        tarvSetEffects(effects);
+        tarvLoadIdentity();
+        tarvSetSpeed(beta);
+        tarvSetLocalTime(5.0); // beta*ct = beta*5: the centre's light left from z = 0
+        tarvSetDoppler(1);
+        const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const GLfloat green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, green);
+        glBegin(GL_QUADS);
+        tarvNormal3f(1, 0, 0); // towards the observer
+        tarvVertex3f(-5.0f, -1.0f, -1.0f);
+        tarvVertex3f(-5.0f, -1.0f, 1.0f);
+        tarvVertex3f(-5.0f, 1.0f, 1.0f);
+        tarvVertex3f(-5.0f, 1.0f, -1.0f);
+        glEnd();
+        tarvSetEffects(TARV_DEFAULT_EFFECTS);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return Picture{gl->readPixels()};
+    }
+};
+
+TEST_F(TarvRealGLSideways, ExactFactorTurnsASidewaysColourRedStatedTurnsItBlue)
+{
+    const int c = kSize / 2;
+    const Picture rest = drawSideways(0.0, TARV_DEFAULT_EFFECTS);
+    ASSERT_FALSE(rest.isClear(c, c)) << "the square is not in view";
+    EXPECT_GT(rest.at(c, c, 1), 200);
+    EXPECT_LT(rest.at(c, c, 0), 10);
+    EXPECT_LT(rest.at(c, c, 2), 10);
+
+    const Picture stated = drawSideways(0.5, TARV_DEFAULT_EFFECTS);
+    const Picture exact = drawSideways(0.5, TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER);
+    ASSERT_FALSE(stated.isClear(c, c));
+    ASSERT_FALSE(exact.isClear(c, c));
+    // the same square in the same place: only the colour differs
+    EXPECT_EQ(stated.covered(), exact.covered());
+    // The corners are seen about 10 degrees off the right angle, so the
+    // centre is a blend of theirs: about (0.05, 0.5, 0.8) for the stated
+    // factor and (0.75, 0.75, 0) for the exact one.
+    EXPECT_GT(stated.at(c, c, 2), stated.at(c, c, 0) + 150) << "stated: towards blue";
+    EXPECT_GT(exact.at(c, c, 0), exact.at(c, c, 2) + 150) << "exact: towards red";
+    // and so over the whole square
+    int bluer = 0, redder = 0, both = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (stated.isClear(x, y) || exact.isClear(x, y)) continue;
+            ++both;
+            bluer += stated.at(x, y, 2) > stated.at(x, y, 0);
+            redder += exact.at(x, y, 0) > exact.at(x, y, 2);
+        }
+    EXPECT_GT(both, kSize * kSize / 50);
+    EXPECT_EQ(bluer, both);
+    EXPECT_EQ(redder, both);
 }
 
 } // namespace

@@ -224,8 +224,7 @@ TEST_P(TarvMaterialfv, RoutesByPname)
     const int newFace = 0x1234; // never interpreted, handed back as given
     const GLfloat c[4] = {0.75f, 0.75f, 0.75f, 0.25f};
     glrec::start();
-    tarvMaterialfv(newFace, p.pname, c);
-    model.material(newFace, p.pname, c);
+    material(newFace, p.pname, c);
     EXPECT_EQ(glrec::calls().size(), 0u) << "tarvMaterialfv calls no OpenGL";
 
     auto v = emit3(1, 2, -3);
@@ -303,8 +302,7 @@ TEST_F(Tarv, LoadIdentityResetsOnlyTheMatrices)
     scale(2, 3, 4);
 
     glrec::start();
-    tarvLoadIdentity();
-    model.loadIdentity();
+    identity();
     EXPECT_EQ(glrec::calls().size(), 0u) << "tarvLoadIdentity calls no OpenGL";
 
     EXPECT_EQ(tarvGetSpeed(), 0.4);

@@ -1,18 +1,26 @@
 // Shared helpers of the tarv tests: reading back what the recorder saw,
-// bit-exact comparisons, and a fixture that drives libtarv and the
-// reference model (tarv_ref.h) with the same calls.
+// bit-exact comparisons, and a fixture that drives libtarv and keeps a note
+// of the calls that made its state, by which the exact expected outputs are
+// found in the golden file (tarv_golden.h).
 //
 // The library's state is one global record per process, so every test sets
 // up all of it (speed, time, band, model matrix, the three materials) in
 // SetUp and starts a fresh recording.
+//
+// The vertex path in steps, as the tests count them (emitVertex in
+// tarv.cpp): 1 the working vector from the arguments, 2 the model matrix
+// (transformVertex), 3 the Lorentz step z*invGamma + beta*ct
+// (contractVertex), 4 the light-travel step back onto the past light cone
+// (delayVertex), 5 to 7 the specular, ambient and diffuse colour, 8 the vertex.
 #pragma once
 
 #include "gl_recorder.h"
 #include "tarv.h"
-#include "tarv_ref.h"
+#include "tarv_golden.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -170,14 +178,27 @@ constexpr int kSpecFace = GL_FRONT;
 constexpr int kAmbFace = GL_BACK;
 constexpr int kDiffFace = GL_FRONT_AND_BACK;
 
-// Drives libtarv and the reference model together.
+// Which records a tarvMaterialfv pname stores into, as in OpenGL
+// (state_test.cpp checks this routing on its own, with exact colours).
+struct MaterialRoute {
+    int pname;
+    bool spec, amb, diff;
+};
+constexpr MaterialRoute kMaterialRoutes[] = {
+    {GL_SPECULAR, true, false, false},
+    {GL_AMBIENT, false, true, false},
+    {GL_DIFFUSE, false, false, true},
+    {GL_AMBIENT_AND_DIFFUSE, false, true, true},
+};
+
+// Drives libtarv, noting the calls that made its state: the expected
+// outputs are then looked up by those calls in the golden file.
 class Tarv : public ::testing::Test {
 public:
-    ref::Machine model; // what the state should be
-
     void SetUp() override
     {
         glrec::stop();
+        tarvSetEffects(TARV_DEFAULT_EFFECTS); // a test of the switches may have left others
         identity();
         speed(0.0);
         localTime(0.0);
@@ -192,14 +213,19 @@ public:
     }
     void TearDown() override { glrec::stop(); }
 
-    void identity() { tarvLoadIdentity(); model.loadIdentity(); }
-    void speed(double b) { tarvSetSpeed(b); model.setSpeed(b); }
-    void localTime(double ct) { tarvSetLocalTime(ct); model.ct = ct; }
-    void doppler(GLint f) { tarvSetDoppler(f); model.setDoppler(f); }
+    void identity() { tarvLoadIdentity(); ops_.clear(); }
+    void speed(double b) { tarvSetSpeed(b); beta_ = b; }
+    void localTime(double ct) { tarvSetLocalTime(ct); ct_ = ct; }
+    void doppler(GLint f) { tarvSetDoppler(f); dopplerFlag_ = f; }
     void material(int face, int pname, const GLfloat *c)
     {
         tarvMaterialfv(face, pname, c);
-        model.material(face, pname, c);
+        for (const auto &r : kMaterialRoutes) {
+            if (r.pname != pname) continue;
+            const bool into[3] = {r.spec, r.amb, r.diff};
+            for (int k = 0; k < 3; ++k)
+                if (into[k]) materials_[k] = {face, {c[0], c[1], c[2], c[3]}};
+        }
     }
     // The same colour for all three materials, each with its own face.
     void allMaterials(float r, float g, float b, float a = 1.0f)
@@ -209,24 +235,70 @@ public:
         material(kAmbFace, GL_AMBIENT, c);
         material(kDiffFace, GL_DIFFUSE, c);
     }
-    void translate(double x, double y, double z) { tarvTranslated(x, y, z); model.translate(x, y, z); }
-    void scale(double x, double y, double z) { tarvScaled(x, y, z); model.scale(x, y, z); }
-    void rotate(double a, double x, double y, double z) { tarvRotated(a, x, y, z); model.rotate(a, x, y, z); }
+    void translate(double x, double y, double z)
+    {
+        tarvTranslated(x, y, z);
+        ops_.push_back("T:" + golden::num(x) + "," + golden::num(y) + "," + golden::num(z));
+    }
+    void scale(double x, double y, double z)
+    {
+        tarvScaled(x, y, z);
+        ops_.push_back("S:" + golden::num(x) + "," + golden::num(y) + "," + golden::num(z));
+    }
+    void rotate(double a, double x, double y, double z)
+    {
+        tarvRotated(a, x, y, z);
+        ops_.push_back("R:" + golden::num(a) + "," + golden::num(x) + "," + golden::num(y) + "," +
+                       golden::num(z));
+    }
 
-    // What the reference says one vertex call sends, as the recorder has it.
+    // What one vertex call sends under the present state, from the golden
+    // file: the vertex, then each material's colour shifted at that vertex.
     RecordedVertex expected(double x, double y, double z, double w = 1.0) const
     {
-        auto e = model.vertex(x, y, z, w);
+        const std::string vkey = "v " + std::to_string(dopplerFlag_) + " " + golden::num(beta_) + " " +
+                                 golden::num(ct_) + " " + opsKey() + " " + golden::num(x) + " " +
+                                 golden::num(y) + " " + golden::num(z) + " " + golden::num(w);
         RecordedVertex r;
-        r.v = e.v;
-        const int faces[3] = {model.specular.face, model.amb.face, model.diff.face};
+        const auto &t = golden::Table::get();
+        const auto v = t.find(vkey);
+        if (v.size() == 4) {
+            std::copy(v.begin(), v.end(), r.v.begin());
+        } else {
+            r.v.fill(NAN);
+            golden::missing(vkey);
+        }
         const int pnames[3] = {GL_SPECULAR, GL_AMBIENT, GL_DIFFUSE};
         for (int k = 0; k < 3; ++k) {
-            r.m[k].face = faces[k];
+            r.m[k].face = materials_[k].face;
             r.m[k].pname = pnames[k];
-            r.m[k].rgba = e.colour[k];
+            const auto &c = materials_[k].rgba;
+            const std::string ckey =
+                "c " + golden::num(c[0]) + " " + golden::num(c[1]) + " " + golden::num(c[2]) + " " + golden::num(c[3]);
+            const auto out = t.findColour(vkey, ckey);
+            for (int i = 0; i < 4; ++i) r.m[k].rgba[i] = out.size() == 4 ? float(out[i]) : NAN;
+            if (out.size() != 4) golden::missing(ckey, vkey);
         }
         return r;
+    }
+    // What tarvNormal3d sends under the present model transforms.
+    std::array<double, 3> expectedNormal(double x, double y, double z) const
+    {
+        const std::string key = "n " + opsKey() + " " + golden::num(x) + " " + golden::num(y) + " " + golden::num(z);
+        const auto n = golden::Table::get().find(key);
+        if (n.size() == 3) return {n[0], n[1], n[2]};
+        golden::missing(key);
+        return {NAN, NAN, NAN};
+    }
+    // What tarvVertexTime3d returns under the present state.
+    double expectedTime(double x, double y, double z) const
+    {
+        const std::string key = "t " + golden::num(beta_) + " " + golden::num(ct_) + " " + opsKey() + " " +
+                                golden::num(x) + " " + golden::num(y) + " " + golden::num(z);
+        const auto t = golden::Table::get().find(key);
+        if (t.size() == 1) return t[0];
+        golden::missing(key);
+        return NAN;
     }
 
     // Emit one tarvVertex4d and return what reached OpenGL.
@@ -248,7 +320,7 @@ public:
     // speed to 0 and back.
     std::array<double, 16> readModel()
     {
-        const double b = model.beta;
+        const double b = beta_;
         tarvSetSpeed(0.0);
         std::array<double, 16> m{};
         for (int c = 0; c < 4; ++c) {
@@ -278,6 +350,24 @@ public:
         glrec::start();
         return m;
     }
+
+private:
+    struct Material {
+        int face = 0;
+        std::array<GLfloat, 4> rgba{};
+    };
+
+    std::string opsKey() const
+    {
+        std::string k;
+        for (const auto &op : ops_) k += (k.empty() ? "" : ";") + op;
+        return k.empty() ? "I" : k;
+    }
+
+    std::vector<std::string> ops_; // model transforms since tarvLoadIdentity
+    double beta_ = 0.0, ct_ = 0.0;
+    GLint dopplerFlag_ = 1;
+    Material materials_[3]; // specular, ambient, diffuse
 };
 
 } // namespace tt

@@ -332,11 +332,11 @@ TEST_P(TarvCallOrder, ThreeMaterialsThenTheVertex)
 INSTANTIATE_TEST_SUITE_P(AllTwelveForms, TarvCallOrder, ::testing::ValuesIn(kForms),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// ------------------------------------------------------------ sweep against the model
+// ------------------------------------------------------------ sweep against the golden values
 
-// Many vertices under several states, bit for bit against the reference
-// model (operand order included).
-TEST_F(Tarv, SweepMatchesTheReferenceBitForBit)
+// Many vertices under several states, bit for bit against the golden
+// values (operand order included).
+TEST_F(Tarv, SweepMatchesTheGoldenValuesBitForBit)
 {
     const double betas[] = {0.0, 0.3, -0.3, 0.5, 0.9, -0.98, 0.02};
     const double times[] = {0.0, 2.0, -17.5, 60.0};

@@ -35,7 +35,7 @@ TEST_P(TarvVertexTime, IsBetaZPlusCtInvGammaMinusR)
     glrec::start();
     const double t = tarvVertexTime3d(p.in[0], p.in[1], p.in[2]);
     EXPECT_NEAR(t, p.want, 1e-12);
-    EXPECT_SAME_BITS(t, model.vertexTime(p.in[0], p.in[1], p.in[2]));
+    EXPECT_SAME_BITS(t, expectedTime(p.in[0], p.in[1], p.in[2]));
     EXPECT_EQ(glrec::calls().size(), 0u) << "emits nothing";
 }
 
@@ -53,7 +53,7 @@ TEST_F(Tarv, VertexTimeUsesTheModelMatrix)
     EXPECT_SAME_BITS(a, b);
     rotate(0.5, 1, 2, 3);
     scale(2, 1, 0.5);
-    EXPECT_SAME_BITS(tarvVertexTime3d(1, -2, 3), model.vertexTime(1, -2, 3));
+    EXPECT_SAME_BITS(tarvVertexTime3d(1, -2, 3), expectedTime(1, -2, 3));
 }
 
 TEST_F(Tarv, VertexTimeFollowsTheStateOfTheMoment)
@@ -105,7 +105,7 @@ TEST_F(Tarv, AllFormsAgreeExactly)
             EXPECT_SAME_BITS(tarvVertexTime3f(p[0], p[1], p[2]), d);
             EXPECT_SAME_BITS(tarvVertexTime3dv(dv), d);
             EXPECT_SAME_BITS(tarvVertexTime3fv(p), d);
-            EXPECT_SAME_BITS(d, model.vertexTime(p[0], p[1], p[2]));
+            EXPECT_SAME_BITS(d, expectedTime(p[0], p[1], p[2]));
         }
 }
 

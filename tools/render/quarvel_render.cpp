@@ -3,17 +3,16 @@
 // can be made and checked by tests, scripts and people without a display.
 //
 // It does what the program does: the same start-up (both texture files
-// read with LoadBitmap and handed to the renderer, muboInit, muboResize),
-// the same settings that the program's commands make, and each picture
-// composed exactly as the program's paint handler does. Only the surface
+// read with LoadBitmap and handed to pictureInit), the settings that the
+// program's commands make, and each picture painted by picturePaint, as
+// the program's paint handler paints it. Only the surface
 // differs: an EGL surfaceless context drawing into a framebuffer object
 // (HeadlessGL) instead of a window, and a PNG file instead of a swap.
 #include "render_options.h"
 
 #include "LoadBitmap.h"
 #include "headless_gl.h"
-#include "mubo.h"
-#include "tarv.h"
+#include "picture.h"
 
 #include <GL/gl.h>
 #include <png.h>
@@ -94,42 +93,32 @@ FILE *openOutput(const std::string &name)
     return f;
 }
 
-// The program's start-up from the reading of the textures on, and the
-// settings its commands would have made, in the order the commands make them.
-void setUpScene(const RenderOptions &opts)
+// The settings the program's menu and dialogs would have made. The Speed
+// Control sets the speed with the world at rest; choosing the object as the
+// frame at rest then swaps the roles and negates it.
+viewSettings viewFromOptions(const RenderOptions &opts)
 {
-    muboSetTexture(0, LoadBitmap(texturePath(opts, "object.tex").c_str()));
-    muboSetTexture(1, LoadBitmap(texturePath(opts, "grass.tex").c_str()));
-    muboInit();
-    muboResize(opts.width, opts.height);
-
-    muboSetDetail(opts.detail);
-    muboSetObject(opts.sphere ? muboDrawSphere : muboDrawLattice);
-    // The Speed Control sets the speed with the world at rest; choosing the
-    // object as the frame at rest then swaps the roles and negates it.
-    muboSpeed = opts.speed;
-    if (opts.objectAtRest) {
-        muboSetRestFrame(muboDrawObject);
-        muboSetMovingFrame(muboDrawWorld);
-        muboSpeed = -muboSpeed;
+    viewSettings view;
+    viewSettingsInit(&view);
+    for (int i = 0; i < 3; ++i) {
+        view.pos[i] = opts.pos[i];
+        view.rotAxis[i] = opts.axis[i];
     }
-    muboLoop = opts.loop ? 1 : 0;
-    tarvSetDoppler(opts.narrowDoppler ? 1 : 0);
-    tarvSetLocalTime(opts.time);
-    if (opts.fog) glEnable(GL_FOG);
-    if (opts.texture) glEnable(GL_TEXTURE_2D);
-}
-
-// One picture, exactly as the program's WM_PAINT handler draws it; the swap
-// is the caller's read-back.
-void paint(const RenderOptions &opts)
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotated(opts.angle, opts.axis[0], opts.axis[1], opts.axis[2]);
-    tarvLoadIdentity();
-    tarvTranslated(opts.pos[0], opts.pos[1], opts.pos[2]);
-    muboDrawGeometry();
+    view.angle = opts.angle;
+    view.restFrame = opts.objectAtRest ? VIEW_OBJECT_AT_REST : VIEW_WORLD_AT_REST;
+    view.object = opts.sphere ? VIEW_SPHERE : VIEW_LATTICE;
+    view.detail = opts.detail;
+    view.fog = opts.fog;
+    view.texture = opts.texture;
+    view.narrowDoppler = opts.narrowDoppler;
+    view.speed = opts.objectAtRest ? -opts.speed : opts.speed;
+    view.localTime = opts.time;
+    view.loop = opts.loop;
+    view.readout = opts.readout;
+    view.legend = opts.legend;
+    view.restShape = opts.restShape;
+    view.effects = opts.effects;
+    return view;
 }
 
 } // namespace
@@ -141,6 +130,9 @@ int main(int argc, char **argv)
     switch (parseRenderOptions(argc, argv, opts, error)) {
     case ParseResult::Help:
         std::fputs(renderUsage(kProgram).c_str(), stdout);
+        return 0;
+    case ParseResult::Version:
+        std::fputs(renderVersion(kProgram).c_str(), stdout);
         return 0;
     case ParseResult::Error:
         std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, error.c_str());
@@ -162,7 +154,10 @@ int main(int argc, char **argv)
         std::remove(first.c_str());
         return 1;
     }
-    setUpScene(opts);
+    // The program's start-up from the reading of the textures on.
+    pictureInit(LoadBitmap(texturePath(opts, "object.tex").c_str()),
+                LoadBitmap(texturePath(opts, "grass.tex").c_str()), opts.width, opts.height);
+    viewSettings view = viewFromOptions(opts);
 
     int status = 0;
     for (int i = 0; i < opts.frames; ++i) {
@@ -171,16 +166,16 @@ int main(int argc, char **argv)
             status = 1;
             break;
         }
-        const double ct = tarvGetLocalTime();
-        paint(opts);
+        const double ct = view.localTime;
+        picturePaint(&view);
         if (!writePng(out, name, gl.readPixels(), opts.width, opts.height)) {
             status = 1;
             break;
         }
         std::printf("%s: wrote %s (ct = %g)\n", kProgram, name.c_str(), ct);
         // The animation timer's tick, with --step in place of 1.0.
-        tarvSetLocalTime(tarvGetLocalTime() + opts.step);
+        view.localTime = view.localTime + opts.step;
     }
-    muboFreeTextures();
+    pictureFree();
     return status;
 }

@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "notice.h"
+
 #include <getopt.h>
 #include <strings.h>
 
@@ -13,7 +15,8 @@ namespace {
 
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
-    kSize, kFrames, kStep, kLoop, kDataDir,
+    kSize, kFrames, kStep, kLoop, kDataDir, kVersion,
+    kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
 };
 
 const option kLongOptions[] = {
@@ -26,7 +29,11 @@ const option kLongOptions[] = {
     {"frames", required_argument, nullptr, kFrames},   {"step", required_argument, nullptr, kStep},
     {"loop", no_argument, nullptr, kLoop},             {"data-dir", required_argument, nullptr, kDataDir},
     {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+    {"readout", no_argument, nullptr, kReadout},       {"legend", no_argument, nullptr, kLegend},
+    {"rest-shape", no_argument, nullptr, kRestShape},  {"no-contraction", no_argument, nullptr, kNoContraction},
+    {"no-light-delay", no_argument, nullptr, kNoLightDelay}, {"no-doppler", no_argument, nullptr, kNoDoppler},
+    {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
+    {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
 };
 
 // A finite number that fills the whole text.
@@ -99,10 +106,24 @@ std::string renderUsage(const char *program)
            "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
            "  --step DT          local time added between pictures (default 1)\n"
            "  --loop             wind the local time back to 0 after it passes 100\n"
+           "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
+           "  --legend           draw the colour legend over the picture\n"
+           "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
+           "  --no-contraction   leave out the length contraction\n"
+           "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
+           "  --no-doppler       leave out the Doppler colour shift\n"
+           "  --exact-doppler    the exact observer-frame Doppler factor, 1/gamma at right angles\n"
+           "  --searchlight      brightness times the cube of the Doppler factor\n"
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
-           "  -h, --help         show this text\n";
+           "  -h, --help         show this text\n"
+           "      --version      show the version and the licence\n";
+}
+
+std::string renderVersion(const char *program)
+{
+    return std::string(program) + " (Quarvel - SR) " QUARVEL_VERSION "\n" QUARVEL_NOTICE;
 }
 
 std::string frameFileName(const std::string &output, int index, int count)
@@ -186,6 +207,14 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             if (!parseDouble(arg, opts.step)) return bad("step", "not a number");
             break;
         case kLoop: opts.loop = true; break;
+        case kReadout: opts.readout = true; break;
+        case kLegend: opts.legend = true; break;
+        case kRestShape: opts.restShape = true; break;
+        case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
+        case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;
+        case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
+        case kExactDoppler: opts.effects |= TARV_EXACT_DOPPLER; break;
+        case kSearchlight: opts.effects |= TARV_SEARCHLIGHT; break;
         case kDataDir:
             if (!*arg) return bad("data-dir", "empty folder name");
             opts.dataDir = arg;
@@ -195,6 +224,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             opts.output = arg;
             break;
         case 'h': return ParseResult::Help;
+        case kVersion: return ParseResult::Version;
         case ':':
             error = std::string("option ") + argv[optind - 1] + " needs a value";
             return ParseResult::Error;

@@ -3,6 +3,8 @@
 // the files go. Parsing only reads and checks; nothing here touches OpenGL.
 #pragma once
 
+#include "tarv.h"
+
 #include <string>
 #include <vector>
 
@@ -22,11 +24,15 @@ struct RenderOptions {
     int frames = 1;              // --frames: pictures in the sequence
     double step = 1.0;           // --step: local time added between pictures
     bool loop = false;           // --loop: muboLoop = 1
+    bool readout = false;        // --readout: the numbers drawn over the picture
+    bool legend = false;         // --legend: the colour legend drawn over the picture
+    bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
+    unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
 };
 
-enum class ParseResult { Ok, Help, Error };
+enum class ParseResult { Ok, Help, Version, Error };
 
 // Fills `opts` from argv. On Error, `error` holds one line saying what is
 // wrong (without the program name).
@@ -34,6 +40,9 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
 
 // The text of --help.
 std::string renderUsage(const char *program);
+
+// The text of --version: name, version, copyright and licence.
+std::string renderVersion(const char *program);
 
 // The file of picture `index` of `count`: the output name itself for a
 // single picture, else the name with -NNNN before its .png extension.

@@ -1,0 +1,123 @@
+// One picture from the viewer's settings: the scene settings handed to
+// mubo and tarv, then the camera and the scene.
+#include "picture.h"
+
+#include "overlay.h"
+
+#include "mubo.h"
+#include "tarv.h"
+#include "text.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+// The fog and texture switches last made here; a new context has both off.
+int fogOn = 0;
+int textureOn = 0;
+
+void switchCap(GLenum cap, int want, int &current)
+{
+    want = want != 0;
+    if (want == current) return;
+    if (want)
+        glEnable(cap);
+    else
+        glDisable(cap);
+    current = want;
+}
+
+// The moving frame again, with every effect off, at the time the picture
+// shows (the scene's time loop may already have wound tarv's time back),
+// blended faintly over the scene and hiding nothing behind it.
+void drawRestShape(const viewSettings &view)
+{
+    const double windTo = tarvGetLocalTime();
+    tarvSetLocalTime(view.localTime);
+    tarvSetSpeed(view.speed);
+    tarvSetEffects(0);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    glBlendColor(0.0f, 0.0f, 0.0f, 0.35f);
+    glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+    glDepthMask(GL_FALSE);
+    tarvLoadIdentity();
+    tarvTranslated(view.pos[0], view.pos[1], view.pos[2]);
+    if (view.restFrame == VIEW_OBJECT_AT_REST)
+        muboDrawWorld();
+    else
+        muboDrawObject();
+    glPopAttrib();
+    tarvSetEffects(view.effects);
+    tarvSetLocalTime(windTo);
+}
+
+} // namespace
+
+extern "C" {
+
+void viewSettingsInit(viewSettings *view)
+{
+    *view = viewSettings{};
+    view->pos[1] = -12.5;
+    view->rotAxis[1] = 9.0;
+    view->restFrame = VIEW_WORLD_AT_REST;
+    view->object = VIEW_LATTICE;
+    view->detail = 50;
+    view->narrowDoppler = 1;
+    view->effects = TARV_DEFAULT_EFFECTS;
+}
+
+void pictureInit(void *objectImage, void *groundImage, int width, int height)
+{
+    muboSetTexture(0, objectImage);
+    muboSetTexture(1, groundImage);
+    muboInit();
+    muboResize(width, height);
+    fogOn = 0;
+    textureOn = 0;
+    textForgetContext();
+}
+
+void pictureApply(const viewSettings *view)
+{
+    muboSetDetail(view->detail);
+    muboSetObject(view->object == VIEW_SPHERE ? muboDrawSphere : muboDrawLattice);
+    // The frame at rest is drawn at speed 0, the other at muboSpeed.
+    if (view->restFrame == VIEW_OBJECT_AT_REST) {
+        muboSetRestFrame(muboDrawObject);
+        muboSetMovingFrame(muboDrawWorld);
+    } else {
+        muboSetRestFrame(muboDrawWorld);
+        muboSetMovingFrame(muboDrawObject);
+    }
+    muboSpeed = view->speed;
+    muboLoop = view->loop;
+    tarvSetDoppler(view->narrowDoppler ? 1 : 0);
+    tarvSetEffects(view->effects);
+    tarvSetLocalTime(view->localTime);
+    switchCap(GL_FOG, view->fog, fogOn);
+    switchCap(GL_TEXTURE_2D, view->texture, textureOn);
+}
+
+// The view rotation on OpenGL's modelview matrix acts after the relativistic
+// step; the camera position in tarv's model matrix acts before it, so tarv
+// works in the observer's coordinates.
+void picturePaint(viewSettings *view)
+{
+    pictureApply(view);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotated(view->angle, view->rotAxis[0], view->rotAxis[1], view->rotAxis[2]);
+    tarvLoadIdentity();
+    tarvTranslated(view->pos[0], view->pos[1], view->pos[2]);
+    muboDrawGeometry();
+    if (view->restShape) drawRestShape(*view);
+    if (view->legend) drawLegend(*view);
+    if (view->readout) drawReadout(*view);
+    view->localTime = tarvGetLocalTime();
+}
+
+void pictureFree(void) { muboFreeTextures(); }
+
+} // extern "C"

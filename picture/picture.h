@@ -1,0 +1,98 @@
+/* picture: one picture of the scene, made from the viewer's settings.
+ *
+ * Every picture of Quarvel - SR, in the program's window, in quarvel-render's
+ * files and in the benchmarks, is painted by picturePaint from one record of
+ * settings, viewSettings. The record holds everything the viewer chooses:
+ * where the camera is and where it looks, which frame rests, the object and
+ * its detail, fog, texture, the Doppler band, the speed, the local time and
+ * the time loop. Nothing else decides what a picture shows.
+ *
+ * Order of use, on the thread that holds the OpenGL context:
+ *   viewSettingsInit(&view);          the start settings
+ *   pictureInit(objectImage, groundImage, width, height);
+ *                                     the scene's start-up, once per context
+ *   muboResize(width, height);        at every size change
+ *   per picture: picturePaint(&view), then swap buffers or read the pixels
+ *   at any time: change the record; pictureApply(&view) hands the settings
+ *                to the scene at once (picturePaint does it anyway)
+ *   pictureFree();                    once, after the last picture
+ *
+ * The settings that are scene state (frame at rest, object, detail, Doppler
+ * band, effects, speed, loop, local time) go to mubo and tarv at every apply; fog and
+ * texture are switched in OpenGL only when they differ from what this module
+ * last switched, so a run of pictures with unchanged settings makes exactly
+ * the same OpenGL calls picture after picture. pictureInit forgets what was
+ * switched before (a new context starts with both off).
+ *
+ * The time loop of the scene may wind the local time back while a picture is
+ * drawn; picturePaint writes the time the scene ends with back into the
+ * record, so the record always holds the time of the next picture.
+ *
+ * State: the record is the caller's; this module keeps only the fog and
+ * texture switches it last made. Not thread-safe.
+ */
+#ifndef PICTURE_H
+#define PICTURE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Which object stands between the grass strips. */
+enum { VIEW_LATTICE = 0, VIEW_SPHERE = 1 };
+/* Which frame rests with the observer. */
+enum { VIEW_WORLD_AT_REST = 0, VIEW_OBJECT_AT_REST = 1 };
+
+typedef struct viewSettings {
+    double pos[3];     /* scene translation, through tarv's model matrix (the camera at -pos) */
+    double rotAxis[3]; /* axis of the view rotation; only its direction matters */
+    double angle;      /* view rotation in degrees, on OpenGL's modelview matrix */
+    int restFrame;     /* VIEW_WORLD_AT_REST or VIEW_OBJECT_AT_REST */
+    int object;        /* VIEW_LATTICE or VIEW_SPHERE */
+    int detail;        /* segments per lattice rod: 100, 75, 50, 25 or 10 */
+    int fog;           /* non-zero: GL_FOG on */
+    int texture;       /* non-zero: GL_TEXTURE_2D on */
+    int narrowDoppler; /* non-zero: the visible band; 0: the wide false-colour band */
+    double speed;      /* muboSpeed: speed of the moving frame along +z, fraction of c */
+    double localTime;  /* the observer's local time ct of the next picture */
+    int loop;          /* muboLoop: non-zero winds a time beyond 100 back to 0 */
+    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: TARV_DEFAULT_EFFECTS) */
+    int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
+    int legend;        /* non-zero: the colour legend drawn over the picture */
+    int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
+} viewSettings;
+
+/* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
+ * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
+ * texture, the visible band, speed 0, time 0, no loop, tarv's default
+ * effects, nothing drawn over or beside the scene. */
+void viewSettingsInit(viewSettings *view);
+
+/* The scene's start-up on the current context: hands the two 128x128 RGB
+ * images to mubo (either may be null; mubo frees them in pictureFree), runs
+ * muboInit and muboResize(width, height), and forgets the fog and texture
+ * switches made before. */
+void pictureInit(void *objectImage, void *groundImage, int width, int height);
+
+/* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
+void pictureApply(const viewSettings *view);
+
+/* One picture into the current framebuffer: pictureApply, clear, the view
+ * rotation on OpenGL's modelview matrix, the camera position in tarv's model
+ * matrix, the scene (rest frame at speed 0, moving frame at view->speed),
+ * when asked for the moving frame's shape at rest (all effects off: carried
+ * along by speed x ct at its rest length, in its own colours, blended at a
+ * third over the scene without hiding it), the legend and the readout (with
+ * the time the picture shows); then the local time the scene ends with goes
+ * back into view->localTime.
+ * No swap: the caller shows or reads the picture. */
+void picturePaint(viewSettings *view);
+
+/* Releases the texture images after the last picture. */
+void pictureFree(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PICTURE_H */

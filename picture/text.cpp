@@ -1,0 +1,160 @@
+// Text over the picture: glyph quads from the build-time atlas, one
+// texture object per context, drawn in window pixels.
+#include "text.h"
+
+#include "font_atlas.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+namespace {
+
+GLuint atlasTexture = 0;
+
+// The next code point of a UTF-8 string; malformed bytes come back as '?'.
+unsigned nextCode(const unsigned char *&s)
+{
+    const unsigned c = *s++;
+    if (c < 0x80) return c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (more < 0) return '?';
+    unsigned code = c & (0x3Fu >> more);
+    for (int i = 0; i < more; ++i) {
+        if ((*s & 0xC0) != 0x80) return '?';
+        code = (code << 6) | (*s++ & 0x3Fu);
+    }
+    return code;
+}
+
+const fontGlyph *glyphOf(unsigned code)
+{
+    const fontGlyph *question = nullptr;
+    for (int i = 0; i < fontGlyphCount; ++i) {
+        if (fontGlyphs[i].code == code) return &fontGlyphs[i];
+        if (fontGlyphs[i].code == '?') question = &fontGlyphs[i];
+    }
+    return question;
+}
+
+void makeAtlasTexture()
+{
+    glGenTextures(1, &atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    // Small text is the atlas shrunk several times: without the reduced
+    // levels thin strokes would fall between the samples.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, fontAtlasWidth, fontAtlasHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 fontAtlas);
+}
+
+} // namespace
+
+extern "C" {
+
+void textForgetContext(void) { atlasTexture = 0; }
+
+void textBegin(void)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, vp[2], vp[3], 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void textEnd(void)
+{
+    // The scene re-specifies its images into whatever texture is bound:
+    // that must be the default texture again, never the atlas.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void textRect(float x, float y, float w, float h, const float rgba[4])
+{
+    textGradient(x, y, w, h, rgba, rgba);
+}
+
+void textGradient(float x, float y, float w, float h, const float left[4], const float right[4])
+{
+    glBegin(GL_QUADS);
+    glColor4fv(left);
+    glVertex2f(x, y);
+    glVertex2f(x, y + h);
+    glColor4fv(right);
+    glVertex2f(x + w, y + h);
+    glVertex2f(x + w, y);
+    glEnd();
+}
+
+float textWidth(float size, const char *utf8)
+{
+    const float scale = size / float(fontLineHeight);
+    float width = 0.0f;
+    for (const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8); *s;)
+        if (const fontGlyph *g = glyphOf(nextCode(s))) width += float(g->advance) * scale;
+    return width;
+}
+
+float textDraw(float x, float y, float size, const float rgba[4], const char *utf8)
+{
+    if (atlasTexture == 0) makeAtlasTexture();
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glEnable(GL_TEXTURE_2D);
+    glColor4fv(rgba);
+    const float scale = size / float(fontLineHeight);
+    const float baseline = y + float(fontAscender) * scale;
+    const float iw = 1.0f / float(fontAtlasWidth), ih = 1.0f / float(fontAtlasHeight);
+    glBegin(GL_QUADS);
+    for (const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8); *s;) {
+        const fontGlyph *g = glyphOf(nextCode(s));
+        if (!g) continue;
+        if (g->w > 0 && g->h > 0) {
+            // One empty texel more on every side: a quad that small text
+            // shrinks below a pixel would otherwise fall between the pixel
+            // centres and leave no trace.
+            const float x0 = x + float(g->left - 1) * scale, y0 = baseline - float(g->top + 1) * scale;
+            const float x1 = x0 + float(g->w + 2) * scale, y1 = y0 + float(g->h + 2) * scale;
+            const float s0 = float(g->x - 1) * iw, t0 = float(g->y - 1) * ih;
+            const float s1 = float(g->x + g->w + 1) * iw, t1 = float(g->y + g->h + 1) * ih;
+            glTexCoord2f(s0, t0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(s0, t1);
+            glVertex2f(x0, y1);
+            glTexCoord2f(s1, t1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(s1, t0);
+            glVertex2f(x1, y0);
+        }
+        x += float(g->advance) * scale;
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    return x;
+}
+
+} // extern "C"
