@@ -1,6 +1,6 @@
 // parseRenderOptions, the command line of quarvel-render, on any arguments
 // (the input's bytes split at NUL bytes, after the program's name). Its
-// promises: it returns Ok, Help or Error and reads nothing beyond argv; Ok
+// promises: it returns Ok, Help, Version or Error and reads nothing beyond argv; Ok
 // leaves every setting within the bounds that --help states; Error says
 // what is wrong in one line (unless an argument itself holds a line break);
 // and the settings it gives are given again by their own canonical command
@@ -68,6 +68,14 @@ std::vector<std::string> canonical(const RenderOptions &o)
     if (o.fog) a.push_back("--fog");
     if (o.texture) a.push_back("--texture");
     if (o.loop) a.push_back("--loop");
+    if (o.readout) a.push_back("--readout");
+    if (o.legend) a.push_back("--legend");
+    if (o.restShape) a.push_back("--rest-shape");
+    if (!(o.effects & TARV_CONTRACTION)) a.push_back("--no-contraction");
+    if (!(o.effects & TARV_LIGHT_DELAY)) a.push_back("--no-light-delay");
+    if (!(o.effects & TARV_DOPPLER)) a.push_back("--no-doppler");
+    if (o.effects & TARV_EXACT_DOPPLER) a.push_back("--exact-doppler");
+    if (o.effects & TARV_SEARCHLIGHT) a.push_back("--searchlight");
     if (!o.dataDir.empty()) a.push_back("--data-dir=" + o.dataDir);
     return a;
 }
@@ -79,7 +87,8 @@ bool same(const RenderOptions &a, const RenderOptions &b)
     return a.speed == b.speed && a.time == b.time && a.objectAtRest == b.objectAtRest && a.sphere == b.sphere &&
            a.detail == b.detail && a.fog == b.fog && a.texture == b.texture && a.narrowDoppler == b.narrowDoppler &&
            a.angle == b.angle && a.width == b.width && a.height == b.height && a.frames == b.frames &&
-           a.step == b.step && a.loop == b.loop && a.dataDir == b.dataDir && a.output == b.output;
+           a.step == b.step && a.loop == b.loop && a.readout == b.readout && a.legend == b.legend &&
+           a.restShape == b.restShape && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output;
 }
 
 void checkBounds(const RenderOptions &o)
@@ -91,6 +100,8 @@ void checkBounds(const RenderOptions &o)
     FUZZ_CHECK(o.width >= 1 && o.width <= 8192 && o.height >= 1 && o.height <= 8192, "size");
     FUZZ_CHECK(o.frames >= 1 && o.frames <= 100000, "frames " + std::to_string(o.frames));
     FUZZ_CHECK(!o.output.empty(), "an empty output name");
+    const unsigned known = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
+    FUZZ_CHECK((o.effects & ~known) == 0, "effect bits that tarv does not have");
 }
 
 } // namespace
@@ -116,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                "a second parse of the same arguments came out otherwise");
 
     switch (first.result) {
-    case ParseResult::Help: return 0;
+    case ParseResult::Help:
+    case ParseResult::Version: return 0;
     case ParseResult::Error: {
         FUZZ_CHECK(!first.error.empty(), "an error without a message");
         bool argumentHasLineBreak = false;
