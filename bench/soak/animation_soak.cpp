@@ -5,8 +5,11 @@
 // settings keep every part of the paint path busy: the lattice moving at
 // 0.6 c with its texture, the time loop (so the scene winds back to 0 every
 // hundred ticks), the readout and the colour legend. Prints the memory (RSS
-// and heap in use) after the first picture and at the end, and the time per
-// picture in the first and the last thousand ticks.
+// and heap in use) after the first picture, after every tenth of the run
+// and at the end, and the time per picture in the first and the last
+// thousand ticks. Mesa's drawing takes and gives back buffers of a few MiB,
+// so a single reading can be off by that much either way: growth shows as a
+// trend down the column, not as the difference of two readings.
 //
 //   build/bench/soak/animation_soak [TICKS]
 //
@@ -61,6 +64,8 @@ int main(int argc, char **argv)
     const long window = std::min(ticks, 1000L);
     Clock::duration first{}, last{};
     unsigned wraps = 0;
+    std::printf("%10s %12s %12s\n", "ticks", "RSS (MiB)", "heap (MiB)");
+    std::printf("%10d %12.1f %12.1f\n", 0, start.rssKiB / 1024.0, start.heapKiB / 1024.0);
     for (long t = 0; t < ticks; ++t) {
         const auto t0 = Clock::now();
         view.localTime = view.localTime + 1.0; // the timer's tick
@@ -71,8 +76,13 @@ int main(int argc, char **argv)
         if (view.localTime < before) ++wraps;
         if (t < window) first += took;
         if (t >= ticks - window) last += took;
+        if ((t + 1) % std::max(1L, ticks / 10) == 0 && t + 1 < ticks) {
+            const Reading r = read();
+            std::printf("%10ld %12.1f %12.1f\n", t + 1, r.rssKiB / 1024.0, r.heapKiB / 1024.0);
+        }
     }
     const Reading end = read();
+    std::printf("%10ld %12.1f %12.1f\n", ticks, end.rssKiB / 1024.0, end.heapKiB / 1024.0);
     const GLenum error = glGetError();
     pictureFree();
 
