@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
   help2man dpkg-dev fakeroot lintian appstream man-db file
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   clang-14 libclang-rt-14-dev llvm-14
 )
 

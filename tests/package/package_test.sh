@@ -78,9 +78,10 @@ while read -r f; do
   for lib in $(readelf -d "$root/$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     [ -n "$(find "$root" -name "$lib" -print -quit)" ] && continue
     echo "$f $lib" >> "$work/links"
-    [ -n "${path_of[$lib]+set}" ] || path_of[$lib]=$(ldd "$root/$f" | awk -v l="$lib" '$1 == l {print $3}')
+    [ -n "${path_of[$lib]+set}" ] || path_of[$lib]=$(ldd "$root/$f" | awk -v l="$lib" '$1 == l {print $3} $1 ~ "/" l "$" {print $1}')
   done
 done < "$work/pkg.list"
+# ldd names most libraries "name => path", the loader itself by its path alone.
 # One query for all: the machine may list a file under /lib or /usr/lib.
 paths=()
 for p in "${path_of[@]}"; do [ -n "$p" ] && paths+=("$p" "$(realpath "$p")"); done
@@ -89,8 +90,9 @@ while IFS= read -r line; do
 done < <(dpkg -S "${paths[@]}" 2>/dev/null || true)
 while read -r f lib; do
   p=${path_of[$lib]}
+  [ -n "$p" ] || { bad "$f: $lib is not found on this machine"; continue; }
   owner=${owner_of[$p]:-${owner_of[$(realpath "$p" 2>/dev/null)]:-}}
-  [ -n "$p" ] && [ -n "$owner" ] || { bad "$f: $lib is not found on this machine, or no package holds it"; continue; }
+  [ -n "$owner" ] || { bad "$f: $lib ($p): no package holds it"; continue; }
   case "$dep_names" in *" $owner "*) ;; *) bad "$f links $lib of $owner, which Depends does not name" ;; esac
 done < "$work/links"
 

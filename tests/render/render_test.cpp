@@ -614,7 +614,7 @@ TEST(RenderCommandLine, HelpListsEveryOption)
     EXPECT_EQ(r.exitCode, 0);
     for (const char *opt : {"--speed", "--time", "--frame", "--object", "--detail", "--fog", "--texture",
                             "--doppler", "--pos", "--angle", "--axis", "--size", "--frames", "--step", "--loop",
-                            "--data-dir", "--output", "-o", "--help"})
+                            "--data-dir", "--output", "-o", "--help", "--video", "--fps"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
@@ -680,6 +680,26 @@ const BadArgs kBadArgs[] = {
     {"StrayArgument", {"picture.png"}, "unexpected argument"},
     {"OutputInMissingFolder", {"-o", "@DIR/no/such/folder/out.png"}, "cannot write"},
     {"OutputIsAFolder", {"-o", "@DIR"}, "cannot write"},
+    {"SpeedHuge", {"--speed", "1e400"}, "--speed \"1e400\": not a number"},
+    {"TimeToInfinity", {"--time", "1.7e308", "--step", "1.7e308", "--frames", "3"}, "--time \"1.7e308\": out of range"},
+    {"TimeWhereAStepNoLongerCounts", {"--time", "1e16"}, "--time \"1e16\": out of range"},
+    {"TimeBelowTheBound", {"--time", "-2e15"}, "--time \"-2e15\": out of range"},
+    {"StepsPastTheBound", {"--time", "9e14", "--step", "1e14", "--frames", "2"},
+     "--step \"1e14\": the local time would reach 1.1e+15 after 2 pictures"},
+    {"StepsToInfinity", {"--step", "1e308", "--frames", "3"}, "--step \"1e308\": the local time would reach"},
+    {"StepTooSmallToCount", {"--time", "1e6", "--step", "1e-12", "--frames", "2"},
+     "--step \"1e-12\": too small to change the local time at ct = 1000000"},
+    {"FramesNegative", {"--frames", "-3"}, "--frames"},
+    {"SizeNegative", {"--size", "-640x480"}, "--size"},
+    {"VideoUnknownExtension", {"--video", "clip.avi"}, "unknown video format"},
+    {"VideoNoExtension", {"--video", "clip"}, "unknown video format"},
+    {"VideoEmptyName", {"--video", ""}, "--video \"\": empty file name"},
+    {"VideoInMissingFolder", {"--video", "no/such/clip.mp4"}, "No such file or directory"},
+    {"VideoOddSizeInMp4", {"--video", "clip.mp4", "--size", "321x240"}, "needs an even width and height"},
+    {"FpsZero", {"--fps", "0"}, "--fps \"0\": the rate must be more than 0"},
+    {"FpsNegative", {"--fps", "-25"}, "--fps \"-25\""},
+    {"FpsTooHigh", {"--fps", "1e6"}, "at most 1000"},
+    {"FpsWord", {"--fps", "fast"}, "--fps \"fast\": not a number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderBadOptions, testing::ValuesIn(kBadArgs),

@@ -7,22 +7,25 @@
 // program's commands make, and each picture painted by picturePaint, as
 // the program's paint handler paints it. Only the surface
 // differs: an EGL surfaceless context drawing into a framebuffer object
-// (HeadlessGL) instead of a window, and a PNG file instead of a swap.
+// (HeadlessGL) instead of a window, and a PNG file or a picture of a video
+// clip instead of a swap. Files are written through media (safe writing:
+// complete or not at all), PNG sequences on worker threads while the next
+// picture is drawn.
 #include "render_options.h"
+#include "render_progress.h"
 
 #include "LoadBitmap.h"
 #include "headless_gl.h"
+#include "media.h"
 #include "picture.h"
 
 #include <GL/gl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -63,34 +66,6 @@ std::string texturePath(const RenderOptions &opts, const char *name)
         if (exists(staged)) return staged;
     }
     return name;
-}
-
-// Writes the top-down RGBA picture as an RGB PNG to an open file, which it
-// closes. The window shows no alpha, so none is written.
-bool writePng(FILE *file, const std::string &name, const std::vector<std::uint8_t> &rgba, int w, int h)
-{
-    std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3);
-    for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) std::memcpy(&rgb[3 * i], &rgba[4 * i], 3);
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(w);
-    png.height = png_uint_32(h);
-    png.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_stdio(&png, file, 0, rgb.data(), 0, nullptr) != 0;
-    if (!ok) std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", kProgram, name.c_str(), png.message);
-    if (std::fclose(file) != 0 && ok) {
-        std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", kProgram, name.c_str(), std::strerror(errno));
-        ok = false;
-    }
-    return ok;
-}
-
-FILE *openOutput(const std::string &name)
-{
-    FILE *f = std::fopen(name.c_str(), "wb");
-    if (!f) std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", kProgram, name.c_str(), std::strerror(errno));
-    return f;
 }
 
 // The settings the program's menu and dialogs would have made. The Speed
@@ -141,17 +116,30 @@ int main(int argc, char **argv)
         break;
     }
 
+    // A signal (Ctrl+C, kill) removes the files being written.
+    mediaRemoveTemporariesOnSignal();
+
     // Find out that the output cannot be written before spending time on
-    // drawing: the first file is opened now and written when its picture is.
-    const std::string first = frameFileName(opts.output, 0, opts.frames);
-    FILE *out = openOutput(first);
-    if (!out) return 1;
+    // drawing: the clip is started now, and the first PNG file is created
+    // beside its place and removed again.
+    const bool recording = !opts.video.empty();
+    const bool writingPngs = !recording || opts.outputGiven;
+    VideoWriter video;
+    if (recording && !video.open(opts.video, opts.width, opts.height, opts.fps)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, video.error().c_str());
+        return 1;
+    }
+    if (writingPngs) {
+        SafeFile probe;
+        if (!probe.open(frameFileName(opts.output, 0, opts.frames))) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, probe.error().c_str());
+            return 1;
+        }
+    }
 
     HeadlessGL gl(opts.width, opts.height);
     if (!gl.ok()) {
         std::fprintf(stderr, "%s: no OpenGL: %s\n", kProgram, gl.error().c_str());
-        std::fclose(out);
-        std::remove(first.c_str());
         return 1;
     }
     // The program's start-up from the reading of the textures on.
@@ -160,22 +148,64 @@ int main(int argc, char **argv)
     viewSettings view = viewFromOptions(opts);
 
     int status = 0;
-    for (int i = 0; i < opts.frames; ++i) {
-        const std::string name = frameFileName(opts.output, i, opts.frames);
-        if (i > 0 && !(out = openOutput(name))) {
-            status = 1;
-            break;
+    RenderProgress progress(kProgram, opts.frames, isatty(STDERR_FILENO));
+    PngSequenceWriter pngs;
+    std::deque<double> pngTimes;  // ct of each PNG not yet reported, in order
+    int written = 0;
+    // Reports the PNG files finished so far, in order; false at a failure.
+    auto reportPngs = [&](bool wait) {
+        if (wait) pngs.waitAll();
+        for (const PngSequenceWriter::Result &r : pngs.takeFinished()) {
+            const double ct = pngTimes.front();
+            pngTimes.pop_front();
+            if (!r.ok) {
+                if (status == 0) progress.say(std::string(kProgram) + ": " + r.error, stderr);
+                status = 1;
+                continue;
+            }
+            char line[64];
+            std::snprintf(line, sizeof line, " (ct = %g)", ct);
+            progress.say(std::string(kProgram) + ": wrote " + r.path + line);
+            ++written;
         }
+        return status == 0;
+    };
+    const double firstCt = view.localTime;
+    double lastCt = firstCt;
+    for (int i = 0; i < opts.frames && status == 0; ++i) {
         const double ct = view.localTime;
+        lastCt = ct;
         picturePaint(&view);
-        if (!writePng(out, name, gl.readPixels(), opts.width, opts.height)) {
+        std::vector<std::uint8_t> pixels = gl.readPixels();
+        if (recording && !video.addPicture(pixels.data())) {
+            progress.say(std::string(kProgram) + ": " + video.error(), stderr);
             status = 1;
             break;
         }
-        std::printf("%s: wrote %s (ct = %g)\n", kProgram, name.c_str(), ct);
+        if (writingPngs) {
+            pngTimes.push_back(ct);
+            pngs.submit(frameFileName(opts.output, i, opts.frames), std::move(pixels), opts.width, opts.height);
+            if (!reportPngs(false)) break;
+        }
+        progress.update(writingPngs ? written : i + 1);
         // The animation timer's tick, with --step in place of 1.0.
         view.localTime = view.localTime + opts.step;
     }
+    if (status != 0) pngs.cancel();
+    reportPngs(true);
+    if (recording) {
+        if (status == 0 && video.finish()) {
+            char line[96];
+            std::snprintf(line, sizeof line, " (%d picture%s, ct = %g to %g)", video.pictures(),
+                          video.pictures() == 1 ? "" : "s", firstCt, lastCt);
+            progress.say(std::string(kProgram) + ": wrote " + opts.video + line);
+        } else {
+            if (status == 0) progress.say(std::string(kProgram) + ": " + video.error(), stderr);
+            video.cancel();
+            status = 1;
+        }
+    }
+    if (status == 0) progress.update(opts.frames);
     pictureFree();
     return status;
 }

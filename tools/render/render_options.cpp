@@ -1,6 +1,7 @@
 #include "render_options.h"
 
 #include "notice.h"
+#include "media.h"
 
 #include <getopt.h>
 #include <strings.h>
@@ -15,7 +16,7 @@ namespace {
 
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
-    kSize, kFrames, kStep, kLoop, kDataDir, kVersion,
+    kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
 };
 
@@ -33,17 +34,22 @@ const option kLongOptions[] = {
     {"rest-shape", no_argument, nullptr, kRestShape},  {"no-contraction", no_argument, nullptr, kNoContraction},
     {"no-light-delay", no_argument, nullptr, kNoLightDelay}, {"no-doppler", no_argument, nullptr, kNoDoppler},
     {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
-    {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, kVersion},
+    {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
+    {nullptr, 0, nullptr, 0},
 };
 
-// A finite number that fills the whole text.
+// A finite number that fills the whole text. strtod sets ERANGE both when
+// the number is too large for a double and when it is too small for a
+// normal one (a denormal, or 0 after rounding): only the first is refused.
 bool parseDouble(const char *text, double &out)
 {
     if (!*text) return false;
     errno = 0;
     char *end = nullptr;
     double v = std::strtod(text, &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    if (errno == ERANGE && std::fabs(v) >= 1.0) return false;
     out = v;
     return true;
 }
@@ -79,13 +85,49 @@ bool parseTriple(const char *text, double out[3])
 
 std::string quoted(const char *s) { return std::string("\"") + s + "\""; }
 
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
+// The local times of the sequence, as the renderer and the animation tick
+// make them: each picture drawn, the loop's wind-back to 0 after 100, then
+// the step. Every time, the one after the last picture too, stays within
+// kMaxLocalTime, and each step moves the time by its own value (to 1 %):
+// far out a double has no room left for a small step, and the pictures
+// would stand still. "" when the sequence keeps to that, else the reason.
+std::string checkLocalTimes(const RenderOptions &opts, const char *timeText, const char *stepText)
+{
+    const std::string limits = " (the local time must stay between " + number(-kMaxLocalTime) + " and " +
+                               number(kMaxLocalTime) + ")";
+    if (!(std::fabs(opts.time) <= kMaxLocalTime))
+        return "--time " + quoted(timeText) + ": out of range" + limits;
+    double t = opts.time;
+    for (int i = 0; i < opts.frames; ++i) {
+        if (opts.loop && t > 100.0) t = 0.0;
+        double next = t + opts.step;
+        if (!(std::fabs(next) <= kMaxLocalTime))
+            return "--step " + quoted(stepText) + ": the local time would reach " + number(next) +
+                   " after " + std::to_string(i + 1) + (i ? " pictures" : " picture") + limits;
+        if (opts.step != 0.0 && std::fabs((next - t) - opts.step) > 0.01 * std::fabs(opts.step))
+            return "--step " + quoted(stepText) + ": too small to change the local time at ct = " +
+                   number(t);
+        t = next;
+    }
+    return "";
+}
+
 } // namespace
 
 std::string renderUsage(const char *program)
 {
     std::string p = program;
     return "Usage: " + p + " [OPTION]...\n"
-           "Draws Quarvel - SR's scene without a window (EGL, no X server) and writes PNG files.\n"
+           "Draws Quarvel - SR's scene without a window (EGL, no X server) and writes PNG files\n"
+           "or a video clip. Files appear only when complete: each is written under a temporary\n"
+           "name beside it and renamed. A progress bar is shown when standard error is a terminal.\n"
            "Each picture is composed as the program paints it: clear, view rotation, scene\n"
            "translation, then the rest frame at speed 0 and the moving frame at the speed.\n"
            "\n"
@@ -117,6 +159,10 @@ std::string renderUsage(const char *program)
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
+           "  --video FILE       record the pictures as a clip instead: FILE.mp4 (H.264) or\n"
+           "                     FILE.webm (VP9); with -o as well, the PNG files are written too\n"
+           "  --fps N            pictures a second of the clip, more than 0, at most 1000\n"
+           "                     (default 10, the program's animation timer)\n"
            "  -h, --help         show this text\n"
            "      --version      show the version and the licence\n";
 }
@@ -144,6 +190,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
     opterr = 0;  // our own messages
     optind = 0;  // full re-initialisation (GNU), so the parser can run again
     const char *arg = nullptr;
+    const char *timeText = "0", *stepText = "1";  // as given, for the messages of the sequence
     auto bad = [&](const char *name, const std::string &why) {
         error = std::string("--") + name + " " + quoted(arg) + ": " + why;
         return ParseResult::Error;
@@ -160,6 +207,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             break;
         case kTime:
             if (!parseDouble(arg, opts.time)) return bad("time", "not a number");
+            timeText = arg;
             break;
         case kFrame:
             if (!std::strcmp(arg, "world")) opts.objectAtRest = false;
@@ -205,6 +253,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             break;
         case kStep:
             if (!parseDouble(arg, opts.step)) return bad("step", "not a number");
+            stepText = arg;
             break;
         case kLoop: opts.loop = true; break;
         case kReadout: opts.readout = true; break;
@@ -222,6 +271,18 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case 'o':
             if (!*arg) return bad("output", "empty file name");
             opts.output = arg;
+            opts.outputGiven = true;
+            break;
+        case kVideo:
+            if (!*arg) return bad("video", "empty file name");
+            if (mediaVideoFormatOf(arg) == VideoFormat::None)
+                return bad("video", "unknown video format (the name must end in .mp4 or .webm)");
+            opts.video = arg;
+            break;
+        case kFps:
+            if (!parseDouble(arg, opts.fps)) return bad("fps", "not a number");
+            if (!(opts.fps > 0.0 && opts.fps <= 1000.0))
+                return bad("fps", "the rate must be more than 0 and at most 1000 pictures a second");
             break;
         case 'h': return ParseResult::Help;
         case kVersion: return ParseResult::Version;
@@ -239,5 +300,6 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         error = std::string("unexpected argument ") + quoted(argv[optind]);
         return ParseResult::Error;
     }
-    return ParseResult::Ok;
+    error = checkLocalTimes(opts, timeText, stepText);
+    return error.empty() ? ParseResult::Ok : ParseResult::Error;
 }

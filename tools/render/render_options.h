@@ -30,7 +30,14 @@ struct RenderOptions {
     unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
+    bool outputGiven = false;    // -o was given: PNG files besides a --video clip
+    std::string video;           // --video: clip to record (.mp4 or .webm), "" = none
+    double fps = 10.0;           // --fps: pictures a second of the clip (the program's timer: 10)
 };
+
+// The local time is kept within +-kMaxLocalTime: up to there a step of 1
+// (the animation timer's tick) still changes a double by exactly 1.
+constexpr double kMaxLocalTime = 1e15;
 
 enum class ParseResult { Ok, Help, Version, Error };
 
