@@ -9,6 +9,7 @@
 #include "fuzz_check.h"
 #include "render_options.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,9 +38,7 @@ Outcome parse(const std::vector<std::string> &args)
     return o;
 }
 
-// Hexadecimal, which gives back every double exactly: a decimal spelling of
-// a subnormal number is refused as out of range, though its hexadecimal one
-// is accepted (how tiny numbers are taken is settled in parseDouble, not here).
+// Hexadecimal, which gives back every double exactly, subnormal ones too.
 std::string number(double v)
 {
     char buf[64];
@@ -64,7 +63,9 @@ std::vector<std::string> canonical(const RenderOptions &o)
                                   "--size=" + std::to_string(o.width) + "x" + std::to_string(o.height),
                                   "--frames=" + std::to_string(o.frames),
                                   "--step=" + number(o.step),
-                                  "--output=" + o.output};
+                                  "--fps=" + number(o.fps)};
+    if (o.outputGiven) a.push_back("--output=" + o.output);
+    if (!o.video.empty()) a.push_back("--video=" + o.video);
     if (o.fog) a.push_back("--fog");
     if (o.texture) a.push_back("--texture");
     if (o.loop) a.push_back("--loop");
@@ -88,18 +89,28 @@ bool same(const RenderOptions &a, const RenderOptions &b)
            a.detail == b.detail && a.fog == b.fog && a.texture == b.texture && a.narrowDoppler == b.narrowDoppler &&
            a.angle == b.angle && a.width == b.width && a.height == b.height && a.frames == b.frames &&
            a.step == b.step && a.loop == b.loop && a.readout == b.readout && a.legend == b.legend &&
-           a.restShape == b.restShape && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output;
+           a.restShape == b.restShape && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output &&
+           a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps;
 }
 
 void checkBounds(const RenderOptions &o)
 {
     FUZZ_CHECK(std::fabs(o.speed) < 1.0, "speed " + number(o.speed));
-    for (double v : {o.time, o.angle, o.step, o.pos[0], o.pos[1], o.pos[2], o.axis[0], o.axis[1], o.axis[2]})
+    for (double v : {o.time, o.angle, o.step, o.fps, o.pos[0], o.pos[1], o.pos[2], o.axis[0], o.axis[1], o.axis[2]})
         FUZZ_CHECK(std::isfinite(v), "a setting that is not a finite number");
     FUZZ_CHECK(o.detail >= 1 && o.detail <= 100000, "detail " + std::to_string(o.detail));
     FUZZ_CHECK(o.width >= 1 && o.width <= 8192 && o.height >= 1 && o.height <= 8192, "size");
     FUZZ_CHECK(o.frames >= 1 && o.frames <= 100000, "frames " + std::to_string(o.frames));
     FUZZ_CHECK(!o.output.empty(), "an empty output name");
+    FUZZ_CHECK(o.fps > 0.0 && o.fps <= 1000.0, "fps " + number(o.fps));
+    // A clip's name ends in .mp4 or .webm, in any case.
+    std::string lower = o.video;
+    for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto endsWith = [&](const char *tail) {
+        const std::size_t n = std::strlen(tail);
+        return lower.size() >= n && lower.compare(lower.size() - n, n, tail) == 0;
+    };
+    FUZZ_CHECK(o.video.empty() || endsWith(".mp4") || endsWith(".webm"), "video " + o.video);
     const unsigned known = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
     FUZZ_CHECK((o.effects & ~known) == 0, "effect bits that tarv does not have");
 }
