@@ -425,7 +425,11 @@ SCENARIO(ControlDialogs, DismissedOnesGoWithTheirWindows)
     constexpr int rounds = 10;
     for (int i = 1; i <= rounds; ++i)
         for (const ControlDialog &d : controlDialogs) openAndDismiss(d, i);
-    EXPECT_TRUE(waitUntil([&] { return countXWindows(ownConnection()) <= before; }, 5000))
+    // Qt may still make a window or two of its own at some later point (as
+    // the dialog soak in bench/soak shows now and then); kept dialogs would
+    // leave one window each, forty here.
+    constexpr long qtsOwn = 2;
+    EXPECT_TRUE(waitUntil([&] { return countXWindows(ownConnection()) <= before + qtsOwn; }, 5000))
         << countXWindows(ownConnection()) - before << " X windows more after " << rounds << " rounds of "
         << std::size(controlDialogs) << " dialogs";
 }
