@@ -13,3 +13,12 @@ add_executable(QUARVEL-SR ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIS
 target_link_libraries(QUARVEL-SR PRIVATE quarvel_app quarvel_version)
 set_target_properties(QUARVEL-SR PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUARVEL_STAGE_BINDIR})
 install(TARGETS QUARVEL-SR RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The icon is part of the program, drawn by tools/gen-icon as it is built,
+# so that the windows have it wherever the program's data folder is.
+set(QUARVEL_ICON_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/quarvel-icon.inc)
+add_custom_command(OUTPUT ${QUARVEL_ICON_INCLUDE}
+  COMMAND gen-icon --include ${QUARVEL_ICON_INCLUDE}
+  DEPENDS gen-icon
+  COMMENT "Drawing the program's icon")
+target_sources(quarvel_app PRIVATE ${QUARVEL_ICON_INCLUDE})
+target_include_directories(quarvel_app PRIVATE ${CMAKE_CURRENT_BINARY_DIR})

@@ -1,7 +1,7 @@
 // The program's resources as data: menu bar, accelerator table, icon,
-// dialog templates and help tables. The window system builds the menus and
-// dialogs from these tables; the help facility maps windows and items to
-// panels through them.
+// dialog templates, help tables, and the names the desktop knows the
+// program by. The window system builds the menus and dialogs from these
+// tables; the help facility maps windows and items to panels through them.
 #include "resources.h"
 
 #include "Quarvel-SR.h"
@@ -128,6 +128,10 @@ const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_SPEED, speedHelp, COUNT(speedHelp)},
 };
 
+// The icon's images, smallest first, drawn when the program is built.
+#include "quarvel-icon.inc"
+const wsIconImage icon[] = {QUARVEL_ICON_IMAGES};
+
 const wsHelpTableEntry helpTable[] = {
     {ID_QUARVEL, HELP_SUB_MAIN, PANEL_GENERAL},
     {DLG_TRANSLATE, HELP_SUB_TRANSLATE, 210},
@@ -142,9 +146,13 @@ const wsResources quarvelResources = {
     ID_QUARVEL,
     menu, COUNT(menu),
     accels, COUNT(accels),
-    "quarvel-sr.png",
+    nullptr, // the icon is built in: `icon` below
     dialogs, COUNT(dialogs),
     HELP_TABLE,
     helpTable, COUNT(helpTable),
     helpSubtables, COUNT(helpSubtables),
+    "Quarvel - SR",
+    "quarvel-sr",          // quarvel-sr.desktop
+    "../share/quarvel-sr", // beside bin/, in the build as after installing
+    icon, COUNT(icon),
 };

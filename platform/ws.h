@@ -1,4 +1,4 @@
-/* ws: the window-system services that Quarvel - SR is written against.
+/* ws: the window-system services a message-driven program is written against.
  *
  * A thin layer of our own over Qt 6, in the shape of a classic
  * message-driven window system: windows are handles with a window procedure,
@@ -15,10 +15,12 @@
  *   while (wsGetMsg(...)) wsDispatchMsg(...);
  *   wsDestroyWindow, wsDestroyMsgQueue, wsTerminate.
  *
- * The program's menus, accelerators, dialog templates and help tables are
- * data (wsResources) handed over once; windows and dialogs are built from
- * them by id. Only this layer includes Qt headers; this header includes
- * none, so the program stays free of Qt.
+ * The program's menus, accelerators, dialog templates, help tables, icon,
+ * names and data folder are data (wsResources) handed over once; windows and
+ * dialogs are built from them by id, and the layer itself names no program.
+ * Only this layer includes Qt headers; this header includes none, so the
+ * program stays free of Qt. The hooks the tests drive the layer with are in
+ * ws_testhooks.h, which the program never includes.
  */
 #ifndef WS_H
 #define WS_H
@@ -85,11 +87,16 @@ enum : unsigned {
 enum { PGL_None = 0, PGL_RGBA = 4, PGL_DOUBLEBUFFER = 5 };
 
 /* Window class styles. */
-enum : unsigned { CS_MOVENOTIFY = 0x0001, CS_SIZEREDRAW = 0x0004 };
+enum : unsigned {
+    CS_MOVENOTIFY = 0x0001, /* accepted, no effect: moves are not reported */
+    CS_SIZEREDRAW = 0x0004, /* the whole client is repainted after each size change */
+};
 /* Window styles. */
 enum : unsigned { WS_VISIBLE = 0x80000000u };
 /* Frame creation flags: title bar, system menu, menu, sizing border,
-   minimise and maximise buttons, shell position, task list, icon, accelerators. */
+   minimise and maximise buttons, shell position, task list, icon, accelerators.
+   Only the menu (0x0004), icon (0x4000) and accelerator (0x8000) bits are
+   looked at; a frame always has the rest. */
 enum : unsigned { FCF_STANDARD = 0xCC3F };
 /* Message box style: one OK button and the error icon. */
 enum : unsigned { MB_OK = 0x0000, MB_ERROR = 0x0040 };
@@ -111,7 +118,7 @@ struct wsMenuItem {
 };
 enum : unsigned { AF_CHAR = 0x0001, AF_CONTROL = 0x0010 };
 struct wsAccel {
-    unsigned flags;   /* AF_CHAR | AF_CONTROL: the character typed with Ctrl */
+    unsigned flags;   /* AF_CHAR | AF_CONTROL: the character typed with Ctrl; an entry without AF_CHAR is ignored */
     char key;
     unsigned command; /* arrives as WM_COMMAND at the client window */
 };
@@ -135,7 +142,7 @@ struct wsControl {
     const char *text; /* nullptr: none */
     int x, y, cx, cy;
     unsigned data;    /* slider increments or icon id; 0 otherwise */
-    bool group;       /* starts a new tab group */
+    bool group;       /* ignored: Tab visits every control that takes the focus, in template order */
 };
 struct wsDialogTemplate {
     unsigned id;
@@ -162,13 +169,22 @@ struct wsHelpTableEntry {
     unsigned extendedPanel;
 };
 
+/* One image of an icon, as the bytes of a PNG file. */
+struct wsIconImage {
+    const unsigned char *png;
+    std::size_t size; /* bytes */
+};
+
+/* Everything the layer knows of the program comes from here: its tables,
+   its icon, its names and where its data files are. Fields left null (or 0)
+   mean "none". */
 struct wsResources {
     unsigned menuId; /* resource id of the menu, the accelerator table and the icon */
     const wsMenuItem *menu;
     std::size_t menuCount;
     const wsAccel *accels;
     std::size_t accelCount;
-    const char *iconFile; /* looked up with wsFindDataFile */
+    const char *iconFile; /* an image file, looked up with wsFindDataFile; only when `icon` is null */
     const wsDialogTemplate *dialogs;
     std::size_t dialogCount;
     unsigned helpTableId;
@@ -176,6 +192,11 @@ struct wsResources {
     std::size_t helpTableCount;
     const wsHelpSubtable *helpSubtables;
     std::size_t helpSubtableCount;
+    const char *programName;  /* as people read it; the desktop shows it with the program's windows */
+    const char *desktopEntry; /* base name of the program's desktop entry, which the desktop matches its windows to */
+    const char *dataFolder;   /* searched by wsFindDataFile after the current directory; relative to the executable's folder */
+    const wsIconImage *icon;  /* the icon of resource `menuId`, one image per size; built into the program */
+    std::size_t iconCount;
 };
 
 /* ---- Start-up, queue, windows ----------------------------------------- */
@@ -190,25 +211,36 @@ struct SWP {
 };
 
 /* Null when no display can be opened. */
-HAB wsInitialize(unsigned options);
-HMQ wsCreateMsgQueue(HAB hab, int size);
-/* The program's resources; the tables must live as long as the program. */
+HAB wsInitialize(unsigned options); /* options: ignored */
+HMQ wsCreateMsgQueue(HAB hab,
+                     int size); /* ignored: the queue has no limit */
+/* The program's resources; the tables must live as long as the program.
+   Before the first window, so that its names and icon are on it. */
 void wsSetResources(const wsResources *res);
-bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle, unsigned windowWords);
+bool wsRegisterClass(HAB hab, const char *className, PFNWP proc,
+                     unsigned classStyle,   /* CS_SIZEREDRAW; CS_MOVENOTIFY has no effect */
+                     unsigned windowWords); /* ignored: no window words are kept */
 /* A frame with title, menu, accelerators and icon of resource `resId` and a
    client window of class `className`, shown when WS_VISIBLE. */
-HWND wsCreateStdWindow(HWND parent, unsigned frameStyle, unsigned *createFlags, const char *className,
-                       const char *title, unsigned clientStyle, unsigned resId, HWND *clientOut);
+HWND wsCreateStdWindow(HWND parent,          /* ignored: frames are always top-level */
+                       unsigned frameStyle,  /* WS_VISIBLE shows it; other bits are ignored */
+                       unsigned *createFlags, /* menu, icon and accelerator bits (FCF_STANDARD); null: all */
+                       const char *className, const char *title,
+                       unsigned clientStyle, /* ignored: the client shows with its frame */
+                       unsigned resId, HWND *clientOut);
 HWND wsWindowFromID(HWND parent, unsigned id);
 bool wsQueryWindowPos(HWND hwnd, SWP *swp);
 /* Waits for the next posted message; false once WM_QUIT is taken. Input
    from the user may be delivered to window procedures while it waits. */
 bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last);
-MRESULT wsDispatchMsg(HAB hab, const QMSG *qmsg);
+MRESULT wsDispatchMsg(HAB hab, /* ignored */
+                      const QMSG *qmsg);
 /* Queued for later handling on this thread, in order, never merged. */
 bool wsPostMsg(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 /* Calls the window's procedure (or the control's handler) at once. */
 MRESULT wsSendMsg(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+/* WM_PAINT validates a client; WM_CLOSE posts WM_QUIT (dismisses a dialog);
+   anything else: 0. mp1 and mp2 are not looked at. */
 MRESULT wsDefWindowProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 bool wsDestroyWindow(HWND hwnd);
 bool wsDestroyMsgQueue(HMQ hmq);
@@ -219,12 +251,28 @@ bool wsStartTimer(HAB hab, HWND hwnd, unsigned id, unsigned ms);
 bool wsStopTimer(HAB hab, HWND hwnd, unsigned id);
 
 /* Modeless dialog from template `id`, owned by `owner`; WM_INITDLG is sent
-   before it shows. Every call makes a new instance. */
-HWND wsLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, unsigned module, unsigned id, void *createParams);
+   before it shows. Every call makes a new instance.
+   A dialog asks for a title bar with a close button only, and is at least as
+   wide as its title needs even beside a window icon and minimise and
+   maximise buttons (a narrower template is widened, its controls kept
+   centred). A new instance that would cover another of the same template
+   exactly is moved from it by a title bar's height, down and to the right
+   (or the other way where the screen ends). The accelerators of the owner's
+   frame work in the dialog too. */
+HWND wsLoadDlg(HWND parent,      /* ignored: dialogs are top-level windows */
+               HWND owner,       /* the dialog stays above it and goes with it */
+               PFNWP dlgProc,
+               unsigned module,  /* ignored: templates come from wsSetResources */
+               unsigned id, void *createParams);
 /* Modal dialog: returns the value given to wsDismissDlg. */
-unsigned wsDlgBox(HWND parent, HWND owner, PFNWP dlgProc, unsigned module, unsigned id, void *createParams);
+unsigned wsDlgBox(HWND parent,     /* ignored, as for wsLoadDlg */
+                  HWND owner, PFNWP dlgProc,
+                  unsigned module, /* ignored, as for wsLoadDlg */
+                  unsigned id, void *createParams);
 /* Hides the dialog (a modeless one stays until its owner goes). */
 bool wsDismissDlg(HWND dlg, unsigned result);
+/* WM_CLOSE dismisses the dialog with 0; anything else: 0. mp1 and mp2 are
+   not looked at. */
 /* From now on, dismissing the modeless dialog `dlg` also destroys it, once
    the message during which it was dismissed has been handled (soon after
    this call if it is dismissed already): its procedure then hears
@@ -235,12 +283,15 @@ MRESULT wsDefDlgProc(HWND dlg, unsigned msg, MPARAM mp1, MPARAM mp2);
 
 /* Error box: `text`, `caption`, OK and the error icon; returns when closed.
    Without a display the text goes to standard error instead. */
-unsigned wsMessageBox(HWND parent, HWND owner, const char *text, const char *caption, unsigned id,
-                      unsigned style);
+unsigned wsMessageBox(HWND parent, /* ignored: the box is a top-level window */
+                      HWND owner,  /* the box stays above this window's frame */
+                      const char *text, const char *caption,
+                      unsigned id, /* ignored */
+                      unsigned style); /* MB_ERROR shows the error icon; there is always one OK button */
 
 /* A data file by name: the current directory first, then the program's data
-   folder (share/quarvel-sr beside the executable's bin/). Returns a path
-   that exists, or `name` unchanged when neither has it. */
+   folder (wsResources.dataFolder, relative to the executable's folder).
+   Returns a path that exists, or `name` unchanged when neither has it. */
 const char *wsFindDataFile(const char *name);
 
 /* ---- OpenGL binding ----------------------------------------------------- */
@@ -250,7 +301,9 @@ int glbQueryCapability(HAB hab);
 /* A configuration meeting the PGL_None-terminated list, or null. The one
    chosen always carries a depth buffer too. */
 PVISUALCONFIG glbChooseConfig(HAB hab, const int *attribs);
-HGC glbCreateContext(HAB hab, PVISUALCONFIG config, HGC share, bool direct);
+HGC glbCreateContext(HAB hab, PVISUALCONFIG config,
+                     HGC share,    /* shares display lists and textures with it; null: nothing */
+                     bool direct); /* ignored: the context is direct wherever the system allows */
 /* Afterwards every OpenGL call of the thread draws into `hwnd`'s back buffer. */
 bool glbMakeCurrent(HAB hab, HGC hgc, HWND hwnd);
 bool glbSwapBuffers(HAB hab, HWND hwnd);
@@ -258,17 +311,17 @@ bool glbSwapBuffers(HAB hab, HWND hwnd);
 /* ---- Help --------------------------------------------------------------- */
 
 struct HELPINIT {
-    unsigned cb;
-    unsigned ulReturnCode;
-    const char *pszTutorialName;
-    unsigned phtHelpTable;  /* wsMP2(help table resource id, 0xFFFF) */
-    unsigned hmodHelpTableModule;
-    unsigned hmodAccelActionBarModule;
-    unsigned idAccelTable;
-    unsigned idActionBar;
-    const char *pszHelpWindowTitle;
-    unsigned fShowPanelId;
-    const char *pszHelpLibraryName; /* looked up with wsFindDataFile */
+    unsigned cb;                       /* ignored */
+    unsigned ulReturnCode;             /* ignored, and never written */
+    const char *pszTutorialName;       /* ignored: there are no tutorials */
+    unsigned phtHelpTable;             /* wsMP2(help table resource id, 0xFFFF): the id of wsResources' table */
+    unsigned hmodHelpTableModule;      /* ignored: the tables come from wsSetResources */
+    unsigned hmodAccelActionBarModule; /* ignored */
+    unsigned idAccelTable;             /* ignored: the help window's keys are its own */
+    unsigned idActionBar;              /* ignored: the help window's tool bar is its own */
+    const char *pszHelpWindowTitle;    /* the help window's title */
+    unsigned fShowPanelId;             /* ignored: panel ids are never shown */
+    const char *pszHelpLibraryName;    /* looked up with wsFindDataFile */
 };
 /* Null on failure. A library that cannot be read still gives an instance;
    its window then says that the help library could not be read, and one
@@ -278,46 +331,5 @@ HWND wsCreateHelpInstance(HAB hab, const HELPINIT *init);
    `help` removes the association. */
 bool wsAssociateHelpInstance(HWND help, HWND hwnd);
 bool wsDestroyHelpInstance(HWND help);
-
-/* ---- Test hooks (used by the test suites, never by the program) -------- */
-
-/* Makes the named step fail as if the system had refused it: "WinInitialize",
-   "CreateMsgQueue", "QueryCapability", "ChooseConfig", "RegisterClass",
-   "CreateStdWindow", "CreateContext", "MakeCurrent", "CreateHelpInstance".
-   nullptr clears. */
-void wsTestFailStep(const char *step);
-/* Instead of showing a message box, calls `hook` with the text and caption. */
-void wsTestSetMessageBoxHook(void (*hook)(const char *text, const char *caption));
-/* Called once, from inside the first wsGetMsg, when the loop is running. */
-void wsTestSetLoopHook(void (*hook)(void));
-/* Handles pending events for up to `ms` milliseconds (timers included). */
-void wsTestProcessEvents(int ms);
-/* Handles events until the posted-message queue is empty (or `ms` ran out). */
-void wsTestDrainQueue(int ms);
-/* Counts WM_PAINT messages dispatched to window procedures so far. */
-unsigned wsTestPaintCount(void);
-/* The help panel shown last (0: the index, -1: help on using help, -2: none
-   yet, -3: the "could not read the help library" page). */
-int wsTestLastHelpPanel(void);
-/* The panel that F1 shows in window `windowId` (frame resource id or dialog
-   template id) when `item` is the highlighted menu item or the control with
-   the focus (0: none): the subtable's panel, else the window's extended help
-   panel; -1 when the window has no entry in the help table. */
-int wsTestContextHelpPanel(HWND help, unsigned windowId, unsigned item);
-/* The dialog created last by wsLoadDlg, or the dialog of a wsDlgBox that is
-   still running; null before any and once such a modal dialog has returned. */
-HWND wsTestLastDialog(void);
-/* As a user's click on a button or check box (notifications included). */
-void wsTestClick(HWND control);
-/* As a user moving a slider's arm or turning a dial to `value`. */
-void wsTestUserSetValue(HWND control, int value);
-/* Current check state of a check box; current value of a slider or dial. */
-bool wsTestIsChecked(HWND control);
-int wsTestValue(HWND control);
-bool wsTestIsVisible(HWND hwnd);
-/* Runs `fn` from inside the modal loop of the next wsDlgBox, once it shows. */
-void wsTestSetModalHook(void (*fn)(HWND dlg));
-/* The Qt object behind a handle (QWidget* or QWindow*), for tests. */
-void *wsTestNativeObject(HWND hwnd);
 
 #endif /* WS_H */

@@ -4,6 +4,7 @@
 #include "ws_internal.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -90,6 +91,16 @@ bool displayUsable()
     return false;
 }
 
+// The names the desktop shows with the program's windows, as the program
+// gave them. Qt reads them when it makes the first window.
+void nameApplication()
+{
+    const wsResources *res = state().res;
+    if (!res || !QCoreApplication::instance()) return;
+    if (res->programName) QCoreApplication::setApplicationName(QString::fromUtf8(res->programName));
+    if (res->desktopEntry) QGuiApplication::setDesktopFileName(QString::fromUtf8(res->desktopEntry));
+}
+
 wsAnchor *anchor() { return reinterpret_cast<wsAnchor *>(&state()); }
 wsQueue *queueHandle() { return reinterpret_cast<wsQueue *>(&state().queue); }
 
@@ -104,17 +115,17 @@ HAB wsInitialize(unsigned)
     if (!haveApp()) {
         if (QCoreApplication::instance()) return nullptr; // a non-widget app exists: cannot add windows
         if (!displayUsable()) return nullptr;
-        // The program has no command line; Qt wants a name in argv[0].
+        // The program has no command line; Qt wants a name in argv[0], and
+        // the executable's own is the one a shell would have given.
         static int argc = 1;
-        static char name[] = "QUARVEL-SR";
-        static char *argv[] = {name, nullptr};
-        QGuiApplication::setDesktopFileName("quarvel-sr");
+        static std::string name = executableName().empty() ? std::string("program") : executableName();
+        static char *argv[] = {name.data(), nullptr};
         auto *app = new QApplication(argc, argv);
-        app->setApplicationName("Quarvel - SR");
         // The layer's windows go away with wsDestroyWindow, never by Qt.
         app->setQuitOnLastWindowClosed(false);
         dropProbe();
     }
+    nameApplication();
     installHelpKeys();
     return anchor();
 }
@@ -126,7 +137,11 @@ HMQ wsCreateMsgQueue(HAB hab, int)
     return queueHandle();
 }
 
-void wsSetResources(const wsResources *res) { state().res = res; }
+void wsSetResources(const wsResources *res)
+{
+    state().res = res;
+    nameApplication();
+}
 
 bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle, unsigned)
 {

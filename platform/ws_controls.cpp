@@ -8,6 +8,7 @@
 #include <QDial>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -70,17 +71,69 @@ QWidget *makeSlider(ControlWin *c, const wsControl &src, QWidget *parent)
     return s;
 }
 
+// A static icon: the whole icon, as large as its slot allows, in its own
+// proportions and centred; the best of the icon's images for that size.
+class IconLabel : public QLabel {
+public:
+    IconLabel(const QIcon &icon, QWidget *parent) : QLabel(parent), icon_(icon)
+    {
+        setAlignment(Qt::AlignCenter);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::resizeEvent(e);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QSize largest = icon_.isNull() ? QSize() : icon_.actualSize(QSize(1 << 14, 1 << 14));
+        if (largest.isEmpty() || size().isEmpty()) {
+            setPixmap(QPixmap());
+            return;
+        }
+        const QSize shown = largest.scaled(size(), Qt::KeepAspectRatio);
+        const qreal dpr = devicePixelRatioF();
+        QPixmap p = icon_.pixmap(shown, dpr);
+        // The icon gives no image larger than its largest: enlarge that one.
+        if (p.deviceIndependentSize().toSize() != shown) {
+            p = p.scaled(shown * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            p.setDevicePixelRatio(dpr);
+        }
+        setPixmap(p);
+    }
+    QIcon icon_;
+};
+
 } // namespace
 
-QPixmap programIcon()
+QIcon programIcon()
 {
     // Kept for the process's life, never destroyed after Qt's statics.
-    static auto *icon = new QPixmap;
+    static auto *icon = new QIcon;
+    static const wsResources *madeFor = nullptr;
     static auto *loadedFrom = new std::string;
     const wsResources *res = state().res;
+    if (res && res->icon && res->iconCount) {
+        if (madeFor != res) {
+            *icon = QIcon();
+            for (std::size_t i = 0; i < res->iconCount; ++i) {
+                QPixmap image;
+                if (image.loadFromData(res->icon[i].png, uint(res->icon[i].size), "PNG")) icon->addPixmap(image);
+            }
+            madeFor = res;
+            loadedFrom->clear();
+        }
+        return *icon;
+    }
+    madeFor = nullptr;
     const std::string path = res && res->iconFile ? wsFindDataFile(res->iconFile) : "";
     if (path != *loadedFrom) {
-        *icon = path.empty() ? QPixmap() : QPixmap(QString::fromStdString(path));
+        *icon = path.empty() ? QIcon() : QIcon(QPixmap(QString::fromStdString(path)));
         *loadedFrom = path;
     }
     return *icon;
@@ -124,15 +177,8 @@ ControlWin *createControl(DialogWin *d, const wsControl &src, QWidget *parent)
         break;
     }
     case WS_CTL_ICON: {
-        auto *l = new QLabel(parent);
-        l->setAlignment(Qt::AlignCenter);
         const wsResources *res = state().res;
-        if (res && src.data == res->menuId) {
-            const QPixmap icon = programIcon();
-            if (!icon.isNull()) l->setPixmap(icon);
-        }
-        l->setScaledContents(false);
-        outer = l;
+        outer = new IconLabel(res && src.data == res->menuId ? programIcon() : QIcon(), parent);
         break;
     }
     case WS_CTL_VSLIDER:

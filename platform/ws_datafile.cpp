@@ -1,6 +1,7 @@
-// Finding the program's data files: the current directory, then
-// share/quarvel-sr beside the executable's bin/ folder. Works before any
-// QApplication exists (the executable is found through /proc/self/exe).
+// Finding the program's data files: the current directory, then the data
+// folder the program named (wsResources.dataFolder), relative to the folder
+// of the executable. Works before any QApplication exists (the executable is
+// found through /proc/self/exe).
 #include "ws_internal.h"
 
 #include <climits>
@@ -16,12 +17,16 @@ bool isFile(const std::string &p)
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string executableDir()
+std::string executablePath()
 {
     char buf[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string path(buf, size_t(n));
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::string executableDir()
+{
+    const std::string path = executablePath();
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -35,14 +40,26 @@ const char *keep(const std::string &s)
 
 } // namespace
 
+namespace ws {
+
+std::string executableName()
+{
+    const std::string path = executablePath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace ws
+
 const char *wsFindDataFile(const char *name)
 {
     if (!name || !*name) return name;
     if (isFile(name)) return name;
-    if (name[0] != '/') {
+    const wsResources *res = ws::state().res;
+    if (name[0] != '/' && res && res->dataFolder && *res->dataFolder) {
         const std::string dir = executableDir();
         if (!dir.empty()) {
-            const std::string p = dir + "/../share/quarvel-sr/" + name;
+            const std::string p = dir + "/" + res->dataFolder + "/" + name;
             if (isFile(p)) return keep(p);
         }
     }

@@ -75,9 +75,14 @@ DialogWin *makeDialog(HWND owner, PFNWP proc, unsigned id, void *createParams)
 
     auto *dlg = new TemplateDialog(d, ownerWidget(d->owner, d->ownerFrame));
     d->widget = dlg;
+    decorateDialog(dlg);
     dlg->setWindowTitle(QString::fromUtf8(t->title ? t->title : ""));
+    if (d->ownerFrame) shareAccelerators(d->ownerFrame, dlg);
     const double ux = dialogUnitX(dlg), uy = dialogUnitY(dlg);
-    const int w = int(std::lround(t->cx * ux)), h = int(std::lround(t->cy * uy));
+    // As wide as the title needs; a wider dialog keeps its controls centred.
+    const int templateWidth = int(std::lround(t->cx * ux)), h = int(std::lround(t->cy * uy));
+    const int w = std::max(templateWidth, titleBarWidth(dlg->windowTitle()));
+    const int widened = (w - templateWidth) / 2;
     dlg->setFixedSize(w, h);
 
     QWidget *previous = nullptr;
@@ -89,7 +94,7 @@ DialogWin *makeDialog(HWND owner, PFNWP proc, unsigned id, void *createParams)
         const int right = int(std::lround((src.x + src.cx) * ux));
         const int top = h - int(std::lround((src.y + src.cy) * uy));
         const int bottom = h - int(std::lround(src.y * uy));
-        c->outer->setGeometry(left, top, right - left, bottom - top);
+        c->outer->setGeometry(widened + left, top, right - left, bottom - top);
         QWidget *focusable = c->widget && c->widget->focusPolicy() != Qt::NoFocus ? c->widget.data() : nullptr;
         if (!focusable) continue;
         if (previous) QWidget::setTabOrder(previous, focusable);
@@ -99,13 +104,13 @@ DialogWin *makeDialog(HWND owner, PFNWP proc, unsigned id, void *createParams)
     if (firstFocus) firstFocus->setFocus(Qt::OtherFocusReason);
 
     const QPoint ll = ownerLowerLeft(d->owner);
-    QRect r(ll.x() + int(std::lround(t->x * ux)), ll.y() - int(std::lround(t->y * uy)) - h, w, h);
+    QRect r(ll.x() + int(std::lround(t->x * ux)) - widened, ll.y() - int(std::lround(t->y * uy)) - h, w, h);
     QScreen *screen = QGuiApplication::screenAt(r.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect avail = screen->availableGeometry();
     r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - w)));
     r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - h)));
-    dlg->setGeometry(r);
+    dlg->setGeometry(placeApart(d, r, avail));
 
     state().lastDialog = d;
     deliver(d, WM_INITDLG, MPARAM(firstFocus ? controlOfWidget(firstFocus) : nullptr), MPARAM(createParams));

@@ -141,7 +141,7 @@ HWND wsCreateStdWindow(HWND, unsigned frameStyle, unsigned *createFlags, const c
     f->widget = mw;
     mw->setWindowTitle(QString::fromUtf8(title ? title : ""));
     const wsResources *res = state().res;
-    if ((flags & FCF_ICON) && res && res->menuId == resId) mw->setWindowIcon(QIcon(programIcon()));
+    if ((flags & FCF_ICON) && res && res->menuId == resId) mw->setWindowIcon(programIcon());
     if (flags & FCF_MENU) f->menu = buildMenu(f, mw, resId);
     if (flags & FCF_ACCELTABLE) installAccelerators(f, mw, resId);
 

@@ -6,6 +6,7 @@
 #include "ws.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -63,6 +64,7 @@ struct FrameWin : wsWindow {
     ClientWin *client = nullptr;
     MenuWin *menu = nullptr;
     HelpWin *help = nullptr; // associated help instance
+    std::vector<QPointer<QAction>> accelerators; // one action per accelerator table entry
 };
 
 struct ClientWin : wsWindow {
@@ -150,6 +152,8 @@ template <class T> T *liveAs(HWND h, Kind k)
     return w && w->kind == k ? static_cast<T *>(w) : nullptr;
 }
 bool haveApp();
+// The file name of the running executable, without its folder (ws_datafile.cpp).
+std::string executableName();
 
 // ---- queue (ws_queue.cpp)
 MRESULT deliver(wsWindow *w, unsigned msg, MPARAM mp1, MPARAM mp2);
@@ -171,6 +175,8 @@ void destroyFrame(FrameWin *f);
 // ---- menu (ws_menu.cpp)
 MenuWin *buildMenu(FrameWin *f, QMainWindow *mw, unsigned resId);
 void installAccelerators(FrameWin *f, QMainWindow *mw, unsigned resId);
+// The frame's accelerators work in window `w` too (a dialog it owns).
+void shareAccelerators(FrameWin *f, QWidget *w);
 MRESULT menuMessage(MenuWin *m, unsigned msg, MPARAM mp1, MPARAM mp2);
 const MenuItem *menuItemOf(const MenuWin *m, const QAction *a);
 std::string menuText(const char *text);
@@ -186,7 +192,17 @@ ControlWin *controlOfWidget(const QWidget *w);
 double dialogUnitX(const QWidget *w);
 double dialogUnitY(const QWidget *w);
 const wsDialogTemplate *findTemplate(unsigned id);
-QPixmap programIcon();
+// The program's icon (wsResources.icon, else its iconFile); null when none.
+QIcon programIcon();
+
+// ---- the window around a dialog (ws_dialogframe.cpp)
+// A title bar with a close button only.
+void decorateDialog(QDialog *dlg);
+// The width in pixels that a title bar showing `title` whole needs.
+int titleBarWidth(const QString &title);
+// Where `r` goes so as not to cover another open dialog of `d`'s template
+// exactly: moved by a title bar's height as often as needed, within `avail`.
+QRect placeApart(const DialogWin *d, const QRect &r, const QRect &avail);
 
 // ---- timers (ws_timer.cpp)
 void timerTaken(const QMSG &m); // a WM_TIMER left the queue: the next tick may come

@@ -115,9 +115,17 @@ void installAccelerators(FrameWin *f, QMainWindow *mw, unsigned resId)
         a->setShortcut(seq);
         a->setShortcutContext(Qt::WindowShortcut);
         mw->addAction(a);
+        f->accelerators.push_back(a);
         const unsigned cmd = acc.command;
         QObject::connect(a, &QAction::triggered, a, [f, cmd] { postCommand(f, cmd, SOURCE_ACCELERATOR); });
     }
+}
+
+void shareAccelerators(FrameWin *f, QWidget *w)
+{
+    // A window shortcut fires in every window that holds its action.
+    for (QAction *a : f->accelerators)
+        if (a) w->addAction(a);
 }
 
 MRESULT menuMessage(MenuWin *m, unsigned msg, MPARAM mp1, MPARAM mp2)

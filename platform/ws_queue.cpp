@@ -2,6 +2,7 @@
 // loops that run Qt's events and the posted messages together (the main
 // loop in wsGetMsg, the modal loop of dialogs and message boxes).
 #include "ws_internal.h"
+#include "ws_testhooks.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

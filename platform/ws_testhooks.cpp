@@ -4,6 +4,7 @@
 #include "ws_testhooks.h"
 
 #include "ws_internal.h"
+#include "ws_testhooks.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

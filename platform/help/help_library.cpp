@@ -567,14 +567,12 @@ std::string indexHtml(const Library &lib)
 std::string usingHelpHtml()
 {
     return "<h2>Using help</h2>\n"
-           "<p>Help for Quarvel - SR explains every menu item, every control dialog and the physics "
-           "that the picture shows.</p>\n"
+           "<p>The help explains the program's menu items and the controls of its dialogs.</p>\n"
            "<h3>Getting help</h3>\n"
            "<ul>\n"
            "<li><b>F1</b> shows help on what you are working with: the highlighted item of an open "
-           "menu, or the control that has the focus in Translation Control, Rotation Control, "
-           "Time Control or Speed Control. Where an item has no panel of its own, F1 shows the "
-           "panel of its window.</li>\n"
+           "menu, or the control that has the focus in a dialog. Where an item has no panel of its "
+           "own, F1 shows the panel of its window.</li>\n"
            "<li><b>Help &gt; Help index</b> lists every subject in alphabetical order.</li>\n"
            "<li><b>Help &gt; General help</b> shows the overview of the program, with links to "
            "everything else.</li>\n"
@@ -623,9 +621,8 @@ std::string unreadableLibraryHtml(const std::string &path, const std::string &er
            "<li>Help library: <code>" + escapeHtml(path) + "</code></li>\n"
            "<li>Reason: " + escapeHtml(error) + "</li>\n"
            "</ul>\n"
-           "<p>The file \"Quarvel-SR.hlp\" ships with Quarvel - SR. Reinstalling the program "
-           "restores it; it is looked for in the current directory and then in the program's "
-           "data directory.</p>\n";
+           "<p>The help library ships with the program. Reinstalling the program restores it; it "
+           "is looked for in the current directory and then in the program's data folder.</p>\n";
 }
 
 } // namespace help

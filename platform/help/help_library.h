@@ -1,4 +1,4 @@
-// help_library.h: the reader of the help library "Quarvel-SR.hlp".
+// help_library.h: the reader of a help library (a program's ".hlp" file).
 //
 // The help library is a UTF-8 text file of panels, each introduced by a line
 //   :panel 210 "Translation Control"

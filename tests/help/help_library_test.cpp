@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -336,6 +337,57 @@ TEST_F(ShippedLibrary, DialogPanelsAreTitledAfterTheirWindows)
         const help::Panel *p = lib->find(id);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->title, title);
+    }
+}
+
+// The colour of light of a wavelength, by the usual bands of the spectrum.
+std::string colourOfLight(int nm)
+{
+    struct Band {
+        int from, to; // nm
+        const char *colour;
+    };
+    static const Band bands[] = {{380, 450, "violet"}, {450, 485, "blue"},   {485, 500, "cyan"}, {500, 565, "green"},
+                                 {565, 590, "yellow"}, {590, 625, "orange"}, {625, 750, "red"}};
+    for (const Band &b : bands)
+        if (nm >= b.from && nm < b.to) return b.colour;
+    return "invisible";
+}
+
+TEST_F(ShippedLibrary, EveryWavelengthNamedWithAColourIsThatColour)
+{
+    const std::string text = readFile(QUARVEL_HELP_SOURCE);
+    // "656 nm (red)", and "orange (about 656 nm" or "green (525 nm".
+    const std::string colours = "(red|orange|yellow|green|cyan|blue|violet)";
+    const std::regex after("([0-9]{3}) nm \\(" + colours + "\\)");
+    const std::regex before(colours + " \\((?:about )?([0-9]{3}) nm");
+    int pairs = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), after); it != std::sregex_iterator(); ++it, ++pairs)
+        EXPECT_EQ(colourOfLight(std::stoi((*it)[1])), (*it)[2].str()) << (*it)[0];
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), before); it != std::sregex_iterator(); ++it, ++pairs)
+        EXPECT_EQ(colourOfLight(std::stoi((*it)[2])), (*it)[1].str()) << (*it)[0];
+    EXPECT_GE(pairs, 4) << "the band's ends and the colours of the lattice and the grass";
+}
+
+TEST_F(ShippedLibrary, SaysNothingThatTheProgramDoesOtherwise)
+{
+    struct Claim {
+        const char *words;   // lower case
+        const char *instead; // what the program does, and the test that shows it
+    };
+    const Claim claims[] = {
+        {"share one step", "each dialog keeps its own step (TimeControl.SecondInstanceLeavesTheFirstsStepAlone)"},
+        {"share their settings", "each dialog keeps its own settings (TranslationControl.TwoInstancesStayOpenAndKeepTheirOwnStep)"},
+        {"from the next picture", "choices redraw at once"},
+        {"no sign to keep", "a switch at speed 0 still turns the direction (SpeedControl.AFrameSwitchAtRestStillDecidesTheDirection)"},
+        {"from the moment the dialog opened", "the slider keeps the direction the motion has now (SpeedControl.KeepsTheDirectionTheMotionHasNow)"},
+    };
+    for (const auto &p : lib->panels) {
+        std::string html = p.html;
+        for (char &c : html) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const Claim &c : claims)
+            EXPECT_EQ(html.find(c.words), std::string::npos) << "panel " << p.id << " says \"" << c.words
+                                                             << "\"; the program: " << c.instead;
     }
 }
 

@@ -18,7 +18,7 @@ expect "$libdir/libtarv.so.1"
 expect "$libdir/libmubo.so.1"
 expect include/tarv.h
 expect include/mubo.h
-for f in object.tex grass.tex Quarvel-SR.hlp quarvel-sr.png; do expect "share/quarvel-sr/$f"; done
+for f in object.tex grass.tex Quarvel-SR.hlp; do expect "share/quarvel-sr/$f"; done
 expect share/applications/quarvel-sr.desktop
 for s in 16 32 48 64 128; do expect "share/icons/hicolor/${s}x${s}/apps/quarvel-sr.png"; done
 expect share/metainfo/org.quarvel.quarvel_sr.metainfo.xml
@@ -27,6 +27,11 @@ expect share/man/man1/quarvel-render.1.gz
 expect share/doc/quarvel-sr/copyright
 expect share/doc/quarvel-sr/changelog.gz
 [ $fail -eq 0 ] || exit 1
+# The desktop entry's icon is one the icon theme has (the program's windows
+# carry the icon inside the program).
+icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/quarvel-sr.desktop")
+[ -n "$icon" ] && [ -e "$prefix/share/icons/hicolor/128x128/apps/$icon.png" ] ||
+  { echo "the desktop entry's icon '$icon' is not in the installed icon theme"; exit 1; }
 
 # The installed binaries take the installed libraries, not the build's.
 for exe in QUARVEL-SR quarvel-render; do

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -475,4 +476,127 @@ TEST_F(WsTest, DestroyOnDismissIsForModelessDialogsOnly)
     EXPECT_FALSE(accepted);
     EXPECT_FALSE(wsDestroyDlgOnDismiss(client));
     EXPECT_FALSE(wsDestroyDlgOnDismiss(nullptr));
+
+// ---- The window around a dialog -----------------------------------------------
+
+TEST_F(DialogTest, TitleBarHasACloseButtonOnly)
+{
+    // What the window manager is asked for: a title and a close button; no
+    // minimise, maximise or help button, which would take room from the
+    // title. (Qt gives every title bar with a close button a window menu.)
+    // Modeless and modal dialogs alike.
+    static Qt::WindowFlags modalFlags;
+    wsTestSetModalHook([](HWND d) {
+        modalFlags = static_cast<QDialog *>(wsTestNativeObject(d))->windowFlags();
+        wsDismissDlg(d, 0);
+    });
+    wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_NOHELP, nullptr);
+    struct Case {
+        const char *name;
+        Qt::WindowFlags flags;
+    };
+    for (const Case &c : {Case{"modeless", dialogOf(dlg)->windowFlags()}, Case{"modal", modalFlags}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(c.flags & Qt::CustomizeWindowHint) << "without it Qt adds the decorations it likes";
+        EXPECT_TRUE(c.flags & Qt::WindowTitleHint);
+        EXPECT_TRUE(c.flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(c.flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(c.flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(c.flags & Qt::WindowContextHelpButtonHint);
+    }
+}
+
+TEST_F(WsTest, ADialogIsAsWideAsItsTitleNeeds)
+{
+    struct Case {
+        unsigned id;
+        bool widened; // the template alone is narrower than its title
+    };
+    for (Case c : {Case{DLG_NARROW, true}, Case{DLG_SAMPLE, false}}) {
+        SCOPED_TRACE(c.id);
+        HWND h = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, c.id, nullptr);
+        ASSERT_NE(h, nullptr);
+        QDialog *d = static_cast<QDialog *>(wsTestNativeObject(h));
+        const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+        // The title in the title font, a close button about as wide as the
+        // bar is high (at least a line of the title font), and the bar's ends.
+        EXPECT_GE(d->width(), title.horizontalAdvance(d->windowTitle()) + 2 * title.height());
+        const QFontMetrics fm(d->font());
+        const long templateWidth = std::lround((c.id == DLG_NARROW ? 40 : sampleTemplate.cx) * fm.averageCharWidth() / 4.0);
+        if (c.widened) {
+            EXPECT_GT(d->width(), templateWidth + 1);
+            // Its controls keep the middle: the OK button is as far from
+            // the left edge, in dialog units, as in the template.
+            const QWidget *ok = static_cast<QWidget *>(wsTestNativeObject(wsWindowFromID(h, C_NARROW_OK)));
+            const double margin = ok->x() - (d->width() - templateWidth) / 2.0;
+            EXPECT_NEAR(margin, 5 * fm.averageCharWidth() / 4.0, 1.5);
+        } else {
+            EXPECT_EQ(d->width(), templateWidth);
+        }
+    }
+}
+
+TEST_F(DialogTest, TheIconShowsWholeInItsSlot)
+{
+    auto *label = qobject_cast<QLabel *>(widgetOf(dlg, C_ICON));
+    ASSERT_NE(label, nullptr);
+    const QPixmap shown = label->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    const QSize size = shown.deviceIndependentSize().toSize();
+    // As large as the slot allows, in the icon's own (square) proportions.
+    EXPECT_EQ(size.width(), size.height());
+    EXPECT_EQ(size.width(), std::min(label->width(), label->height()));
+    EXPECT_LT(size.width(), iconSide) << "the slot is smaller than the icon, which must be scaled down";
+    // What the label draws holds all four quarters of the icon.
+    const QImage drawn = label->grab().toImage();
+    const QRect area(QPoint((label->width() - size.width()) / 2, (label->height() - size.height()) / 2), size);
+    for (int q = 0; q < 4; ++q) {
+        SCOPED_TRACE(q);
+        const QPoint centre = area.topLeft() + QPoint(area.width() * (1 + 2 * (q % 2)) / 4, area.height() * (1 + 2 * (q / 2)) / 4);
+        const QColor seen = drawn.pixelColor(centre * drawn.devicePixelRatio());
+        const QColor meant = QColor::fromRgb(iconQuarters[q]);
+        EXPECT_NEAR(seen.red(), meant.red(), 8);
+        EXPECT_NEAR(seen.green(), meant.green(), 8);
+        EXPECT_NEAR(seen.blue(), meant.blue(), 8);
+    }
+}
+
+TEST_F(DialogTest, AnotherCopyOpensApartFromTheOnesOpen)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    auto open = [this] { return wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr); };
+    const QPoint first = dialogOf(dlg)->pos();
+    HWND second = open(), third = open();
+    const QPoint step = dialogOf(second)->pos() - first;
+    // Down and to the right by a title bar's height: at least a line of the title font.
+    EXPECT_EQ(step.x(), step.y());
+    EXPECT_GE(step.y(), QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).height());
+    EXPECT_EQ(dialogOf(third)->pos(), first + 2 * step);
+    // A place that a dismissed copy left is free again.
+    wsDismissDlg(second, 0);
+    HWND fourth = open();
+    EXPECT_EQ(dialogOf(fourth)->pos(), first + step);
+    for (HWND h : {dlg, third, fourth}) EXPECT_TRUE(avail.contains(dialogOf(h)->frameGeometry()));
+    // Another kind of dialog is not moved for these.
+    HWND other = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_NOHELP, nullptr);
+    HWND otherAgain = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_NOHELP, nullptr);
+    EXPECT_EQ(dialogOf(otherAgain)->pos(), dialogOf(other)->pos() + step);
+}
+
+TEST_F(WsTest, ACopyInTheScreensCornerMovesTheOtherWay)
+{
+    // Placed at (-5000, -5000) dialog units: held in the lower left corner.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<QDialog *> copies;
+    for (int i = 0; i < 3; ++i) {
+        HWND h = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_OFFSCREEN, nullptr);
+        ASSERT_NE(h, nullptr);
+        copies.push_back(static_cast<QDialog *>(wsTestNativeObject(h)));
+    }
+    for (QDialog *d : copies) EXPECT_TRUE(avail.contains(d->geometry()));
+    const QPoint step = copies[1]->pos() - copies[0]->pos();
+    EXPECT_GT(step.x(), 0) << "right: there is room on the right";
+    EXPECT_LT(step.y(), 0) << "up: the screen ends below";
+    EXPECT_EQ(copies[2]->pos(), copies[0]->pos() + 2 * step);
 }

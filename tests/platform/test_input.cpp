@@ -207,3 +207,35 @@ TEST_F(InputTest, DismissingTheActiveDialogGivesTheKeyboardBackToTheFrame)
     xdotool("key --clearmodifiers ctrl+g");
     EXPECT_TRUE(waitFor([] { return commandArrived(M_GRID); })) << "the accelerators work again";
 }
+
+TEST_F(InputTest, TheFramesAcceleratorsWorkInItsDialogs)
+{
+    HWND dlg = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+    auto *d = static_cast<QDialog *>(wsTestNativeObject(dlg));
+    activate(d);
+    struct Case {
+        const char *name;
+        unsigned control; // the control with the focus
+        std::function<void()> press;
+        unsigned command;
+    };
+    const Case cases[] = {
+        {"ctrl+g from X, on the default button", C_OK, [] { xdotool("key --clearmodifiers ctrl+g"); }, M_GRID},
+        {"ctrl+m from X, on a slider", C_HSLIDER, [] { xdotool("key --clearmodifiers ctrl+m"); }, M_MARK},
+        {"Ctrl+G from Qt, on the dial", C_DIAL,
+         [d] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_G, Qt::ControlModifier); },
+         M_GRID},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clientLog().clear();
+        dialogLog().clear();
+        static_cast<QWidget *>(wsTestNativeObject(wsWindowFromID(dlg, c.control)))->setFocus();
+        activate(d);
+        c.press();
+        EXPECT_TRUE(waitFor([&] { return commandArrived(c.command); }));
+        EXPECT_EQ(countOf(clientLog(), WM_COMMAND), 1u) << "at the client window, once";
+        EXPECT_EQ(countOf(dialogLog(), WM_COMMAND), 0u) << "not at the dialog";
+        EXPECT_TRUE(wsTestIsVisible(dlg));
+    }
+}

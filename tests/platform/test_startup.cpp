@@ -156,9 +156,11 @@ TEST(WsNoApplication, InitializeGivesNullWithoutADisplay)
 
 TEST(WsDataFile, CurrentDirectoryFirstThenTheDataFolderElseTheNameItself)
 {
+    // The data folder is the program's to name, relative to the executable.
+    wsSetResources(&resources);
     char exe[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const QString shareDir = QFileInfo(exe).absolutePath() + "/../share/quarvel-sr";
+    const QString shareDir = QFileInfo(exe).absolutePath() + "/" + resources.dataFolder;
     ASSERT_TRUE(QDir().mkpath(shareDir));
     QTemporaryDir cwdDir;
     ASSERT_TRUE(cwdDir.isValid());
@@ -183,6 +185,14 @@ TEST(WsDataFile, CurrentDirectoryFirstThenTheDataFolderElseTheNameItself)
     EXPECT_STREQ(wsFindDataFile(none.c_str()), none.c_str());
     const std::string absolute = cwdDir.path().toStdString() + "/" + both;
     EXPECT_STREQ(wsFindDataFile(absolute.c_str()), absolute.c_str());
+    // A program that names no data folder has the current directory only.
+    wsResources withoutFolder = resources;
+    withoutFolder.dataFolder = nullptr;
+    wsSetResources(&withoutFolder);
+    EXPECT_STREQ(wsFindDataFile(shared.c_str()), shared.c_str());
+    EXPECT_STREQ(wsFindDataFile(both.c_str()), both.c_str());
+    wsSetResources(nullptr);
+    EXPECT_STREQ(wsFindDataFile(shared.c_str()), shared.c_str());
 
     for (const std::string &n : {both, shared}) std::remove((sharePath + n).c_str());
     EXPECT_EQ(chdir(old), 0);

@@ -51,11 +51,15 @@ const wsControl noHelpControls[] = {
 const wsControl offscreenControls[] = {
     {WS_CTL_DEFBUTTON, C_OFF_OK, "OK", 5, 5, 40, 14, 0, false},
 };
+const wsControl narrowControls[] = {
+    {WS_CTL_DEFBUTTON, C_NARROW_OK, "OK", 5, 5, 30, 14, 0, false},
+};
 
 const wsDialogTemplate dialogs[] = {
     {DLG_SAMPLE, "Sample Dialog", 20, 30, 180, 120, sampleControls, std::size(sampleControls)},
     {DLG_NOHELP, "No Help Dialog", 10, 10, 80, 30, noHelpControls, std::size(noHelpControls)},
     {DLG_OFFSCREEN, "Far Away", -5000, -5000, 50, 25, offscreenControls, std::size(offscreenControls)},
+    {DLG_NARROW, "A Title Far Wider Than Its Dialog", 10, 10, 40, 25, narrowControls, std::size(narrowControls)},
 };
 
 const wsHelpSubItem frameHelp[] = {{M_FILE, 1010}, {M_VIEW, 1020}, {M_ZOOM, 1021}, {M_GRID, 1024}};
@@ -109,6 +113,7 @@ std::vector<Logged> clientMessages, dialogMessages;
 const wsResources resources = {
     FRAME_ID, menu, std::size(menu), accels, std::size(accels), iconName, dialogs, std::size(dialogs),
     HELP_TABLE, helpTable, std::size(helpTable), subtables, std::size(subtables),
+    "Fixture Program", "ws-fixture", "../share/ws-fixture", nullptr, 0,
 };
 const wsDialogTemplate &sampleTemplate = dialogs[0];
 
@@ -145,8 +150,12 @@ MRESULT SampleDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 
 bool writeDataFiles()
 {
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(QColor(200, 40, 40));
+    QImage icon(iconSide, iconSide, QImage::Format_ARGB32);
+    const int half = iconSide / 2;
+    for (int q = 0; q < 4; ++q)
+        for (int y = 0; y < half; ++y)
+            for (int x = 0; x < half; ++x)
+                icon.setPixel(x + (q % 2) * half, y + (q / 2) * half, 0xFF000000u | iconQuarters[q]);
     std::ofstream(helpLibraryName) << helpText;
     return icon.save(iconName) && std::ifstream(helpLibraryName).good();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ws.h"
+#include "ws_testhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ enum : unsigned {
     C_HSLIDER = 507, C_DIAL = 508, C_ICON = 509,
     DLG_NOHELP = 600, C_NOHELP_OK = 601,
     DLG_OFFSCREEN = 700, C_OFF_OK = 701,
+    DLG_NARROW = 800, C_NARROW_OK = 801,
     // help
     HELP_TABLE = 7000, SUB_FRAME = 7001, SUB_SAMPLE = 7002,
     PANEL_GENERAL = 1000, PANEL_SAMPLE = 5000,
@@ -43,6 +45,11 @@ extern const wsResources resources;
 extern const wsDialogTemplate &sampleTemplate;
 const char *const helpLibraryName = "fixture.hlp";
 const char *const iconName = "fixture-icon.png";
+// The fixture's icon: 128 x 128, a quarter of it in each of these colours
+// (top left, top right, bottom left, bottom right), so that what shows of it
+// tells whether it is whole.
+const unsigned iconQuarters[4] = {0xD02020, 0x20B020, 0x2040E0, 0xE0D020};
+const int iconSide = 128;
 
 struct Logged {
     HWND hwnd;

@@ -540,8 +540,16 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     focus(dpy, main);
     ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+c"}), 0);
     ASSERT_EQ(xdotool({"key", "t"}), 0);
-    EXPECT_NE(waitForWindow(dpy, "Translation Control", 20000, program), 0u)
-        << "Control > Translate... opened no Translation Control";
+    const Window translation = waitForWindow(dpy, "Translation Control", 20000, program);
+    EXPECT_NE(translation, 0u) << "Control > Translate... opened no Translation Control";
+
+    // The accelerators work while a control dialog has the keyboard.
+    if (translation) {
+        const std::optional<Image> still = settledPicture(dpy, scene, 10000);
+        ASSERT_TRUE(still.has_value());
+        focus(dpy, translation);
+        EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+g", "fog-from-dialog", *still));
+    }
 
     // Closing the main window ends the program with status 0.
     requestClose(dpy, main);

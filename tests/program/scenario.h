@@ -12,6 +12,7 @@
 #pragma once
 
 #include "program.h"
+#include "ws_testhooks.h"
 
 #include <gtest/gtest.h>
 

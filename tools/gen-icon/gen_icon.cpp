@@ -6,8 +6,14 @@
 //                            quarvel-sr-16.png, -32, -48 and -64.png
 //   gen-icon --check DIR     exits 0 when the PNGs in DIR show what this
 //                            program draws (each channel within 2 of 255)
+//   gen-icon --include FILE  writes the same images, PNG-encoded, as C arrays
+//                            for the program to build in (see below)
 //
-// The PNGs are committed in PGL-SR/icon; rerun this after changing the art.
+// The PNGs are committed in PGL-SR/icon for the desktop entry; rerun this
+// after changing the art. The program's own copy is drawn when it is built:
+// FILE defines one `static const unsigned char` array per size and the macro
+// QUARVEL_ICON_IMAGES, the list {bytes, count} of all of them, smallest
+// first, to initialise a table of {pointer, size} records with.
 // Every size is drawn afresh rather than scaled down, so the small ones get
 // fewer and relatively thicker rods. Shapes are box-filtered with 8 x 8
 // samples per pixel and blended in linear light, then stored as sRGB.
@@ -229,18 +235,23 @@ std::vector<unsigned char> toSrgba(const Canvas &c)
     return out;
 }
 
-bool writePng(const std::string &path, int size, const std::vector<unsigned char> &rgba)
+void appendBytes(png_structp png, png_bytep data, png_size_t n)
 {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    auto *out = static_cast<std::vector<unsigned char> *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+// The PNG file's bytes into `file`, or into `memory` when `file` is null.
+bool encodePng(std::FILE *file, std::vector<unsigned char> *memory, int size, const std::vector<unsigned char> &rgba)
+{
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
+    if (file) png_init_io(png, file);
+    else png_set_write_fn(png, memory, appendBytes, nullptr);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -249,7 +260,15 @@ bool writePng(const std::string &path, int size, const std::vector<unsigned char
     for (int y = 0; y < size; ++y) png_write_row(png, rgba.data() + std::size_t(y) * size * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
+}
+
+bool writePng(const std::string &path, int size, const std::vector<unsigned char> &rgba)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool encoded = encodePng(f, nullptr, size, rgba);
+    return std::fclose(f) == 0 && encoded;
 }
 
 bool readPng(const std::string &path, int &size, std::vector<unsigned char> &rgba)
@@ -276,11 +295,51 @@ const Output outputs[] = {{128, "quarvel-sr.png"},
 
 } // namespace
 
+// The C arrays of --include, written beside `path` and renamed onto it
+// once complete, so that a failed run leaves no half file for the build.
+int writeInclude(const std::string &path)
+{
+    std::vector<Output> sizes(std::begin(outputs), std::end(outputs));
+    std::sort(sizes.begin(), sizes.end(), [](const Output &a, const Output &b) { return a.size < b.size; });
+    std::string text = "/* The program's icon, drawn by tools/gen-icon when the program was built. */\n";
+    std::string list;
+    for (const Output &o : sizes) {
+        std::vector<unsigned char> png;
+        if (!encodePng(nullptr, &png, o.size, toSrgba(drawIcon(o.size)))) {
+            std::fprintf(stderr, "cannot encode the %d x %d image\n", o.size, o.size);
+            return 1;
+        }
+        const std::string name = "quarvel_icon_" + std::to_string(o.size);
+        text += "static const unsigned char " + name + "[] = {";
+        for (std::size_t i = 0; i < png.size(); ++i) {
+            text += i % 16 ? " " : "\n    ";
+            text += std::to_string(png[i]) + ",";
+        }
+        text += "\n};\n";
+        list += (list.empty() ? "" : ", ") + std::string("{") + name + ", sizeof " + name + "}";
+    }
+    text += "#define QUARVEL_ICON_IMAGES " + list + "\n";
+    const std::string partial = path + ".partial";
+    std::FILE *f = std::fopen(partial.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", partial.c_str());
+        return 1;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written || std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::remove(partial.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--include") return writeInclude(argv[2]);
     const bool check = argc == 3 && std::string(argv[1]) == "--check";
     if (!(argc == 2 || check)) {
-        std::fprintf(stderr, "usage: gen-icon OUTDIR | gen-icon --check DIR\n");
+        std::fprintf(stderr, "usage: gen-icon OUTDIR | gen-icon --check DIR | gen-icon --include FILE\n");
         return 2;
     }
     const std::string dir = argv[argc - 1];
