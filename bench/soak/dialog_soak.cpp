@@ -13,6 +13,7 @@
 
 #include "Quarvel-SR.h"
 #include "soak_support.h"
+#include "ws_testhooks.h"
 #include "x_windows.h"
 
 #include <chrono>

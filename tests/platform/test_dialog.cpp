@@ -476,6 +476,7 @@ TEST_F(WsTest, DestroyOnDismissIsForModelessDialogsOnly)
     EXPECT_FALSE(accepted);
     EXPECT_FALSE(wsDestroyDlgOnDismiss(client));
     EXPECT_FALSE(wsDestroyDlgOnDismiss(nullptr));
+}
 
 // ---- The window around a dialog -----------------------------------------------
 
