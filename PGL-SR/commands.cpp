@@ -135,7 +135,11 @@ bool perform(const Command &c)
         for (unsigned i = 0; i < c.group->count; ++i) mark(c.group->ids[i], c.group->ids[i] == c.id);
         return true;
     case Kind::Dialog:
-        wsLoadDlg(HWND_DESKTOP, hwndClient, c.dlgProc, 0, unsigned(c.setArg), nullptr);
+        // A dismissed control dialog goes at once, and its working values
+        // with it, instead of staying hidden until the main window goes:
+        // a long session opens many of them.
+        if (HWND dlg = wsLoadDlg(HWND_DESKTOP, hwndClient, c.dlgProc, 0, unsigned(c.setArg), nullptr))
+            wsDestroyDlgOnDismiss(dlg);
         return true;
     case Kind::Modal:
         wsDlgBox(HWND_DESKTOP, hwndClient, c.dlgProc, 0, unsigned(c.setArg), nullptr);

@@ -285,6 +285,12 @@ unsigned wsDlgBox(HWND parent,     /* ignored, as for wsLoadDlg */
 bool wsDismissDlg(HWND dlg, unsigned result);
 /* WM_CLOSE dismisses the dialog with 0; anything else: 0. mp1 and mp2 are
    not looked at. */
+/* From now on, dismissing the modeless dialog `dlg` also destroys it, once
+   the message during which it was dismissed has been handled (soon after
+   this call if it is dismissed already): its procedure then hears
+   WM_DESTROY, its window goes and its handle turns stale. False when `dlg`
+   is not a live modeless dialog. */
+bool wsDestroyDlgOnDismiss(HWND dlg);
 MRESULT wsDefDlgProc(HWND dlg, unsigned msg, MPARAM mp1, MPARAM mp2);
 
 /* Error box: `text`, `caption`, OK and the error icon (MB_ERROR) or the
@@ -331,7 +337,8 @@ struct HELPINIT {
     const char *pszHelpLibraryName;    /* looked up with wsFindDataFile */
 };
 /* Null on failure. A library that cannot be read still gives an instance;
-   its window then says that the help library could not be read. */
+   its window then says that the help library could not be read, and one
+   line on standard error names the library and the reason. */
 HWND wsCreateHelpInstance(HAB hab, const HELPINIT *init);
 /* F1 in `hwnd` (a frame) and in the dialogs it owns goes to `help`; a null
    `help` removes the association. */

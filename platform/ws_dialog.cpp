@@ -1,8 +1,9 @@
 // Dialogs from templates: sizes in dialog units (a quarter of the average
 // character width across, an eighth of the character height up), y counted
 // up from the lower-left corner, placed relative to the owner's lower-left
-// corner and kept on screen. Modeless ones live until their owner goes; a
-// modal one runs its own loop, which handles posted messages as well.
+// corner and kept on screen. Modeless ones live until their owner goes, or
+// until they are dismissed if wsDestroyDlgOnDismiss asked for that; a modal
+// one runs its own loop, which handles posted messages as well.
 #include "ws_internal.h"
 
 #include <QCoreApplication>
@@ -139,10 +140,15 @@ void destroyDialog(DialogWin *d)
             destroyDialog(static_cast<DialogWin *>(w.get()));
     deliver(d, WM_DESTROY, 0, 0);
     stopTimersOf(d);
+    // The dead records stay (a stale handle must be recognised), but hold
+    // on to nothing: a long session destroys many dialogs.
     for (ControlWin *c : d->controls) {
         c->alive = false;
         dropMessagesFor(c);
+        c->widget = nullptr;
+        c->outer = nullptr;
     }
+    std::vector<ControlWin *>().swap(d->controls);
     d->alive = false;
     dropMessagesFor(d);
     if (state().lastDialog == d) state().lastDialog = nullptr;
@@ -153,6 +159,7 @@ void destroyDialog(DialogWin *d)
         w->deleteLater();
         if (wasActive) activateOwner(d);
     }
+    d->widget = nullptr;
 }
 
 } // namespace ws
@@ -205,6 +212,17 @@ bool wsDismissDlg(HWND dlg, unsigned result)
         // The owner takes the keyboard back, window manager or not.
         if (wasActive) activateOwner(d);
     }
+    // Posted, not done here: the procedure that dismissed it is still running.
+    if (d->destroyOnDismiss) post(d, WM_DESTROY_DISMISSED, 0, 0);
+    return true;
+}
+
+bool wsDestroyDlgOnDismiss(HWND dlg)
+{
+    auto *d = liveAs<DialogWin>(dlg, Kind::Dialog);
+    if (!d || d->modal) return false;
+    if (!d->destroyOnDismiss && d->dismissed) post(d, WM_DESTROY_DISMISSED, 0, 0);
+    d->destroyOnDismiss = true;
     return true;
 }
 

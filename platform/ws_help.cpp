@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace ws {
 
 struct HelpWin : wsWindow {
@@ -221,6 +223,9 @@ HWND wsCreateHelpInstance(HAB hab, const HELPINIT *init)
     if (init->pszHelpLibraryName) {
         h->path = wsFindDataFile(init->pszHelpLibraryName);
         h->library = help::loadLibrary(h->path);
+        // Said once, at start-up, as for the texture files; the help window
+        // repeats it in place of every panel.
+        if (!h->library.ok) std::fputs(help::failureLine(h->path, h->library).c_str(), stderr);
     } else {
         h->library.error = "no help library was named";
     }

@@ -104,6 +104,7 @@ struct DialogWin : wsWindow {
     std::vector<ControlWin *> controls;
     bool modal = false;
     bool dismissed = false;
+    bool destroyOnDismiss = false; // see wsDestroyDlgOnDismiss
     unsigned result = 0;
 };
 
@@ -181,6 +182,9 @@ const MenuItem *menuItemOf(const MenuWin *m, const QAction *a);
 std::string menuText(const char *text);
 
 // ---- dialogs and controls (ws_dialog.cpp, ws_controls.cpp)
+// Posted to a dismissed dialog that is to go: its delivery destroys the
+// dialog instead of reaching the procedure.
+constexpr unsigned WM_DESTROY_DISMISSED = 0x7FFF0001u;
 void destroyDialog(DialogWin *d);
 ControlWin *createControl(DialogWin *d, const wsControl &c, QWidget *parent);
 MRESULT controlMessage(ControlWin *c, unsigned msg, MPARAM mp1, MPARAM mp2);

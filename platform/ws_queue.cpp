@@ -78,6 +78,10 @@ MRESULT deliver(wsWindow *w, unsigned msg, MPARAM mp1, MPARAM mp2)
     }
     case Kind::Dialog: {
         auto *d = static_cast<DialogWin *>(w);
+        if (msg == WM_DESTROY_DISMISSED) {
+            if (d->dismissed) destroyDialog(d);
+            return 0;
+        }
         return d->proc ? d->proc(d, msg, mp1, mp2) : wsDefDlgProc(d, msg, mp1, mp2);
     }
     case Kind::Frame: {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in a
 # normal build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Between the two, every fuzzer of fuzz/ runs for a few seconds.
 # Tests of real windows run in a private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,9 @@ run_suite() {
 
 echo "== Build and test =="
 run_suite build -DQUARVEL_TESTS=ON -DQUARVEL_BENCH=ON
+
+echo "== Fuzz every reader of outside input, a few seconds each (clang, libFuzzer) =="
+scripts/fuzz.sh 5
 
 echo "== Build and test with AddressSanitizer and UBSan =="
 # Leaks fail too, except those of the system libraries (scripts/lsan.supp).

@@ -7,6 +7,10 @@
 // that the library lacks be reported at its line.
 #include "help_library.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <exception>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace help {
@@ -40,6 +45,7 @@ struct Draft {
     int line;
     std::string title;
     std::vector<std::string> indexTerms;
+    std::unordered_set<std::string> termsSeen; // indexTerms, for the repeat check
     std::vector<Block> blocks;
 };
 
@@ -202,7 +208,7 @@ std::vector<Draft> readDrafts(const std::string &text)
             const std::string args = line.substr(nameEnd);
             if (name == "panel") {
                 checkHasText();
-                Draft d{0, number, {}, {}, {}};
+                Draft d{0, number, {}, {}, {}, {}};
                 parsePanelArgs(args, number, d.id, d.title);
                 if (auto it = lineOfId.find(d.id); it != lineOfId.end())
                     failAt(number, "duplicate panel id " + std::to_string(d.id) + " (first at line " +
@@ -220,8 +226,8 @@ std::vector<Draft> readDrafts(const std::string &text)
                     from = semi + 1;
                     if (term.empty()) continue;
                     ++count;
-                    auto &terms = drafts.back().indexTerms;
-                    if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
+                    Draft &d = drafts.back();
+                    if (d.termsSeen.insert(term).second) d.indexTerms.push_back(std::move(term));
                 }
                 if (count == 0) failAt(number, ":index needs at least one term, as in :index speed; velocity");
             } else if (name == "heading") {
@@ -402,35 +408,95 @@ Library parseLibrary(const std::string &text)
         lib.panels.clear();
         lib.error = "cannot parse the help library";
     }
+    if (!lib.ok) lib.reason = lib.error;
     return lib;
 }
+
+namespace {
+
+Library failed(const std::string &error, const std::string &reason)
+{
+    Library lib;
+    lib.error = error;
+    lib.reason = reason;
+    return lib;
+}
+
+const char *fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string tooLarge(long long bytes)
+{
+    return "file too large (" + std::to_string(bytes) + " bytes, limit " + std::to_string(maxLibraryBytes) + ")";
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
 
 Library loadLibrary(const std::string &path)
 {
     try {
-        std::FILE *f = std::fopen(path.c_str(), "rb");
-        if (f == nullptr) {
-            Library lib;
-            lib.error = "cannot open " + path + ": " + std::strerror(errno);
-            return lib;
+        // Read-only, never created; O_NONBLOCK so that opening a FIFO with no
+        // writer returns at once instead of waiting for one.
+        Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+        if (file.fd < 0) {
+            const std::string why = std::strerror(errno);
+            return failed("cannot open " + path + ": " + why, why);
         }
-        std::string text;
-        char buffer[16384];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-        const bool failed = std::ferror(f) != 0;
-        const int err = errno;
-        std::fclose(f);
-        if (failed) {
-            Library lib;
-            lib.error = "cannot read " + path + ": " + std::strerror(err);
-            return lib;
+        struct stat st;
+        if (::fstat(file.fd, &st) != 0) {
+            const std::string why = std::strerror(errno);
+            return failed("cannot read " + path + ": " + why, why);
         }
+        if (!S_ISREG(st.st_mode)) {
+            const std::string why = std::string(fileKind(st.st_mode)) + ", not a help library";
+            return failed("cannot read " + path + ": " + why, why);
+        }
+        if (st.st_size > maxLibraryBytes)
+            return failed("cannot read " + path + ": " + tooLarge(st.st_size), tooLarge(st.st_size));
+        // Up to one byte past the limit, whatever fstat said: a file that
+        // grows while it is read, or one whose size the system does not
+        // know (as under /proc), still stops at the limit.
+        std::string text(std::size_t(st.st_size) + 1, '\0');
+        std::size_t got = 0;
+        for (;;) {
+            if (got == text.size()) {
+                if (text.size() > std::size_t(maxLibraryBytes)) break;
+                text.resize(std::min(std::max<std::size_t>(2 * text.size(), 16384), std::size_t(maxLibraryBytes) + 1));
+            }
+            const ssize_t n = ::read(file.fd, &text[got], text.size() - got);
+            if (n > 0) {
+                got += std::size_t(n);
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                const std::string why = std::strerror(errno);
+                return failed("cannot read " + path + ": " + why, why);
+            }
+        }
+        if (got > std::size_t(maxLibraryBytes)) {
+            const std::string why = "file too large (more than " + std::to_string(maxLibraryBytes) + " bytes)";
+            return failed("cannot read " + path + ": " + why, why);
+        }
+        text.resize(got);
         return parseLibrary(text);
     } catch (...) {
-        Library lib;
-        lib.error = "cannot read " + path + ": out of memory";
-        return lib;
+        return failed("cannot read " + path + ": out of memory", "out of memory");
     }
 }
 
@@ -449,7 +515,9 @@ std::string indexHtml(const Library &lib)
     auto add = [&](const std::string &term, int id) {
         Entry &e = entries[asciiLower(term)];
         if (e.shown.empty()) e.shown = term;
-        if (std::find(e.ids.begin(), e.ids.end(), id) == e.ids.end()) e.ids.push_back(id);
+        // Panels come one after the other, so a repeat of this panel's id
+        // can only be the last one in the list.
+        if (e.ids.empty() || e.ids.back() != id) e.ids.push_back(id);
     };
     for (const Panel &p : lib.panels) {
         titles[p.id] = p.title;
@@ -518,6 +586,30 @@ std::string usingHelpHtml()
            "</ul>\n"
            "<p>The help window stays open beside the program, so you can read a panel while you "
            "try out what it describes.</p>\n";
+}
+
+std::string failureLine(const std::string &path, const Library &lib)
+{
+    // Bytes below 0x20 and DEL never reach the terminal as they are; the
+    // name's quotes and non-ASCII bytes are escaped too, as LoadBitmap does.
+    auto escaped = [](const std::string &s, bool nameOnly) {
+        std::string out;
+        for (unsigned char c : s) {
+            if (nameOnly && (c == '"' || c == '\\')) {
+                out += '\\';
+                out += char(c);
+            } else if (c >= 0x20 && c != 0x7f && (c < 0x80 || !nameOnly)) {
+                out += char(c);
+            } else {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                out += hex;
+            }
+        }
+        return out;
+    };
+    const std::string &reason = lib.reason.empty() ? lib.error : lib.reason;
+    return "Quarvel - SR: cannot read help library \"" + escaped(path, true) + "\": " + escaped(reason, false) + "\n";
 }
 
 std::string unreadableLibraryHtml(const std::string &path, const std::string &error)

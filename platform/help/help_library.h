@@ -10,15 +10,25 @@
 // the help window of the platform layer owns a Library and shows its html.
 //
 // Use: loadLibrary(path) once; if ok, find(id) for each panel to show and
-// indexHtml() for the index; if not ok, show unreadableLibraryHtml(path,
-// lib.error). usingHelpHtml() is the help on using help, which needs no
-// library. Nothing here throws.
+// indexHtml() for the index; if not ok, print failureLine(path, lib) once
+// and show unreadableLibraryHtml(path, lib.error). usingHelpHtml() is the
+// help on using help, which needs no library. Nothing here throws.
+//
+// The file is read as the texture files are: opened non-blocking and
+// checked with fstat before any read, so a FIFO, a device or a folder is
+// refused at once instead of making the caller wait or read for ever, and a
+// file larger than maxLibraryBytes is refused before it is read. Parsing
+// takes time in proportion to the text.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace help {
+
+// The largest help library that is read (4 MiB, about 130 times the shipped
+// one); a larger file is refused unread.
+constexpr long long maxLibraryBytes = 4LL * 1024 * 1024;
 
 // One panel of the library.
 struct Panel {
@@ -32,11 +42,13 @@ struct Panel {
 struct Library {
     bool ok = false;            // true when the text parsed without error
     std::string error;          // when !ok: "cannot open PATH: ...", "line 12: ...", ...
+    std::string reason;         // when !ok: the error without the file's name: "a FIFO, not a help library", "line 12: ..."
     std::vector<Panel> panels;  // in file order; empty when !ok
     const Panel *find(int id) const; // the panel with this id, or null
 };
 
-// Reads and parses the file at `path`; never throws; ok=false with error on failure.
+// Reads and parses the file at `path`; never throws; ok=false with error on
+// failure. Only a regular file of at most maxLibraryBytes is read.
 Library loadLibrary(const std::string &path);
 // Parses library text (UTF-8, LF or CRLF line ends); never throws.
 Library parseLibrary(const std::string &text);
@@ -46,6 +58,12 @@ std::string indexHtml(const Library &lib);
 std::string usingHelpHtml();
 // The page shown in place of a panel when the library cannot be read.
 std::string unreadableLibraryHtml(const std::string &path, const std::string &error);
+// The one line (newline included) that tells the user why the library at
+// `path` could not be read:
+//   Quarvel - SR: cannot read help library "PATH": REASON
+// with the name's quotes, backslashes and unprintable bytes escaped, so it
+// stays one line whatever the name holds.
+std::string failureLine(const std::string &path, const Library &lib);
 // `text` with &, <, > and " replaced by HTML entities.
 std::string escapeHtml(const std::string &text);
 

@@ -401,6 +401,83 @@ TEST_F(WsTest, UnknownTemplatesGiveNoDialog)
     EXPECT_EQ(wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, 4242, nullptr), 0u);
 }
 
+// ---- Dialogs that go when dismissed ------------------------------------------
+
+TEST_F(DialogTest, DestroyOnDismissWaitsForTheProcedureThenDestroysOnce)
+{
+    ASSERT_TRUE(wsDestroyDlgOnDismiss(dlg));
+    QPointer<QDialog> w = dialogOf(dlg);
+    // While OK's WM_COMMAND runs, its dialog is still there.
+    static HWND self;
+    static bool aliveAfterDismiss;
+    self = dlg;
+    aliveAfterDismiss = false;
+    onDialogMessage = [](HWND hwnd, unsigned msg, MPARAM, MPARAM) {
+        if (msg == WM_COMMAND && hwnd == self) {
+            wsDismissDlg(hwnd, 7);
+            aliveAfterDismiss = wsWindowFromID(hwnd, C_OK) != nullptr;
+        }
+    };
+    QTest::mouseClick(widgetOf(dlg, C_OK), Qt::LeftButton);
+    onDialogMessage = nullptr;
+    EXPECT_TRUE(aliveAfterDismiss) << "destroyed inside the procedure that dismissed it";
+    EXPECT_EQ(countOf(dialogLog(), WM_DESTROY), 0u);
+    wsTestDrainQueue(1000);
+    wsTestProcessEvents(50);
+    EXPECT_EQ(countOf(dialogLog(), WM_DESTROY), 1u);
+    EXPECT_EQ(wsWindowFromID(dlg, C_OK), nullptr) << "the handle is stale";
+    EXPECT_FALSE(wsDismissDlg(dlg, 1));
+    EXPECT_TRUE(w.isNull()) << "the window is still there";
+    // The owner's going later destroys nothing twice.
+    dialogLog().clear();
+    wsDestroyWindow(frame);
+    frame = nullptr;
+    EXPECT_EQ(countOf(dialogLog(), WM_DESTROY), 0u);
+}
+
+TEST_F(DialogTest, DestroyOnDismissCoversTheCloseButtonToo)
+{
+    ASSERT_TRUE(wsDestroyDlgOnDismiss(dlg));
+    QPointer<QDialog> w = dialogOf(dlg);
+    w->close();
+    EXPECT_EQ(countOf(dialogLog(), WM_CLOSE), 1u);
+    wsTestDrainQueue(1000);
+    wsTestProcessEvents(50);
+    EXPECT_EQ(countOf(dialogLog(), WM_DESTROY), 1u);
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(WsTest, DestroyOnDismissOfADialogDismissedAlreadyDestroysItSoon)
+{
+    onDialogMessage = [](HWND hwnd, unsigned msg, MPARAM, MPARAM) {
+        if (msg == WM_INITDLG) wsDismissDlg(hwnd, 3);
+    };
+    HWND d = wsLoadDlg(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr);
+    onDialogMessage = nullptr;
+    ASSERT_NE(d, nullptr);
+    dialogLog().clear();
+    EXPECT_TRUE(wsDestroyDlgOnDismiss(d));
+    EXPECT_TRUE(wsDestroyDlgOnDismiss(d)) << "asking twice is asking once";
+    wsTestDrainQueue(1000);
+    EXPECT_EQ(countOf(dialogLog(), WM_DESTROY), 1u);
+    EXPECT_EQ(wsWindowFromID(d, C_OK), nullptr);
+    EXPECT_FALSE(wsDestroyDlgOnDismiss(d)) << "a stale handle";
+}
+
+TEST_F(WsTest, DestroyOnDismissIsForModelessDialogsOnly)
+{
+    static bool accepted;
+    accepted = true;
+    wsTestSetModalHook([](HWND d) {
+        accepted = wsDestroyDlgOnDismiss(d);
+        wsTestClick(wsWindowFromID(d, C_OK));
+    });
+    EXPECT_EQ(wsDlgBox(HWND_DESKTOP, client, SampleDlgProc, 0, DLG_SAMPLE, nullptr), 42u);
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(wsDestroyDlgOnDismiss(client));
+    EXPECT_FALSE(wsDestroyDlgOnDismiss(nullptr));
+}
+
 // ---- The window around a dialog -----------------------------------------------
 
 TEST_F(DialogTest, TitleBarHasACloseButtonOnly)

@@ -6,6 +6,7 @@
 #include "Quarvel-SR.h"
 #include "mubo.h"
 #include "tarv.h"
+#include "x_windows.h"
 
 #include <string>
 
@@ -389,4 +390,46 @@ SCENARIO(ProductInformation, IsModalUntilOk)
     EXPECT_EQ(lastDialogInModalLoop, modalDialog);
     command(IDM_FOG);
     EXPECT_TRUE(marked(IDM_FOG)) << "the main loop does not run after the modal dialog";
+}
+
+// ---- Dismissed dialogs go -------------------------------------------------------
+
+namespace {
+
+Display *ownConnection()
+{
+    static Display *d = XOpenDisplay(nullptr);
+    return d;
+}
+
+} // namespace
+
+SCENARIO(ControlDialogs, DismissedOnesGoWithTheirWindows)
+{
+    // A session that opens and dismisses dialogs again and again must not
+    // gather hidden windows: each dismissed one goes, its X window with it.
+    ASSERT_NE(ownConnection(), nullptr);
+    auto openAndDismiss = [](const ControlDialog &d, int round) {
+        const HWND dlg = openDialog(d.command);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(wsTestIsVisible(dlg));
+        click(dlg, d.ok);
+        wsTestDrainQueue(2000);
+        EXPECT_EQ(wsWindowFromID(dlg, d.ok), nullptr) << d.name << " " << round << ": dismissed, not destroyed";
+    };
+    // Qt makes a few windows of its own once, the first time it needs them.
+    for (const ControlDialog &d : controlDialogs) openAndDismiss(d, 0);
+    settle();
+    const long before = countXWindows(ownConnection());
+    ASSERT_GT(before, 0);
+    constexpr int rounds = 10;
+    for (int i = 1; i <= rounds; ++i)
+        for (const ControlDialog &d : controlDialogs) openAndDismiss(d, i);
+    // Qt may still make a window or two of its own at some later point (as
+    // the dialog soak in bench/soak shows now and then); kept dialogs would
+    // leave one window each, forty here.
+    constexpr long qtsOwn = 2;
+    EXPECT_TRUE(waitUntil([&] { return countXWindows(ownConnection()) <= before + qtsOwn; }, 5000))
+        << countXWindows(ownConnection()) - before << " X windows more after " << rounds << " rounds of "
+        << std::size(controlDialogs) << " dialogs";
 }

@@ -61,11 +61,11 @@ void loopHook()
 
 } // namespace
 
-void run(void (*script)(), const char *cwd)
+void run(void (*script)(), const char *cwd, unsigned watchdogSeconds)
 {
     static StderrFailures failures;
     std::signal(SIGALRM, watchdog);
-    alarm(240);
+    alarm(watchdogSeconds);
     if (chdir(cwd) != 0) {
         std::fprintf(stderr, "cannot enter %s\n", cwd);
         std::_Exit(1);

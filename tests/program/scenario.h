@@ -27,8 +27,8 @@ extern const char *const dataDir;
 // Runs the program in this process with `script` inside its loop, from the
 // current directory `cwd`; exits the process: 0 when QuarvelMain returned 0
 // and no check failed, 1 on a failed check, 2 when the program returned
-// non-zero, 3 when the watchdog fired. Never returns.
-[[noreturn]] void run(void (*script)(), const char *cwd = dataDir);
+// non-zero, 3 when the watchdog fired (after `watchdogSeconds`). Never returns.
+[[noreturn]] void run(void (*script)(), const char *cwd = dataDir, unsigned watchdogSeconds = 240);
 
 // ---- Driving the running program ---------------------------------------
 
