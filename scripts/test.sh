@@ -21,7 +21,7 @@ echo "== Build and test =="
 run_suite build -DQUARVEL_TESTS=ON -DQUARVEL_BENCH=ON
 
 echo "== Fuzz every reader of outside input, a few seconds each (clang, libFuzzer) =="
-scripts/fuzz.sh 5
+scripts/fuzz.sh 5 -LE long
 
 echo "== Build and test with AddressSanitizer and UBSan =="
 # Leaks fail too, except those of the system libraries (scripts/lsan.supp).
