@@ -30,6 +30,8 @@ const wsMenuItem menu[] = {
 const wsAccel accels[] = {
     {AF_CHAR | AF_CONTROL, 'm', M_MARK},
     {AF_CHAR | AF_CONTROL, 'g', M_GRID},
+    {AF_VIRTUALKEY, char(VK_END), M_OPEN},
+    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'm', M_EXIT},
 };
 
 const wsControl sampleControls[] = {

@@ -1,0 +1,87 @@
+// The file dialog: Qt's own (not the desktop's), so that it looks and
+// behaves the same everywhere and runs in the layer's modal loop, which
+// keeps handling posted messages while it is up.
+#include "ws_internal.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace ws {
+
+namespace {
+
+// What the next file dialog is to be answered with (test hook): a path to
+// choose, or nothing to cancel.
+std::optional<std::optional<std::string>> &answer()
+{
+    static auto *a = new std::optional<std::optional<std::string>>;
+    return *a;
+}
+
+unsigned shown = 0;
+
+} // namespace
+
+unsigned fileDlgCount() { return shown; }
+
+void setFileDlgAnswer(const char *path)
+{
+    answer() = path ? std::optional<std::string>(path) : std::optional<std::string>();
+}
+
+} // namespace ws
+
+using namespace ws;
+
+bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
+{
+    if (!fild || !haveApp()) return false;
+    fild->lReturn = DID_CANCEL;
+    FrameWin *f = frameOf(live(owner));
+    QFileDialog dlg(f ? f->widget.data() : nullptr, QString::fromUtf8(fild->pszTitle ? fild->pszTitle : ""));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const bool save = (fild->fl & FDS_SAVEAS_DIALOG) != 0;
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (fild->pszIType) dlg.setNameFilter(QString::fromUtf8(fild->pszIType));
+    if (fild->pszDefaultSuffix) dlg.setDefaultSuffix(QString::fromUtf8(fild->pszDefaultSuffix));
+    const QString start = QString::fromUtf8(fild->szFullFile, int(strnlen(fild->szFullFile, WS_MAXPATH)));
+    if (!start.isEmpty()) {
+        const QFileInfo info(start);
+        if (info.isDir()) {
+            dlg.setDirectory(info.absoluteFilePath());
+        } else {
+            dlg.setDirectory(info.absolutePath());
+            dlg.selectFile(info.fileName());
+        }
+    }
+    // A scripted answer is typed in before the dialog shows (the name field
+    // takes no text from outside once it has the focus).
+    std::optional<std::optional<std::string>> scripted = answer();
+    answer().reset();
+    if (scripted && *scripted) dlg.selectFile(QString::fromStdString(**scripted));
+    dlg.setWindowModality(Qt::ApplicationModal);
+    bool closed = false;
+    QObject::connect(&dlg, &QDialog::finished, &dlg, [&closed] { closed = true; });
+    dlg.show();
+    ++shown;
+    modalLoop([&closed] { return closed; }, [&dlg, &scripted] {
+        if (!scripted) return;
+        if (*scripted)
+            static_cast<QDialog &>(dlg).accept(); // the OK button's slot: checks and takes the name
+        else
+            dlg.reject();
+    });
+    if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return true;
+    const QByteArray chosen = QDir::toNativeSeparators(dlg.selectedFiles().first()).toUtf8();
+    if (std::size_t(chosen.size()) >= WS_MAXPATH) return true; // cannot be handed back: as if cancelled
+    std::memcpy(fild->szFullFile, chosen.constData(), std::size_t(chosen.size()));
+    fild->szFullFile[chosen.size()] = '\0';
+    fild->lReturn = DID_OK;
+    return true;
+}
