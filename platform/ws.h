@@ -143,6 +143,19 @@ enum : unsigned {
 inline int wsShortLow(MPARAM mp) { return int(std::int16_t(std::uint16_t(mp & 0xFFFFu))); }
 inline int wsShortHigh(MPARAM mp) { return int(std::int16_t(std::uint16_t((mp >> 16) & 0xFFFFu))); }
 
+/* ---- Radio buttons, spin buttons, control texts ------------------------- */
+enum : unsigned {
+    BM_QUERYCHECK = 0x0124,     /* result: 1 when the radio button is checked, else 0 */
+    BM_SETCHECK = 0x0125,       /* mp1 = 1 to check (the others of its group clear), 0 to clear */
+    SPBM_QUERYVALUE = 0x0205,   /* mp1 = address of an int32_t to fill; result 1 */
+    SPBM_SETLIMITS = 0x0207,    /* mp1 = upper limit, mp2 = lower limit (the value is kept within) */
+    SPBM_SETCURRENTVALUE = 0x0208, /* mp1 = value, kept within the limits */
+    SPBN_CHANGE = 0x020D,       /* notification: the value changed at the user's hand */
+};
+/* A control's text (button, check box, radio button, static text) or a
+   frame's or dialog's title. */
+bool wsSetWindowText(HWND hwnd, const char *text);
+
 /* glbChooseConfig attribute list entries. */
 enum { PGL_None = 0, PGL_RGBA = 4, PGL_DOUBLEBUFFER = 5 };
 
@@ -191,6 +204,11 @@ enum wsControlKind {
     WS_CTL_VSLIDER,     /* vertical slider, `data` increments, 0 at the bottom; WM_CONTROL(id, SLN_CHANGE) */
     WS_CTL_HSLIDER,     /* horizontal slider, `data` increments, 0 at the left */
     WS_CTL_DIAL,        /* circular dial, full circle, point-select; WM_CONTROL(id, CSN_CHANGED) */
+    WS_CTL_AUTORADIO,   /* radio button, checks itself and clears the others of its group (the
+                           radio buttons in a row, a new group at `group`); a click gives
+                           WM_CONTROL(id, BN_CLICKED) */
+    WS_CTL_SPINBUTTON,  /* whole number in a field with up and down arrows, from 0 to `data` until
+                           SPBM_SETLIMITS; typing or spinning gives WM_CONTROL(id, SPBN_CHANGE) */
 };
 /* Positions and sizes in dialog units, origin at the lower-left corner of
    the dialog's client area, y up. */
@@ -199,7 +217,7 @@ struct wsControl {
     unsigned id;
     const char *text; /* nullptr: none */
     int x, y, cx, cy;
-    unsigned data;    /* slider increments or icon id; 0 otherwise */
+    unsigned data;    /* slider increments, icon id or a spin button's upper limit; 0 otherwise */
     bool group;       /* starts a new tab group */
 };
 struct wsDialogTemplate {
@@ -413,9 +431,11 @@ int wsTestContextHelpPanel(HWND help, unsigned windowId, unsigned item);
 HWND wsTestLastDialog(void);
 /* As a user's click on a button or check box (notifications included). */
 void wsTestClick(HWND control);
-/* As a user moving a slider's arm or turning a dial to `value`. */
+/* As a user moving a slider's arm, turning a dial or typing into a spin
+   button to `value`. */
 void wsTestUserSetValue(HWND control, int value);
-/* Current check state of a check box; current value of a slider or dial. */
+/* Current check state of a check box or radio button; current value of a
+   slider, dial or spin button. */
 bool wsTestIsChecked(HWND control);
 int wsTestValue(HWND control);
 bool wsTestIsVisible(HWND hwnd);
