@@ -8,11 +8,17 @@
 #define ID_QUARVEL 101
 
 /* Menu bar and commands. */
+#define IDM_FILE 1000
+#define IDM_SAVE_PICTURE 1001
+#define IDM_COPY_PICTURE 1002
+#define IDM_QUIT 1004
 #define IDM_CONTROL 1010
 #define IDM_TRANSLATE 1011
 #define IDM_ROTATE 1012
 #define IDM_TIME 1013
 #define IDM_SPEED 1014
+#define IDM_RESET_VIEW 1015
+#define IDM_RESET_TIME 1016
 #define IDM_OPTIONS 1020
 #define IDM_FRAME 1021
 #define IDM_FRAME_WORLD 1022
@@ -79,6 +85,17 @@
 #define IDC_SP_BAR 2402
 #define IDC_SP_OK 2410
 
+/* Save Picture. */
+#define DLG_SAVE_PICTURE 2501
+#define IDC_SV_AS_SHOWN 2502
+#define IDC_SV_OTHER 2503
+#define IDC_SV_WIDTH_LABEL 2504
+#define IDC_SV_WIDTH 2505
+#define IDC_SV_HEIGHT_LABEL 2506
+#define IDC_SV_HEIGHT 2507
+#define IDC_SV_OK 2510
+#define IDC_SV_CANCEL 2511
+
 /* Help table and its subtables. */
 #define HELP_TABLE 5001
 #define HELP_SUB_MAIN 5002
@@ -86,6 +103,7 @@
 #define HELP_SUB_ROTATE 5004
 #define HELP_SUB_TIME 5005
 #define HELP_SUB_SPEED 5006
+#define HELP_SUB_SAVE_PICTURE 5007
 
 #define PANEL_GENERAL 100
 

@@ -11,11 +11,19 @@ namespace {
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 const wsMenuItem menu[] = {
+    {IDM_FILE, 0, WS_MENU_SUBMENU, "~File", false},
+    {IDM_SAVE_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Save Picture...\tCtrl+S", false},
+    {IDM_COPY_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Copy Picture\tCtrl+Shift+C", false},
+    {0, IDM_FILE, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_QUIT, IDM_FILE, WS_MENU_COMMAND, "~Quit\tCtrl+Q", false},
     {IDM_CONTROL, 0, WS_MENU_SUBMENU, "~Control", false},
     {IDM_TRANSLATE, IDM_CONTROL, WS_MENU_COMMAND, "~Translate...", false},
     {IDM_ROTATE, IDM_CONTROL, WS_MENU_COMMAND, "~Rotate...", false},
     {IDM_TIME, IDM_CONTROL, WS_MENU_COMMAND, "T~ime...", false},
     {IDM_SPEED, IDM_CONTROL, WS_MENU_COMMAND, "~Speed...", false},
+    {0, IDM_CONTROL, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_RESET_VIEW, IDM_CONTROL, WS_MENU_COMMAND, "Reset ~View\tHome", false},
+    {IDM_RESET_TIME, IDM_CONTROL, WS_MENU_COMMAND, "Reset Ti~me", false},
     {IDM_OPTIONS, 0, WS_MENU_SUBMENU, "~Options", false},
     {IDM_FRAME, IDM_OPTIONS, WS_MENU_SUBMENU, "~Frame", false},
     {IDM_FRAME_WORLD, IDM_FRAME, WS_MENU_COMMAND, "~World", true},
@@ -49,6 +57,10 @@ const wsAccel accels[] = {
     {AF_CHAR | AF_CONTROL, 'g', IDM_FOG},
     {AF_CHAR | AF_CONTROL, 'l', IDM_LOOP},
     {AF_CHAR | AF_CONTROL, 't', IDM_TEXTURE},
+    {AF_CHAR | AF_CONTROL, 's', IDM_SAVE_PICTURE},
+    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'c', IDM_COPY_PICTURE},
+    {AF_CHAR | AF_CONTROL, 'q', IDM_QUIT},
+    {AF_VIRTUALKEY, char(VK_HOME), IDM_RESET_VIEW},
 };
 
 const wsControl translateControls[] = {
@@ -92,12 +104,24 @@ const wsControl prodInfoControls[] = {
     {WS_CTL_TEXT, IDC_PI_VERSION, "Version 1.0", 41, 57, 46, 8, 0, true},
 };
 
+const wsControl savePictureControls[] = {
+    {WS_CTL_DEFBUTTON, IDC_SV_OK, "OK", 38, 6, 40, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_SV_CANCEL, "Cancel", 92, 6, 40, 14, 0, false},
+    {WS_CTL_AUTORADIO, IDC_SV_AS_SHOWN, "~As shown", 8, 62, 154, 10, 0, true},
+    {WS_CTL_AUTORADIO, IDC_SV_OTHER, "~Other size:", 8, 48, 154, 10, 0, false},
+    {WS_CTL_TEXT, IDC_SV_WIDTH_LABEL, "Width", 20, 32, 26, 8, 0, true},
+    {WS_CTL_SPINBUTTON, IDC_SV_WIDTH, nullptr, 46, 30, 38, 12, 3840, true},
+    {WS_CTL_TEXT, IDC_SV_HEIGHT_LABEL, "Height", 92, 32, 26, 8, 0, true},
+    {WS_CTL_SPINBUTTON, IDC_SV_HEIGHT, nullptr, 120, 30, 38, 12, 2160, true},
+};
+
 const wsDialogTemplate dialogs[] = {
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
     {DLG_ROTATE, "Rotation Control", 212, 0, 89, 131, rotateControls, COUNT(rotateControls)},
     {DLG_TIME, "Time Control", -81, -9, 69, 81, timeControls, COUNT(timeControls)},
     {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, COUNT(speedControls)},
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, COUNT(prodInfoControls)},
+    {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 170, 80, savePictureControls, COUNT(savePictureControls)},
 };
 
 const wsHelpSubItem mainHelp[] = {
@@ -105,6 +129,8 @@ const wsHelpSubItem mainHelp[] = {
     {IDM_SPEED, 240},   {IDM_OPTIONS, 300},   {IDM_FRAME, 310},  {IDM_OBJECT, 320},
     {IDM_DOPPLER, 330}, {IDM_FREEZE, 340},    {IDM_LOOP, 350},   {IDM_GRAPHICS, 400},
     {IDM_FOG, 410},     {IDM_TEXTURE, 420},   {IDM_DETAIL, 430},
+    {IDM_FILE, 500},    {IDM_SAVE_PICTURE, 510}, {IDM_COPY_PICTURE, 520}, {IDM_QUIT, 540},
+    {IDM_RESET_VIEW, 250}, {IDM_RESET_TIME, 260},
 };
 const wsHelpSubItem translateHelp[] = {
     {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},
@@ -119,6 +145,9 @@ const wsHelpSubItem timeHelp[] = {
 const wsHelpSubItem speedHelp[] = {
     {IDC_SP_BAR, 241},
 };
+const wsHelpSubItem savePictureHelp[] = {
+    {IDC_SV_AS_SHOWN, 511}, {IDC_SV_OTHER, 512}, {IDC_SV_WIDTH, 513}, {IDC_SV_HEIGHT, 513},
+};
 
 const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_MAIN, mainHelp, COUNT(mainHelp)},
@@ -126,6 +155,7 @@ const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_ROTATE, rotateHelp, COUNT(rotateHelp)},
     {HELP_SUB_TIME, timeHelp, COUNT(timeHelp)},
     {HELP_SUB_SPEED, speedHelp, COUNT(speedHelp)},
+    {HELP_SUB_SAVE_PICTURE, savePictureHelp, COUNT(savePictureHelp)},
 };
 
 const wsHelpTableEntry helpTable[] = {
@@ -134,6 +164,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_ROTATE, HELP_SUB_ROTATE, 220},
     {DLG_TIME, HELP_SUB_TIME, 230},
     {DLG_SPEED, HELP_SUB_SPEED, 240},
+    {DLG_SAVE_PICTURE, HELP_SUB_SAVE_PICTURE, 510},
 };
 
 } // namespace

@@ -372,7 +372,8 @@ struct FILEDLG {
     const char *pszTitle;         /* the dialog's title */
     const char *pszIType;         /* the one file type offered, as "PNG picture (*.png)"; null: any file */
     const char *pszDefaultSuffix; /* added to a name typed without one, as "png"; null: none */
-    char szFullFile[WS_MAXPATH];  /* in: the folder and/or file name to start from; out: the chosen file */
+    char szFullFile[WS_MAXPATH];  /* in: the folder and/or file name to start from (a name alone: in the
+                                     user's pictures folder, else the home folder); out: the chosen file */
 };
 /* The file dialog, modal to `owner`'s frame; posted messages keep being
  * handled while it is up. False when it could not be shown. */

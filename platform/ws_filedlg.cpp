@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstring>
 #include <optional>
@@ -52,7 +53,12 @@ bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
     if (fild->pszDefaultSuffix) dlg.setDefaultSuffix(QString::fromUtf8(fild->pszDefaultSuffix));
     const QString start = QString::fromUtf8(fild->szFullFile, int(strnlen(fild->szFullFile, WS_MAXPATH)));
     if (!start.isEmpty()) {
-        const QFileInfo info(start);
+        QFileInfo info(start);
+        // A name alone is offered in the user's pictures folder.
+        if (info.isRelative()) {
+            const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+            info = QFileInfo(QDir(QFileInfo(pictures).isDir() ? pictures : QDir::homePath()), start);
+        }
         if (info.isDir()) {
             dlg.setDirectory(info.absoluteFilePath());
         } else {
