@@ -1,8 +1,7 @@
-// The File menu's pictures. Each is drawn afresh off screen from the
-// settings of the picture on screen, so it shows exactly that picture (or,
-// at another size, the same scene through the same camera), whatever the
-// window looks like just then: a picture of the size shown has the screen's
-// very pixels. Files are written whole or not at all (wsSavePicture); a
+// The File menu's pictures. Each is drawn afresh from the settings of the
+// picture on screen, so it shows exactly that picture (or, at another size,
+// the same scene through the same camera), whatever covers the window just
+// then: a picture of the size shown has the screen's very pixels. Files are written whole or not at all (wsSavePicture); a
 // failure is told in a message box that names the file and the reason.
 #include "program.h"
 
@@ -40,17 +39,26 @@ std::string sizeText(int width, int height)
     return text;
 }
 
-// The picture that `settings` show, width x height pixels, drawn off screen
-// in the program's own context; the window's viewport, projection and scene
-// settings are put back afterwards.
+// The picture that `settings` show, width x height pixels, drawn afresh.
+// At the window's size it is drawn into the window's back buffer, which
+// shows nothing until the next picture is swapped in, and so has the
+// screen's very pixels; at any other size it is drawn off screen. The
+// window's viewport, projection and scene settings are put back afterwards.
 bool drawPicture(const viewSettings &settings, int width, int height, std::vector<unsigned char> &rgb)
 {
+    rgb.assign(std::size_t(width) * std::size_t(height) * 3, 0);
+    if (width == clientWidth && height == clientHeight) {
+        viewSettings copy = settings;
+        picturePaint(&copy);
+        const bool read = glbReadWindow(hab, hwndClient, rgb.data());
+        pictureApply(&view);
+        return read;
+    }
     const HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
     if (!off) return false;
     muboResize(width, height);
     viewSettings copy = settings;
     picturePaint(&copy);
-    rgb.assign(std::size_t(width) * std::size_t(height) * 3, 0);
     const bool read = glbReadOffscreen(hab, off, rgb.data());
     glbDestroyOffscreen(hab, off);
     muboResize(clientWidth, clientHeight);

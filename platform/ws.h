@@ -334,9 +334,19 @@ bool glbSwapBuffers(HAB hab, HWND hwnd);
 
 /* ---- Pictures off screen, picture files, clipboard ---------------------- */
 
-/* A picture drawn off screen: a framebuffer of its own (colour and depth, 8
- * bits a channel like the window's) in the OpenGL context that is current on
- * a client window, so the scene's textures and display lists are there.
+/* The client window's picture as drawn since the last swap (its back
+ * buffer): red, green, blue bytes, rows from the top, width x height of its
+ * last WM_SIZE. A picture drawn again into the back buffer and read here has
+ * the very pixels that the screen showed after the last swap of the same
+ * drawing; nothing of it is shown until the next swap. */
+bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb);
+
+/* A picture drawn off screen: a framebuffer of its own (8 bits a colour
+ * channel and a depth buffer of as many bits as the window's) in the OpenGL
+ * context that is current on a client window, so the scene's textures and
+ * display lists are there. It is the same scene as the window would show,
+ * but not always to the pixel: drivers may run a window's rows the other way
+ * up, so that a pixel on the very edge of a triangle falls to the other side.
  * Order of use, all in one handler:
  *   HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
  *   set the viewport and projection for width x height, draw;

@@ -3,10 +3,15 @@
 // keeps handling posted messages while it is up.
 #include "ws_internal.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstring>
 #include <optional>
@@ -66,11 +71,8 @@ bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
             dlg.selectFile(info.fileName());
         }
     }
-    // A scripted answer is typed in before the dialog shows (the name field
-    // takes no text from outside once it has the focus).
     std::optional<std::optional<std::string>> scripted = answer();
     answer().reset();
-    if (scripted && *scripted) dlg.selectFile(QString::fromStdString(**scripted));
     dlg.setWindowModality(Qt::ApplicationModal);
     bool closed = false;
     QObject::connect(&dlg, &QDialog::finished, &dlg, [&closed] { closed = true; });
@@ -78,10 +80,23 @@ bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
     ++shown;
     modalLoop([&closed] { return closed; }, [&dlg, &scripted] {
         if (!scripted) return;
-        if (*scripted)
-            static_cast<QDialog &>(dlg).accept(); // the OK button's slot: checks and takes the name
-        else
+        if (!*scripted) {
             dlg.reject();
+            return;
+        }
+        // As a user: the path typed into the name field, the Save button,
+        // and Yes should the dialog ask whether to replace a file.
+        const QString path = QString::fromStdString(**scripted);
+        if (auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dlg.selectFile(path);
+        QTimer::singleShot(0, &dlg, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes)) yes->click();
+        });
+        static_cast<QDialog &>(dlg).accept(); // the Save button's slot: checks and takes the name
+        if (dlg.isVisible()) dlg.reject();    // a name it refused: as if cancelled
     });
     if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return true;
     const QByteArray chosen = QDir::toNativeSeparators(dlg.selectedFiles().first()).toUtf8();

@@ -1,5 +1,5 @@
 // Pictures: drawn off screen into a framebuffer object of the client's own
-// OpenGL context, written to PNG files through QSaveFile (a new file beside
+// OpenGL context, with buffers of the window's own kind, written to PNG files through QSaveFile (a new file beside
 // the target, renamed over it once complete), put on the clipboard.
 #include "ws_internal.h"
 
@@ -9,10 +9,11 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QSaveFile>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +22,7 @@
 
 struct wsOffscreen {
     ws::ClientWin *client = nullptr;
-    QOpenGLFramebufferObject *fbo = nullptr;
+    GLuint framebuffer = 0, colour = 0, depth = 0;
     int width = 0, height = 0;
 };
 
@@ -57,37 +58,91 @@ void putReason(const QString &why, char *reason, std::size_t size)
     reason[n] = '\0';
 }
 
+// The bound framebuffer's colour as red, green, blue rows from the top.
+void readPixels(QOpenGLFunctions *f, int width, int height, unsigned char *rgb)
+{
+    // RGBA rows are whole words, so no packing setting can pad them.
+    std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
+    f->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // OpenGL's rows go up from the bottom; a picture's go down from the top.
+    for (int y = 0; y < height; ++y) {
+        const unsigned char *from = &rgba[std::size_t(height - 1 - y) * std::size_t(width) * 4];
+        unsigned char *to = rgb + std::size_t(y) * std::size_t(width) * 3;
+        for (int x = 0; x < width; ++x) {
+            to[3 * x] = from[4 * x];
+            to[3 * x + 1] = from[4 * x + 1];
+            to[3 * x + 2] = from[4 * x + 2];
+        }
+    }
+}
+
 } // namespace
 
 } // namespace ws
 
 using namespace ws;
 
+bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb)
+{
+    auto *c = liveAs<ClientWin>(client, Kind::Client);
+    if (!hab || !c || !c->gl || !c->gl->context || !rgb || c->width <= 0 || c->height <= 0) return false;
+    keepCurrent(c);
+    QOpenGLContext *ctx = QOpenGLContext::currentContext();
+    if (ctx != c->gl->context) return false;
+    QOpenGLFunctions *f = ctx->functions();
+    while (f->glGetError() != GL_NO_ERROR) {}
+    f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    glReadBuffer(ctx->format().swapBehavior() == QSurfaceFormat::SingleBuffer ? GL_FRONT : GL_BACK);
+    readPixels(f, c->width, c->height, rgb);
+    return f->glGetError() == GL_NO_ERROR;
+}
+
 HOFFSCREEN glbCreateOffscreen(HAB hab, HWND client, int width, int height)
 {
     auto *c = liveAs<ClientWin>(client, Kind::Client);
     if (!hab || !c || !c->gl || !c->gl->context || width <= 0 || height <= 0) return nullptr;
     keepCurrent(c);
-    if (QOpenGLContext::currentContext() != c->gl->context || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
-        return nullptr;
+    QOpenGLContext *ctx = QOpenGLContext::currentContext();
+    if (ctx != c->gl->context || !ctx->functions()->hasOpenGLFeature(QOpenGLFunctions::Framebuffers)) return nullptr;
+    QOpenGLFunctions *f = ctx->functions();
     GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    f->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     if (width > largest || height > largest) return nullptr;
-    // Eight bits a channel and a 24-bit depth buffer, as the window has:
-    // the same scene comes out with the same pixels.
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    format.setInternalTextureFormat(0x8058); // GL_RGBA8
-    auto *fbo = new QOpenGLFramebufferObject(width, height, format);
-    if (!fbo->isValid() || !fbo->bind()) {
-        delete fbo;
-        return nullptr;
-    }
+    // The window's own kind of buffers (8 bits a colour channel, its depth
+    // bits): the same scene comes out with the same pixels, down to which
+    // of two surfaces that meet wins a pixel.
+    GLint depthBits = 0, stencilBits = 0;
+    f->glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    f->glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    GLenum depthFormat = GL_DEPTH_COMPONENT32;
+    if (depthBits <= 16) depthFormat = GL_DEPTH_COMPONENT16;
+    else if (depthBits <= 24) depthFormat = stencilBits ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
     auto o = std::make_unique<wsOffscreen>();
     o->client = c;
-    o->fbo = fbo;
     o->width = width;
     o->height = height;
+    while (f->glGetError() != GL_NO_ERROR) {}
+    f->glGenFramebuffers(1, &o->framebuffer);
+    f->glGenRenderbuffers(1, &o->colour);
+    f->glGenRenderbuffers(1, &o->depth);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, o->colour);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, o->depth);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, o->framebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, o->colour);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, o->depth);
+    if (depthFormat == GL_DEPTH24_STENCIL8)
+        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, o->depth);
+    const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete || f->glGetError() != GL_NO_ERROR) {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
+        f->glDeleteFramebuffers(1, &o->framebuffer);
+        f->glDeleteRenderbuffers(1, &o->colour);
+        f->glDeleteRenderbuffers(1, &o->depth);
+        return nullptr;
+    }
     offscreens().push_back(std::move(o));
     return offscreens().back().get();
 }
@@ -97,22 +152,10 @@ bool glbReadOffscreen(HAB hab, HOFFSCREEN off, unsigned char *rgb)
     wsOffscreen *o = liveOffscreen(off);
     if (!hab || !o || !rgb || !o->client->alive) return false;
     keepCurrent(o->client);
-    if (!o->fbo->bind()) return false;
-    // RGBA rows are whole words, so no packing setting can pad them.
-    std::vector<unsigned char> rgba(std::size_t(o->width) * std::size_t(o->height) * 4);
-    glFinish();
-    glReadPixels(0, 0, o->width, o->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // OpenGL's rows go up from the bottom; a picture's go down from the top.
-    for (int y = 0; y < o->height; ++y) {
-        const unsigned char *from = &rgba[std::size_t(o->height - 1 - y) * std::size_t(o->width) * 4];
-        unsigned char *to = rgb + std::size_t(y) * std::size_t(o->width) * 3;
-        for (int x = 0; x < o->width; ++x) {
-            to[3 * x] = from[4 * x];
-            to[3 * x + 1] = from[4 * x + 1];
-            to[3 * x + 2] = from[4 * x + 2];
-        }
-    }
-    return glGetError() == GL_NO_ERROR;
+    QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, o->framebuffer);
+    readPixels(f, o->width, o->height, rgb);
+    return f->glGetError() == GL_NO_ERROR;
 }
 
 bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off)
@@ -120,8 +163,13 @@ bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off)
     wsOffscreen *o = liveOffscreen(off);
     if (!hab || !o) return false;
     if (o->client->alive) keepCurrent(o->client);
-    o->fbo->release(); // the window's own framebuffer again
-    delete o->fbo;
+    if (QOpenGLContext *ctx = QOpenGLContext::currentContext()) {
+        QOpenGLFunctions *f = ctx->functions();
+        f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject()); // the window's own again
+        f->glDeleteFramebuffers(1, &o->framebuffer);
+        f->glDeleteRenderbuffers(1, &o->colour);
+        f->glDeleteRenderbuffers(1, &o->depth);
+    }
     auto &all = offscreens();
     all.erase(std::remove_if(all.begin(), all.end(), [o](const auto &p) { return p.get() == o; }), all.end());
     return true;

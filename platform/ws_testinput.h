@@ -7,9 +7,10 @@
 
 #include <vector>
 
-/* The next wsFileDlg, once it shows, chooses `path` as a user typing it and
- * pressing the OK button would (the default suffix is added as then); a null
- * `path` cancels it instead. Used once. */
+/* The next wsFileDlg, once it shows, chooses `path` as a user would: typed
+ * into the name field, the OK button pressed (the default suffix is added
+ * as then) and Yes answered should it ask whether to replace a file. A name
+ * the dialog refuses cancels it; so does a null `path`. Used once. */
 void wsTestSetFileDlgAnswer(const char *path);
 /* How many file dialogs have been shown so far. */
 unsigned wsTestFileDlgCount(void);
