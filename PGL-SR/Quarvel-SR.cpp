@@ -17,6 +17,9 @@ double (&pos)[3] = view.pos;
 double (&rotAxis)[3] = view.rotAxis;
 double &angle = view.angle;
 
+viewSettings shownView;
+int clientWidth = 0, clientHeight = 0;
+
 HAB hab;
 HWND hwndFrame;
 HWND hwndClient;
@@ -35,13 +38,34 @@ void RequestPaint()
     wsPostMsg(hwndClient, WM_PAINT, 0, 0);
 }
 
+namespace {
+
+// A picture asked for by ViewChanged that has not been drawn yet: a burst of
+// pointer moves asks for one picture, not one each.
+bool viewPaintPending = false;
+
+} // namespace
+
+void ViewChanged()
+{
+    RotateDlgShowView();
+    if (viewPaintPending) return;
+    viewPaintPending = true;
+    RequestPaint();
+}
+
 MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_SIZE:
-        muboResize(int(wsLow(mp2)), int(wsHigh(mp2)));
+        clientWidth = int(wsLow(mp2));
+        clientHeight = int(wsHigh(mp2));
+        muboResize(clientWidth, clientHeight);
         return 0;
     case WM_PAINT:
+        // Whatever asked for it, this picture shows every change so far.
+        viewPaintPending = false;
+        shownView = view;
         picturePaint(&view);
         glbSwapBuffers(hab, hwnd);
         // Typed-value fields show what this picture showed.
@@ -55,6 +79,13 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_COMMAND:
         RunCommand(wsLow(mp1));
         return 0;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON3DOWN:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+    case WM_CHAR:
+        if (ViewInput(msg, mp1, mp2)) return 0;
+        return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
         wsAssociateHelpInstance(nullptr, hwndClient);
         wsDestroyHelpInstance(hwndHelp);
@@ -71,6 +102,8 @@ int QuarvelMain(int, char **)
     // The program shows its numbers over the picture from the start (the
     // "Readout" mark); the picture module's own start leaves them off.
     view.readout = 1;
+    shownView = view;
+    viewPaintPending = false;
     hab = wsInitialize(0);
     if (!hab) DisplayError("Unable to initialize PM.");
     HMQ hmq = wsCreateMsgQueue(hab, 0);
@@ -96,6 +129,8 @@ int QuarvelMain(int, char **)
     hwndMenu = wsWindowFromID(hwndFrame, FID_MENU);
     SWP swp{};
     wsQueryWindowPos(hwndClient, &swp);
+    clientWidth = swp.cx;
+    clientHeight = swp.cy;
 
     HelpInit();
 

@@ -8,11 +8,17 @@
 #define ID_QUARVEL 101
 
 /* Menu bar and commands. */
+#define IDM_FILE 1000
+#define IDM_SAVE_PICTURE 1001
+#define IDM_COPY_PICTURE 1002
+#define IDM_QUIT 1004
 #define IDM_CONTROL 1010
 #define IDM_TRANSLATE 1011
 #define IDM_ROTATE 1012
 #define IDM_TIME 1013
 #define IDM_SPEED 1014
+#define IDM_RESET_VIEW 1015
+#define IDM_RESET_TIME 1016
 #define IDM_OPTIONS 1020
 #define IDM_FRAME 1021
 #define IDM_FRAME_WORLD 1022
@@ -110,6 +116,17 @@
 /* Its help subtable, in the dialog's own id range. */
 #define HELP_SUB_SETVALUES 2530
 
+/* Save Picture. */
+#define DLG_SAVE_PICTURE 2601
+#define IDC_PIC_AS_SHOWN 2602
+#define IDC_PIC_OTHER 2603
+#define IDC_PIC_WIDTH_LABEL 2604
+#define IDC_PIC_WIDTH 2605
+#define IDC_PIC_HEIGHT_LABEL 2606
+#define IDC_PIC_HEIGHT 2607
+#define IDC_PIC_OK 2610
+#define IDC_PIC_CANCEL 2611
+
 /* Help table and its subtables. */
 #define HELP_TABLE 5001
 #define HELP_SUB_MAIN 5002
@@ -117,6 +134,7 @@
 #define HELP_SUB_ROTATE 5004
 #define HELP_SUB_TIME 5005
 #define HELP_SUB_SPEED 5006
+#define HELP_SUB_SAVE_PICTURE 5007
 
 #define PANEL_GENERAL 100
 

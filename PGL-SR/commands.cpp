@@ -6,6 +6,7 @@
 #include "Quarvel-SR.h"
 #include "setvalues.h"
 #include "tarv.h"
+#include "navigate.h"
 
 #include <iterator>
 
@@ -17,6 +18,7 @@ enum class Kind {
     Dialog,      // a new modeless control dialog, one more per selection
     Modal,       // the product information, until dismissed
     Help,        // a request to the help instance
+    Action,      // `set` alone: a picture, the camera or the time reset, quitting
 };
 
 struct Group {
@@ -59,6 +61,16 @@ void setReadout(int on) { view.readout = on; }
 void setLegend(int on) { view.legend = on; }
 void helpIndex(int) { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
 void helpPanel(int panel) { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(panel), HM_RESOURCEID); }
+void savePicture(int) { SavePicture(); }
+void copyPicture(int) { CopyPicture(); }
+// As the close button: the client hears WM_CLOSE, which ends the loop.
+void quit(int) { wsPostMsg(hwndClient, WM_CLOSE, 0, 0); }
+void resetView(int)
+{
+    viewResetCamera(&view);
+    RotateDlgShowView();
+}
+void resetTime(int) { view.localTime = 0.0; }
 
 struct Command {
     unsigned id;
@@ -104,6 +116,11 @@ const Command commands[] = {
     {IDM_REST_SHAPE, Kind::Toggle, setRestShape, setRestShape, 1, 0, nullptr, nullptr, true},
     {IDM_READOUT, Kind::Toggle, setReadout, setReadout, 1, 0, nullptr, nullptr, true},
     {IDM_LEGEND, Kind::Toggle, setLegend, setLegend, 1, 0, nullptr, nullptr, true},
+    {IDM_SAVE_PICTURE, Kind::Action, savePicture, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_COPY_PICTURE, Kind::Action, copyPicture, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_QUIT, Kind::Action, quit, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_RESET_VIEW, Kind::Action, resetView, nullptr, 0, 0, nullptr, nullptr, true},
+    {IDM_RESET_TIME, Kind::Action, resetTime, nullptr, 0, 0, nullptr, nullptr, true},
 };
 
 bool isMarked(unsigned id)
@@ -145,6 +162,7 @@ bool perform(const Command &c)
         wsDlgBox(HWND_DESKTOP, hwndClient, c.dlgProc, 0, unsigned(c.setArg), nullptr);
         return true;
     case Kind::Help:
+    case Kind::Action:
         c.set(c.setArg);
         return true;
     }

@@ -45,6 +45,25 @@ unsigned queryArm(HWND slider)
 // The dial's midpoint stands for no rotation; the same rule maps both ways.
 int dialToAngle(int value) { return value > 180 ? value - 180 : value + 180; }
 
+// An axis slider's arm for a component of the axis: truncated toward zero.
+// The sliders have no negative positions; a negative component (which only
+// the mouse makes) shows as 0 rather than wrapping round to the top.
+int axisArm(double component)
+{
+    const int arm = int(component);
+    return arm < 0 ? 0 : arm;
+}
+
+// The dial and the sliders of one Rotation Control show the current view.
+void showView(const RotateValues &v)
+{
+    const std::int16_t sAng = std::int16_t(angle);
+    wsSendMsg(v.hwndAngle, CSM_SETVALUE, MPARAM(unsigned(dialToAngle(sAng)) & 0xFFFFu), 0);
+    setArm(v.hwndX, axisArm(rotAxis[0]));
+    setArm(v.hwndY, axisArm(rotAxis[1]));
+    setArm(v.hwndZ, axisArm(rotAxis[2]));
+}
+
 // "x10 Scale" flips the step between 1 and 10; the box's own state is never read.
 void flipScale(StepValues &v) { v.scale = v.scale == 1.0 ? 10.0 : 1.0; }
 
@@ -137,11 +156,7 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         v.hwndY = wsWindowFromID(hwnd, IDC_RO_Y);
         v.hwndZ = wsWindowFromID(hwnd, IDC_RO_Z);
         wsSendMsg(v.hwndAngle, CSM_SETRANGE, 0, 360);
-        const std::int16_t sAng = std::int16_t(angle);
-        wsSendMsg(v.hwndAngle, CSM_SETVALUE, MPARAM(unsigned(dialToAngle(sAng)) & 0xFFFFu), 0);
-        setArm(v.hwndX, int(rotAxis[0]));
-        setArm(v.hwndY, int(rotAxis[1]));
-        setArm(v.hwndZ, int(rotAxis[2]));
+        showView(v);
         return 0;
     }
     case WM_CONTROL: {
@@ -168,6 +183,11 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     default:
         return wsDefDlgProc(hwnd, msg, mp1, mp2);
     }
+}
+
+void RotateDlgShowView()
+{
+    for (const auto &[hwnd, v] : rotateValues) showView(v);
 }
 
 MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)

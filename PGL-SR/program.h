@@ -31,6 +31,27 @@ void RunCommand(unsigned id);
 // Posts one paint request to the client window.
 void RequestPaint();
 
+// The settings of the picture on screen (taken at each paint), and the
+// client window's size in pixels (from each WM_SIZE).
+extern viewSettings shownView;
+extern int clientWidth, clientHeight;
+
+// The mouse and the keys in the picture (navigation.cpp): turns the
+// pointer, wheel and key messages into changes of the view; false for a
+// message it does not take.
+bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2);
+// After a change of the view: the open Rotation Controls show it, and one
+// picture follows (one for a burst of changes, not one each).
+void ViewChanged();
+// Every open Rotation Control shows the current angle and axis.
+void RotateDlgShowView();
+
+// The File menu's pictures (pictures.cpp): the picture on screen, or one of
+// its scene at another size, to a PNG file or to the clipboard.
+void SavePicture();
+void CopyPicture();
+MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+
 MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);

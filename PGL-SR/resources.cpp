@@ -11,11 +11,20 @@ namespace {
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 const wsMenuItem menu[] = {
+    {IDM_FILE, 0, WS_MENU_SUBMENU, "~File", false},
+    {IDM_SAVE_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Save Picture...\tCtrl+S", false},
+    {IDM_COPY_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Copy Picture\tCtrl+Shift+C", false},
+    {0, IDM_FILE, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_QUIT, IDM_FILE, WS_MENU_COMMAND, "~Quit\tCtrl+Q", false},
     {IDM_CONTROL, 0, WS_MENU_SUBMENU, "~Control", false},
     {IDM_TRANSLATE, IDM_CONTROL, WS_MENU_COMMAND, "~Translate...", false},
     {IDM_ROTATE, IDM_CONTROL, WS_MENU_COMMAND, "~Rotate...", false},
     {IDM_TIME, IDM_CONTROL, WS_MENU_COMMAND, "T~ime...", false},
     {IDM_SPEED, IDM_CONTROL, WS_MENU_COMMAND, "~Speed...", false},
+    {IDM_SET_VALUES, IDM_CONTROL, WS_MENU_COMMAND, "Set Va~lues...", false},
+    {0, IDM_CONTROL, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_RESET_VIEW, IDM_CONTROL, WS_MENU_COMMAND, "Reset ~View\tHome", false},
+    {IDM_RESET_TIME, IDM_CONTROL, WS_MENU_COMMAND, "Reset Ti~me", false},
     {IDM_OPTIONS, 0, WS_MENU_SUBMENU, "~Options", false},
     {IDM_FRAME, IDM_OPTIONS, WS_MENU_SUBMENU, "~Frame", false},
     {IDM_FRAME_WORLD, IDM_FRAME, WS_MENU_COMMAND, "~World", true},
@@ -41,9 +50,8 @@ const wsMenuItem menu[] = {
     {IDM_HELP_USING, IDM_HELP, WS_MENU_COMMAND, "~Using help", false},
     {0, IDM_HELP, WS_MENU_SEPARATOR, nullptr, false},
     {IDM_PRODUCT_INFO, IDM_HELP, WS_MENU_COMMAND, "~Product information", false},
-    // Typed values; the effect switches and the shape at rest; what is drawn
-    // over the picture. Each lies at the end of its menu.
-    {IDM_SET_VALUES, IDM_CONTROL, WS_MENU_COMMAND, "Set ~Values...", false},
+    // The effect switches and the shape at rest; what is drawn over the
+    // picture. Each lies at the end of its menu.
     {0, IDM_OPTIONS, WS_MENU_SEPARATOR, nullptr, false},
     {IDM_EFFECTS, IDM_OPTIONS, WS_MENU_SUBMENU, "~Effects", false},
     {IDM_CONTRACTION, IDM_EFFECTS, WS_MENU_COMMAND, "~Length contraction", true},
@@ -63,6 +71,10 @@ const wsAccel accels[] = {
     {AF_CHAR | AF_CONTROL, 'g', IDM_FOG},
     {AF_CHAR | AF_CONTROL, 'l', IDM_LOOP},
     {AF_CHAR | AF_CONTROL, 't', IDM_TEXTURE},
+    {AF_CHAR | AF_CONTROL, 's', IDM_SAVE_PICTURE},
+    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'c', IDM_COPY_PICTURE},
+    {AF_CHAR | AF_CONTROL, 'q', IDM_QUIT},
+    {AF_VIRTUALKEY, char(VK_HOME), IDM_RESET_VIEW},
 };
 
 const wsControl translateControls[] = {
@@ -125,6 +137,17 @@ const wsControl setValuesControls[] = {
     {WS_CTL_PUSHBUTTON, IDC_SV_CANCEL, "Cancel", 134, 5, 44, 14, 0, false},
 };
 
+const wsControl savePictureControls[] = {
+    {WS_CTL_DEFBUTTON, IDC_PIC_OK, "OK", 38, 6, 40, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_PIC_CANCEL, "Cancel", 92, 6, 40, 14, 0, false},
+    {WS_CTL_AUTORADIO, IDC_PIC_AS_SHOWN, "~As shown", 8, 62, 154, 10, 0, true},
+    {WS_CTL_AUTORADIO, IDC_PIC_OTHER, "~Other size:", 8, 48, 154, 10, 0, false},
+    {WS_CTL_TEXT, IDC_PIC_WIDTH_LABEL, "Width", 20, 32, 26, 8, 0, true},
+    {WS_CTL_SPINBUTTON, IDC_PIC_WIDTH, nullptr, 46, 30, 38, 12, 3840, true},
+    {WS_CTL_TEXT, IDC_PIC_HEIGHT_LABEL, "Height", 92, 32, 26, 8, 0, true},
+    {WS_CTL_SPINBUTTON, IDC_PIC_HEIGHT, nullptr, 120, 30, 38, 12, 2160, true},
+};
+
 const wsDialogTemplate dialogs[] = {
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
     {DLG_ROTATE, "Rotation Control", 212, 0, 89, 131, rotateControls, COUNT(rotateControls)},
@@ -132,6 +155,7 @@ const wsDialogTemplate dialogs[] = {
     {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, COUNT(speedControls)},
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, COUNT(prodInfoControls)},
     {DLG_SETVALUES, "Set Values", 40, 40, 196, 100, setValuesControls, COUNT(setValuesControls)},
+    {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 170, 80, savePictureControls, COUNT(savePictureControls)},
 };
 
 const wsHelpSubItem mainHelp[] = {
@@ -142,6 +166,8 @@ const wsHelpSubItem mainHelp[] = {
     {IDM_SET_VALUES, 449},      {IDM_EFFECTS, 440},      {IDM_CONTRACTION, 441}, {IDM_LIGHT_DELAY, 442},
     {IDM_DOPPLER_COLOURS, 443}, {IDM_EXACT_DOPPLER, 444}, {IDM_SEARCHLIGHT, 445}, {IDM_REST_SHAPE, 446},
     {IDM_READOUT, 447},         {IDM_LEGEND, 448},
+    {IDM_FILE, 500},    {IDM_SAVE_PICTURE, 510}, {IDM_COPY_PICTURE, 520}, {IDM_QUIT, 540},
+    {IDM_RESET_VIEW, 250}, {IDM_RESET_TIME, 260},
 };
 const wsHelpSubItem translateHelp[] = {
     {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},
@@ -156,6 +182,9 @@ const wsHelpSubItem timeHelp[] = {
 const wsHelpSubItem speedHelp[] = {
     {IDC_SP_BAR, 241},
 };
+const wsHelpSubItem savePictureHelp[] = {
+    {IDC_PIC_AS_SHOWN, 511}, {IDC_PIC_OTHER, 512}, {IDC_PIC_WIDTH, 513}, {IDC_PIC_HEIGHT, 513},
+};
 
 const wsHelpSubItem setValuesHelp[] = {
     {IDC_SV_SPEED, 401},    {IDC_SV_TIME, 402},     {IDC_SV_CAMERA_X, 403}, {IDC_SV_CAMERA_Y, 403},
@@ -169,6 +198,7 @@ const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_TIME, timeHelp, COUNT(timeHelp)},
     {HELP_SUB_SPEED, speedHelp, COUNT(speedHelp)},
     {HELP_SUB_SETVALUES, setValuesHelp, COUNT(setValuesHelp)},
+    {HELP_SUB_SAVE_PICTURE, savePictureHelp, COUNT(savePictureHelp)},
 };
 
 // The icon's images, smallest first, drawn when the program is built.
@@ -182,6 +212,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_TIME, HELP_SUB_TIME, 230},
     {DLG_SPEED, HELP_SUB_SPEED, 240},
     {DLG_SETVALUES, HELP_SUB_SETVALUES, 449},
+    {DLG_SAVE_PICTURE, HELP_SUB_SAVE_PICTURE, 510},
 };
 
 } // namespace

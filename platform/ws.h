@@ -92,6 +92,81 @@ enum : unsigned {
     FID_MENU = 0x8005,
 };
 
+/* ---- Pointer and keyboard ---------------------------------------------- */
+/* Posted to the client window: the pointer's messages while it is over the
+ * client (or, once a button went down there, until the last one comes up),
+ * WM_CHAR for the keys pressed while the frame is active that no menu,
+ * accelerator or help key took.
+ *
+ * Pointer messages: mp1 = wsMP2(x, y), the pointer in the client's pixels
+ * counted from its lower-left corner with y up, each a signed 16-bit value
+ * (read with wsShortLow/wsShortHigh: a drag may leave the window);
+ * mp2 = wsMP2(buttons, keys): the buttons held once the message's own press
+ * or release is done (WS_BUTTON1 | WS_BUTTON2 | WS_BUTTON3) and the keys
+ * held (KC_SHIFT | KC_CTRL | KC_ALT). */
+enum : unsigned {
+    WM_MOUSEMOVE = 0x0070,
+    WM_BUTTON1DOWN = 0x0071, /* left button */
+    WM_BUTTON1UP = 0x0072,
+    WM_BUTTON2DOWN = 0x0074, /* right button */
+    WM_BUTTON2UP = 0x0075,
+    WM_BUTTON3DOWN = 0x0077, /* middle button */
+    WM_BUTTON3UP = 0x0078,
+    /* mp1 = wsMP2(KC_* flags, repeat count); mp2 = wsMP2(character, VK_* code):
+       the character (with KC_CHAR; Latin-1) and/or the virtual key (with
+       KC_VIRTUALKEY). KC_KEYUP marks a release, KC_PREVDOWN a key held down
+       and repeating. */
+    WM_CHAR = 0x007A,
+    /* This layer's own: mp1 as for the pointer messages; mp2 = wsMP2(turn,
+       keys), turn a signed 16-bit count of eighths of a degree of the wheel,
+       120 for one notch, positive when turned away from the user. */
+    WM_MOUSEWHEEL = 0x007E,
+};
+enum : unsigned { WS_BUTTON1 = 0x0001, WS_BUTTON2 = 0x0002, WS_BUTTON3 = 0x0004 };
+enum : unsigned {
+    KC_CHAR = 0x0001,
+    KC_VIRTUALKEY = 0x0002,
+    KC_SHIFT = 0x0008,
+    KC_CTRL = 0x0010,
+    KC_ALT = 0x0020,
+    KC_KEYUP = 0x0040,
+    KC_PREVDOWN = 0x0080,
+};
+/* Virtual keys, in WM_CHAR and in accelerators marked AF_VIRTUALKEY. */
+enum : unsigned {
+    VK_BACKSPACE = 0x05,
+    VK_TAB = 0x06,
+    VK_NEWLINE = 0x08, /* Enter, Return */
+    VK_ESC = 0x0F,
+    VK_SPACE = 0x10,
+    VK_PAGEUP = 0x11,
+    VK_PAGEDOWN = 0x12,
+    VK_END = 0x13,
+    VK_HOME = 0x14,
+    VK_LEFT = 0x15,
+    VK_UP = 0x16,
+    VK_RIGHT = 0x17,
+    VK_DOWN = 0x18,
+    VK_INSERT = 0x1A,
+    VK_DELETE = 0x1B,
+};
+/* The signed 16-bit halves of a parameter (pointer positions, wheel turns). */
+inline int wsShortLow(MPARAM mp) { return int(std::int16_t(std::uint16_t(mp & 0xFFFFu))); }
+inline int wsShortHigh(MPARAM mp) { return int(std::int16_t(std::uint16_t((mp >> 16) & 0xFFFFu))); }
+
+/* ---- Radio buttons, spin buttons, control texts ------------------------- */
+enum : unsigned {
+    BM_QUERYCHECK = 0x0124,     /* result: 1 when the radio button is checked, else 0 */
+    BM_SETCHECK = 0x0125,       /* mp1 = 1 to check (the others of its group clear), 0 to clear */
+    SPBM_QUERYVALUE = 0x0205,   /* mp1 = address of an int32_t to fill; result 1 */
+    SPBM_SETLIMITS = 0x0207,    /* mp1 = upper limit, mp2 = lower limit (the value is kept within) */
+    SPBM_SETCURRENTVALUE = 0x0208, /* mp1 = value, kept within the limits */
+    SPBN_CHANGE = 0x020D,       /* notification: the value changed at the user's hand */
+};
+/* A control's text (button, check box, radio button, static text) or a
+   frame's or dialog's title. */
+bool wsSetWindowText(HWND hwnd, const char *text);
+
 /* glbChooseConfig attribute list entries. */
 enum { PGL_None = 0, PGL_RGBA = 4, PGL_DOUBLEBUFFER = 5 };
 
@@ -128,6 +203,9 @@ struct wsMenuItem {
     bool checked;     /* initial check mark */
 };
 enum : unsigned { AF_CHAR = 0x0001, AF_CONTROL = 0x0010 };
+/* With AF_VIRTUALKEY `key` is a VK_* code instead of a character; AF_SHIFT
+   asks for Shift held too. */
+enum : unsigned { AF_VIRTUALKEY = 0x0002, AF_SHIFT = 0x0008 };
 struct wsAccel {
     unsigned flags;   /* AF_CHAR | AF_CONTROL: the character typed with Ctrl; an entry without AF_CHAR is ignored */
     char key;
@@ -145,6 +223,11 @@ enum wsControlKind {
     WS_CTL_HSLIDER,     /* horizontal slider, `data` increments, 0 at the left */
     WS_CTL_DIAL,        /* circular dial, full circle, point-select; WM_CONTROL(id, CSN_CHANGED) */
     WS_CTL_ENTRY,       /* single-line entry field, `data` characters at most (0: 32); EM_SETTEXT, EM_QUERYTEXT */
+    WS_CTL_AUTORADIO,   /* radio button, checks itself and clears the others of its group (the
+                           radio buttons in a row, a new group at `group`); a click gives
+                           WM_CONTROL(id, BN_CLICKED) */
+    WS_CTL_SPINBUTTON,  /* whole number in a field with up and down arrows, from 0 to `data` until
+                           SPBM_SETLIMITS; typing or spinning gives WM_CONTROL(id, SPBN_CHANGE) */
 };
 /* Positions and sizes in dialog units, origin at the lower-left corner of
    the dialog's client area, y up. */
@@ -153,8 +236,8 @@ struct wsControl {
     unsigned id;
     const char *text; /* nullptr: none */
     int x, y, cx, cy;
-    unsigned data;    /* slider increments or icon id; 0 otherwise */
-    bool group;       /* ignored: Tab visits every control that takes the focus, in template order */
+    unsigned data;    /* slider increments, icon id or a spin button's upper limit; 0 otherwise */
+    bool group;       /* starts a new group of radio buttons; otherwise ignored (Tab visits every control that takes the focus, in template order) */
 };
 struct wsDialogTemplate {
     unsigned id;
@@ -320,6 +403,63 @@ HGC glbCreateContext(HAB hab, PVISUALCONFIG config,
 /* Afterwards every OpenGL call of the thread draws into `hwnd`'s back buffer. */
 bool glbMakeCurrent(HAB hab, HGC hgc, HWND hwnd);
 bool glbSwapBuffers(HAB hab, HWND hwnd);
+
+/* ---- Pictures off screen, picture files, clipboard ---------------------- */
+
+/* The client window's picture as drawn since the last swap (its back
+ * buffer): red, green, blue bytes, rows from the top, width x height of its
+ * last WM_SIZE. A picture drawn again into the back buffer and read here has
+ * the very pixels that the screen showed after the last swap of the same
+ * drawing; nothing of it is shown until the next swap. */
+bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb);
+
+/* A picture drawn off screen: a framebuffer of its own (8 bits a colour
+ * channel and a depth buffer of as many bits as the window's) in the OpenGL
+ * context that is current on a client window, so the scene's textures and
+ * display lists are there. It is the same scene as the window would show,
+ * but not always to the pixel: drivers may run a window's rows the other way
+ * up, so that a pixel on the very edge of a triangle falls to the other side.
+ * Order of use, all in one handler:
+ *   HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
+ *   set the viewport and projection for width x height, draw;
+ *   glbReadOffscreen(hab, off, rgb);      width * height * 3 bytes
+ *   glbDestroyOffscreen(hab, off);        drawing goes to the window again
+ * and then set the viewport and projection back for the window. */
+typedef struct wsOffscreen *HOFFSCREEN;
+/* Null when the context cannot make a framebuffer that large. */
+HOFFSCREEN glbCreateOffscreen(HAB hab, HWND client, int width, int height);
+/* The picture as red, green, blue bytes, rows from the top, no padding. */
+bool glbReadOffscreen(HAB hab, HOFFSCREEN off, unsigned char *rgb);
+bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off);
+
+/* Writes a width x height picture (red, green, blue bytes, rows from the top)
+ * to `path` as PNG, safely: into a new file beside it, renamed over `path`
+ * only once complete, so a failure leaves `path` as it was and nothing else
+ * behind. On failure returns false with the reason in `reason` (a short
+ * sentence without a full stop, cut to `reasonSize`). */
+bool wsSavePicture(const char *path, int width, int height, const unsigned char *rgb, char *reason,
+                   std::size_t reasonSize);
+/* Puts the picture on the clipboard, as an image other programs can paste. */
+bool wsCopyPicture(int width, int height, const unsigned char *rgb);
+
+/* ---- File dialog ---------------------------------------------------------- */
+
+enum : unsigned { FDS_CENTER = 0x0001, FDS_OPEN_DIALOG = 0x0100, FDS_SAVEAS_DIALOG = 0x0800 };
+enum : int { DID_OK = 1, DID_CANCEL = 2 };
+enum : std::size_t { WS_MAXPATH = 4096 };
+struct FILEDLG {
+    unsigned cbSize;              /* sizeof(FILEDLG) */
+    unsigned fl;                  /* FDS_SAVEAS_DIALOG (asks before replacing a file) or FDS_OPEN_DIALOG */
+    int lReturn;                  /* out: DID_OK when a file was chosen, else DID_CANCEL */
+    const char *pszTitle;         /* the dialog's title */
+    const char *pszIType;         /* the one file type offered, as "PNG picture (*.png)"; null: any file */
+    const char *pszDefaultSuffix; /* added to a name typed without one, as "png"; null: none */
+    char szFullFile[WS_MAXPATH];  /* in: the folder and/or file name to start from (a name alone: in the
+                                     user's pictures folder, else the home folder); out: the chosen file */
+};
+/* The file dialog, modal to `owner`'s frame; posted messages keep being
+ * handled while it is up. False when it could not be shown. */
+bool wsFileDlg(HWND parent, HWND owner, FILEDLG *fild);
 
 /* ---- Help --------------------------------------------------------------- */
 

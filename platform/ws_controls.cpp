@@ -4,14 +4,19 @@
 // procedure at once; values set by the program notify nobody.
 #include "ws_internal.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDial>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cstdint>
@@ -138,6 +143,38 @@ MRESULT queryText(const QLineEdit *e, MPARAM size, MPARAM buffer)
     return MRESULT(text.size());
 }
 
+// Radio buttons in a row form a group, until one starts a new one.
+QWidget *makeRadio(ControlWin *c, const wsControl &src, QWidget *parent)
+{
+    auto *b = new QRadioButton(label(src.text), parent);
+    b->setAutoExclusive(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+    DialogWin *d = c->dialog;
+    QButtonGroup *group = nullptr;
+    if (!src.group && d->controls.size() >= 2) {
+        const ControlWin *before = d->controls[d->controls.size() - 2];
+        if (before->ctlKind == WS_CTL_AUTORADIO)
+            if (auto *r = qobject_cast<QRadioButton *>(before->widget.data())) group = r->group();
+    }
+    if (!group) group = new QButtonGroup(parent);
+    group->setExclusive(true);
+    group->addButton(b);
+    QObject::connect(b, &QRadioButton::clicked, b, [c] { notify(c, BN_CLICKED, MPARAM(c)); });
+    c->widget = b;
+    return b;
+}
+
+QWidget *makeSpin(ControlWin *c, const wsControl &src, QWidget *parent)
+{
+    auto *s = new QSpinBox(parent);
+    s->setRange(0, int(std::min(src.data, 0x7FFFFFFFu)));
+    s->setFocusPolicy(Qt::StrongFocus);
+    s->setAlignment(Qt::AlignRight);
+    QObject::connect(s, &QSpinBox::valueChanged, s, [c](int v) { notify(c, SPBN_CHANGE, MPARAM(unsigned(v))); });
+    c->widget = s;
+    return s;
+}
+
 } // namespace
 
 QIcon programIcon()
@@ -214,6 +251,8 @@ ControlWin *createControl(DialogWin *d, const wsControl &src, QWidget *parent)
     case WS_CTL_HSLIDER: outer = makeSlider(c, src, parent); break;
     case WS_CTL_DIAL: outer = makeDial(c, src, parent); break;
     case WS_CTL_ENTRY: outer = makeEntry(c, src, parent); break;
+    case WS_CTL_AUTORADIO: outer = makeRadio(c, src, parent); break;
+    case WS_CTL_SPINBUTTON: outer = makeSpin(c, src, parent); break;
     }
     if (!c->widget) c->widget = outer;
     c->outer = outer;
@@ -225,7 +264,36 @@ MRESULT controlMessage(ControlWin *c, unsigned msg, MPARAM mp1, MPARAM mp2)
     auto *slider = qobject_cast<QSlider *>(c->widget.data());
     auto *dial = qobject_cast<QDial *>(c->widget.data());
     auto *entry = qobject_cast<QLineEdit *>(c->widget.data());
+    auto *radio = qobject_cast<QRadioButton *>(c->widget.data());
+    auto *spin = qobject_cast<QSpinBox *>(c->widget.data());
     switch (msg) {
+    case BM_QUERYCHECK: return radio && radio->isChecked() ? 1 : 0;
+    case BM_SETCHECK: {
+        if (!radio) return 0;
+        const QSignalBlocker quiet(radio);
+        QButtonGroup *group = radio->group();
+        // An exclusive group keeps one button checked: clearing needs it loosened.
+        if (!mp1 && group) group->setExclusive(false);
+        radio->setChecked(mp1 != 0); // checking clears the others of its group
+        if (!mp1 && group) group->setExclusive(true);
+        return 1;
+    }
+    case SPBM_SETLIMITS: {
+        if (!spin) return 0;
+        const QSignalBlocker quiet(spin);
+        spin->setRange(int(std::int32_t(mp2)), int(std::int32_t(mp1)));
+        return 1;
+    }
+    case SPBM_SETCURRENTVALUE: {
+        if (!spin) return 0;
+        const QSignalBlocker quiet(spin);
+        spin->setValue(int(std::int32_t(mp1)));
+        return 1;
+    }
+    case SPBM_QUERYVALUE:
+        if (!spin || !mp1) return 0;
+        *reinterpret_cast<std::int32_t *>(mp1) = std::int32_t(spin->value());
+        return 1;
     case SLM_QUERYSLIDERINFO:
         if (!slider || wsLow(mp1) != SMA_SLIDERARMPOSITION || wsHigh(mp1) != SMA_INCREMENTVALUE) return 0;
         return MRESULT(unsigned(slider->value()) & 0xFFFFu);
@@ -275,3 +343,33 @@ ControlWin *controlOfWidget(const QWidget *w)
 }
 
 } // namespace ws
+
+using namespace ws;
+
+bool wsSetWindowText(HWND hwnd, const char *text)
+{
+    wsWindow *w = live(hwnd);
+    if (!w) return false;
+    const QString t = QString::fromUtf8(text ? text : "");
+    switch (w->kind) {
+    case Kind::Control: {
+        auto *c = static_cast<ControlWin *>(w);
+        if (auto *b = qobject_cast<QAbstractButton *>(c->widget.data())) {
+            b->setText(label(text));
+            return true;
+        }
+        if (auto *l = qobject_cast<QLabel *>(c->widget.data())) {
+            l->setText(label(text));
+            return true;
+        }
+        return false;
+    }
+    case Kind::Frame:
+        if (QMainWindow *f = static_cast<FrameWin *>(w)->widget) f->setWindowTitle(t);
+        return true;
+    case Kind::Dialog:
+        if (QDialog *d = static_cast<DialogWin *>(w)->widget) d->setWindowTitle(t);
+        return true;
+    default: return false;
+    }
+}

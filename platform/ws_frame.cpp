@@ -9,9 +9,12 @@
 #include <QDialog>
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 namespace ws {
 
@@ -28,6 +31,15 @@ protected:
     {
         e->ignore();
         if (f_->alive) deliver(f_, WM_CLOSE, 0, 0);
+    }
+    // Keys that no menu, accelerator or help key took go to the client.
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!f_->alive || !keyEvent(f_->client, e)) QMainWindow::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        if (!f_->alive || !keyEvent(f_->client, e)) QMainWindow::keyReleaseEvent(e);
     }
 
 private:
@@ -60,6 +72,20 @@ protected:
         c_->height = h;
         deliver(c_, WM_SIZE, old, wsMP2(unsigned(w), unsigned(h)));
         if (c_->alive && (c_->classStyle & CS_SIZEREDRAW)) invalidate(c_);
+    }
+    // The pointer over the picture, and keys should the surface ever hold
+    // the keyboard itself, go to the client's procedure.
+    void mousePressEvent(QMouseEvent *e) override { pointerEvent(c_, e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { pointerEvent(c_, e); }
+    void mouseMoveEvent(QMouseEvent *e) override { pointerEvent(c_, e); }
+    void wheelEvent(QWheelEvent *e) override { ws::wheelEvent(c_, e); }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!keyEvent(c_, e)) QWindow::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        if (!keyEvent(c_, e)) QWindow::keyReleaseEvent(e);
     }
 
 private:

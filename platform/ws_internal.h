@@ -22,8 +22,12 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
+class QKeySequence;
 class QMenu;
+class QMouseEvent;
 class QOpenGLContext;
+class QWheelEvent;
 
 namespace ws {
 
@@ -224,5 +228,19 @@ void destroyHelp(wsWindow *h);
 int contextPanel(wsWindow *h, unsigned windowId, unsigned item);
 void installHelpKeys();
 QWidget *helpWindow(wsWindow *h);
+
+// ---- pointer and keyboard (ws_input.cpp)
+// Post the client its WM_BUTTON*/WM_MOUSEMOVE, WM_MOUSEWHEEL or WM_CHAR;
+// false when the event makes no message (the caller passes it on).
+bool pointerEvent(ClientWin *c, const QMouseEvent *e);
+bool wheelEvent(ClientWin *c, const QWheelEvent *e);
+bool keyEvent(ClientWin *c, const QKeyEvent *e);
+// The keys of an accelerator; empty when it names no key this layer knows.
+QKeySequence acceleratorKeys(const wsAccel &acc);
+
+// ---- file dialog (ws_filedlg.cpp)
+// The next file dialog's scripted answer (test hook), and how many were shown.
+void setFileDlgAnswer(const char *path);
+unsigned fileDlgCount();
 
 } // namespace ws

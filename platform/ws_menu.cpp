@@ -108,9 +108,8 @@ void installAccelerators(FrameWin *f, QMainWindow *mw, unsigned resId)
     if (!res || res->menuId != resId || !res->accels) return;
     for (std::size_t i = 0; i < res->accelCount; ++i) {
         const wsAccel &acc = res->accels[i];
-        if (!(acc.flags & AF_CHAR)) continue;
-        const QString key = QString(QChar(acc.key).toUpper());
-        const QKeySequence seq((acc.flags & AF_CONTROL) ? QStringLiteral("Ctrl+") + key : key);
+        const QKeySequence seq = acceleratorKeys(acc);
+        if (seq.isEmpty()) continue;
         auto *a = new QAction(mw);
         a->setShortcut(seq);
         a->setShortcutContext(Qt::WindowShortcut);

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSpinBox>
 
 using namespace ws;
 
@@ -52,6 +53,7 @@ void wsTestUserSetValue(HWND control, int value)
 {
     auto *c = liveAs<ControlWin>(control, Kind::Control);
     if (auto *s = c ? qobject_cast<QAbstractSlider *>(c->widget.data()) : nullptr) s->setValue(value);
+    if (auto *s = c ? qobject_cast<QSpinBox *>(c->widget.data()) : nullptr) s->setValue(value);
 }
 
 bool wsTestIsChecked(HWND control)
@@ -65,6 +67,7 @@ int wsTestValue(HWND control)
 {
     auto *c = liveAs<ControlWin>(control, Kind::Control);
     auto *s = c ? qobject_cast<QAbstractSlider *>(c->widget.data()) : nullptr;
+    if (auto *spin = c ? qobject_cast<QSpinBox *>(c->widget.data()) : nullptr) return spin->value();
     return s ? s->value() : 0;
 }
 

@@ -43,9 +43,11 @@ int wsTestContextHelpPanel(HWND help, unsigned windowId, unsigned item);
 HWND wsTestLastDialog(void);
 /* As a user's click on a button or check box (notifications included). */
 void wsTestClick(HWND control);
-/* As a user moving a slider's arm or turning a dial to `value`. */
+/* As a user moving a slider's arm, turning a dial or typing into a spin
+   button to `value`. */
 void wsTestUserSetValue(HWND control, int value);
-/* Current check state of a check box; current value of a slider or dial. */
+/* Current check state of a check box or radio button; current value of a
+   slider, dial or spin button. */
 bool wsTestIsChecked(HWND control);
 int wsTestValue(HWND control);
 bool wsTestIsVisible(HWND hwnd);

@@ -32,6 +32,8 @@ const wsMenuItem menu[] = {
 const wsAccel accels[] = {
     {AF_CHAR | AF_CONTROL, 'm', M_MARK},
     {AF_CHAR | AF_CONTROL, 'g', M_GRID},
+    {AF_VIRTUALKEY, char(VK_END), M_OPEN},
+    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'm', M_EXIT},
 };
 
 const wsControl sampleControls[] = {
@@ -55,11 +57,22 @@ const wsControl narrowControls[] = {
     {WS_CTL_DEFBUTTON, C_NARROW_OK, "OK", 5, 5, 30, 14, 0, false},
 };
 
+// Two groups of radio buttons (A, B, then C, D) and a spin button up to 500.
+const wsControl choiceControls[] = {
+    {WS_CTL_DEFBUTTON, C_CHOICE_OK, "OK", 5, 5, 40, 14, 0, false},
+    {WS_CTL_AUTORADIO, C_RADIO_A, "~Alpha", 5, 60, 60, 10, 0, true},
+    {WS_CTL_AUTORADIO, C_RADIO_B, "~Beta", 5, 48, 60, 10, 0, false},
+    {WS_CTL_AUTORADIO, C_RADIO_C, "~Gamma", 70, 60, 60, 10, 0, true},
+    {WS_CTL_AUTORADIO, C_RADIO_D, "~Delta", 70, 48, 60, 10, 0, false},
+    {WS_CTL_TEXT, C_CHOICE_TEXT, "Count", 5, 30, 30, 8, 0, true},
+    {WS_CTL_SPINBUTTON, C_SPIN, nullptr, 40, 28, 50, 12, 500, true},
+};
 const wsDialogTemplate dialogs[] = {
     {DLG_SAMPLE, "Sample Dialog", 20, 30, 180, 120, sampleControls, std::size(sampleControls)},
     {DLG_NOHELP, "No Help Dialog", 10, 10, 80, 30, noHelpControls, std::size(noHelpControls)},
     {DLG_OFFSCREEN, "Far Away", -5000, -5000, 50, 25, offscreenControls, std::size(offscreenControls)},
     {DLG_NARROW, "A Title Far Wider Than Its Dialog", 10, 10, 40, 25, narrowControls, std::size(narrowControls)},
+    {DLG_CHOICE, "Choices", 10, 10, 140, 80, choiceControls, std::size(choiceControls)},
 };
 
 const wsHelpSubItem frameHelp[] = {{M_FILE, 1010}, {M_VIEW, 1020}, {M_ZOOM, 1021}, {M_GRID, 1024}};

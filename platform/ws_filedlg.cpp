@@ -1,0 +1,108 @@
+// The file dialog: Qt's own (not the desktop's), so that it looks and
+// behaves the same everywhere and runs in the layer's modal loop, which
+// keeps handling posted messages while it is up.
+#include "ws_internal.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace ws {
+
+namespace {
+
+// What the next file dialog is to be answered with (test hook): a path to
+// choose, or nothing to cancel.
+std::optional<std::optional<std::string>> &answer()
+{
+    static auto *a = new std::optional<std::optional<std::string>>;
+    return *a;
+}
+
+unsigned shown = 0;
+
+} // namespace
+
+unsigned fileDlgCount() { return shown; }
+
+void setFileDlgAnswer(const char *path)
+{
+    answer() = path ? std::optional<std::string>(path) : std::optional<std::string>();
+}
+
+} // namespace ws
+
+using namespace ws;
+
+bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
+{
+    if (!fild || !haveApp()) return false;
+    fild->lReturn = DID_CANCEL;
+    FrameWin *f = frameOf(live(owner));
+    QFileDialog dlg(f ? f->widget.data() : nullptr, QString::fromUtf8(fild->pszTitle ? fild->pszTitle : ""));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const bool save = (fild->fl & FDS_SAVEAS_DIALOG) != 0;
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (fild->pszIType) dlg.setNameFilter(QString::fromUtf8(fild->pszIType));
+    if (fild->pszDefaultSuffix) dlg.setDefaultSuffix(QString::fromUtf8(fild->pszDefaultSuffix));
+    const QString start = QString::fromUtf8(fild->szFullFile, int(strnlen(fild->szFullFile, WS_MAXPATH)));
+    if (!start.isEmpty()) {
+        QFileInfo info(start);
+        // A name alone is offered in the user's pictures folder.
+        if (info.isRelative()) {
+            const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+            info = QFileInfo(QDir(QFileInfo(pictures).isDir() ? pictures : QDir::homePath()), start);
+        }
+        if (info.isDir()) {
+            dlg.setDirectory(info.absoluteFilePath());
+        } else {
+            dlg.setDirectory(info.absolutePath());
+            dlg.selectFile(info.fileName());
+        }
+    }
+    std::optional<std::optional<std::string>> scripted = answer();
+    answer().reset();
+    dlg.setWindowModality(Qt::ApplicationModal);
+    bool closed = false;
+    QObject::connect(&dlg, &QDialog::finished, &dlg, [&closed] { closed = true; });
+    dlg.show();
+    ++shown;
+    modalLoop([&closed] { return closed; }, [&dlg, &scripted] {
+        if (!scripted) return;
+        if (!*scripted) {
+            dlg.reject();
+            return;
+        }
+        // As a user: the path typed into the name field, the Save button,
+        // and Yes should the dialog ask whether to replace a file.
+        const QString path = QString::fromStdString(**scripted);
+        if (auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dlg.selectFile(path);
+        QTimer::singleShot(0, &dlg, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes)) yes->click();
+        });
+        static_cast<QDialog &>(dlg).accept(); // the Save button's slot: checks and takes the name
+        if (dlg.isVisible()) dlg.reject();    // a name it refused: as if cancelled
+    });
+    if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return true;
+    const QByteArray chosen = QDir::toNativeSeparators(dlg.selectedFiles().first()).toUtf8();
+    if (std::size_t(chosen.size()) >= WS_MAXPATH) return true; // cannot be handed back: as if cancelled
+    std::memcpy(fild->szFullFile, chosen.constData(), std::size_t(chosen.size()));
+    fild->szFullFile[chosen.size()] = '\0';
+    fild->lReturn = DID_OK;
+    return true;
+}

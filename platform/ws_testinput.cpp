@@ -1,0 +1,47 @@
+// Test hooks of the pointer, keyboard, file dialog and clipboard services.
+#include "ws_testinput.h"
+
+#include "ws_internal.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+using namespace ws;
+
+void wsTestSetFileDlgAnswer(const char *path) { setFileDlgAnswer(path); }
+
+unsigned wsTestFileDlgCount(void) { return fileDlgCount(); }
+
+unsigned long wsTestNativeWindowId(HWND hwnd)
+{
+    wsWindow *w = live(hwnd);
+    if (!w) return 0;
+    switch (w->kind) {
+    case Kind::Frame:
+        if (QWidget *f = static_cast<FrameWin *>(w)->widget) return f->winId();
+        return 0;
+    case Kind::Client:
+        if (QWindow *c = static_cast<ClientWin *>(w)->window) return c->winId();
+        return 0;
+    case Kind::Dialog:
+        if (QWidget *d = static_cast<DialogWin *>(w)->widget) return d->winId();
+        return 0;
+    default: return 0;
+    }
+}
+
+bool wsTestClipboardPicture(int *width, int *height, std::vector<unsigned char> *rgb)
+{
+    if (!haveApp() || !QGuiApplication::clipboard()) return false;
+    const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) return false;
+    if (width) *width = image.width();
+    if (height) *height = image.height();
+    if (rgb) {
+        rgb->resize(std::size_t(image.width()) * std::size_t(image.height()) * 3);
+        for (int y = 0; y < image.height(); ++y)
+            std::copy_n(image.constScanLine(y), std::size_t(image.width()) * 3, rgb->data() + std::size_t(y) * std::size_t(image.width()) * 3);
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+/* Test hooks of the pointer, keyboard, file dialog and clipboard services
+ * (used by the test suites, never by the program). */
+#ifndef WS_TESTINPUT_H
+#define WS_TESTINPUT_H
+
+#include "ws.h"
+
+#include <vector>
+
+/* The next wsFileDlg, once it shows, chooses `path` as a user would: typed
+ * into the name field, the OK button pressed (the default suffix is added
+ * as then) and Yes answered should it ask whether to replace a file. A name
+ * the dialog refuses cancels it; so does a null `path`. Used once. */
+void wsTestSetFileDlgAnswer(const char *path);
+/* How many file dialogs have been shown so far. */
+unsigned wsTestFileDlgCount(void);
+/* The window system's own id of a frame, client or dialog (an X window id),
+ * for tools that send real input to it; 0 for other handles. */
+unsigned long wsTestNativeWindowId(HWND hwnd);
+/* The picture on the clipboard, as red, green, blue bytes with rows from the
+ * top; false when the clipboard holds no picture. */
+bool wsTestClipboardPicture(int *width, int *height, std::vector<unsigned char> *rgb);
+
+#endif /* WS_TESTINPUT_H */

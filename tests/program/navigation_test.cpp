@@ -1,0 +1,345 @@
+// Looking around in the real program with the real mouse and keyboard: the
+// events go through the X server (xdotool) to the program's windows, and the
+// view that results is judged by where the eye ends up and how it looks
+// (worked out by geometry from the drag or the key), by what the screen
+// shows, and by what the control dialogs show. Reset View brings back the
+// very first picture.
+#include "view_support.h"
+
+#include "Quarvel-SR.h"
+#include "tarv.h"
+
+#include <iterator>
+#include <string>
+
+using namespace scenario;
+using namespace view_support;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+double rad(double degrees) { return degrees * pi / 180.0; }
+
+// The picture's vertical field of view: a drag over the picture's whole
+// height turns the view by as much, so the scene stays under the pointer.
+constexpr double fieldOfView = 50.0;
+
+struct Vec {
+    double x, y, z;
+};
+// An upright eye turned `yawLeft` degrees to the left of -z, looking
+// `pitchUp` degrees above the horizon.
+Vec lookOf(double yawLeft, double pitchUp)
+{
+    return {-std::sin(rad(yawLeft)) * std::cos(rad(pitchUp)), std::sin(rad(pitchUp)),
+            -std::cos(rad(yawLeft)) * std::cos(rad(pitchUp))};
+}
+
+void expectLook(Vec want, double tol = 1e-9)
+{
+    const Eye e = eyeOfView();
+    EXPECT_NEAR(e.look[0], want.x, tol);
+    EXPECT_NEAR(e.look[1], want.y, tol);
+    EXPECT_NEAR(e.look[2], want.z, tol);
+}
+void expectEyeAt(Vec want, double tol = 1e-9)
+{
+    const Eye e = eyeOfView();
+    EXPECT_NEAR(e.at[0], want.x, tol);
+    EXPECT_NEAR(e.at[1], want.y, tol);
+    EXPECT_NEAR(e.at[2], want.z, tol);
+}
+
+const Vec startEye = {0.0, 12.5, 0.0};
+
+bool atStart()
+{
+    return pos[0] == 0.0 && pos[1] == -12.5 && pos[2] == 0.0 && rotAxis[0] == 0.0 && rotAxis[1] == 9.0 &&
+           rotAxis[2] == 0.0 && angle == 0.0;
+}
+
+// A drag with `button` held from (x0, y0) to (x1, y1) in the client's own
+// pixels (from its top-left corner, as xdotool counts), `keys` held down.
+bool drag(int button, int x0, int y0, int x1, int y1, const std::string &keys = "")
+{
+    const std::string c = clientId(), b = std::to_string(button);
+    std::string cmd;
+    if (!keys.empty()) cmd += "keydown " + keys + " ";
+    cmd += "mousemove --window " + c + " " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown " + b +
+           " mousemove --window " + c + " " + std::to_string(x1) + " " + std::to_string(y1) + " mouseup " + b;
+    if (!keys.empty()) cmd += " keyup " + keys;
+    return xdotool(cmd);
+}
+
+// Handles what the X server delivered until the view settles.
+void takeInput()
+{
+    wsTestProcessEvents(20);
+    quiet();
+}
+
+// The keyboard with the main window, as a click on its title would give it.
+void focusMain()
+{
+    xdotool("windowfocus --sync " + frameId());
+    wsTestProcessEvents(100);
+}
+
+} // namespace
+
+SCENARIO(LookingAround, ADragWithTheLeftButtonTurnsTheViewWithTheSceneUnderThePointer)
+{
+    const Picture first = shownPicture();
+    const double perPixel = fieldOfView / clientHeight;
+    // Right by 60 pixels: the scene goes right, the head turns left.
+    ASSERT_TRUE(drag(1, 200, 150, 260, 150));
+    ASSERT_TRUE(waitFor([] { return angle != 0.0; })) << "the drag did not turn the view";
+    takeInput();
+    expectEyeAt(startEye);
+    expectLook(lookOf(60 * perPixel, 0));
+    EXPECT_EQ(rotAxis[0], 0.0);
+    EXPECT_EQ(rotAxis[1], 9.0) << "a turn to the side keeps the axis upright";
+    EXPECT_EQ(rotAxis[2], 0.0);
+    const Picture turned = shownPicture();
+    EXPECT_FALSE(turned == first);
+    // Down by 40 pixels: the scene goes down, the eye looks up.
+    ASSERT_TRUE(drag(1, 260, 150, 260, 190));
+    takeInput();
+    expectEyeAt(startEye);
+    expectLook(lookOf(60 * perPixel, 40 * perPixel));
+    EXPECT_FALSE(shownPicture() == turned);
+}
+
+SCENARIO(LookingAround, MiddleAndShiftDragsSlideTheEyeWithTheSceneUnderThePointer)
+{
+    // The scene 25 units away stays under the pointer: a pixel is the
+    // height of the picture at that distance over its height in pixels.
+    const double perPixel = 2.0 * 25.0 * std::tan(rad(fieldOfView / 2.0)) / clientHeight;
+    ASSERT_TRUE(drag(2, 300, 200, 350, 200)); // xdotool's 2 is the middle button
+    ASSERT_TRUE(waitFor([] { return pos[0] != 0.0; })) << "the middle drag did not move the eye";
+    takeInput();
+    expectEyeAt({-50 * perPixel, 12.5, 0.0}, 1e-9);
+    expectLook({0, 0, -1});
+    ASSERT_TRUE(drag(1, 300, 200, 300, 170, "shift"));
+    takeInput();
+    // Up by 30 pixels: the scene goes up, the eye goes down.
+    expectEyeAt({-50 * perPixel, 12.5 - 30 * perPixel, 0.0}, 1e-9);
+    expectLook({0, 0, -1});
+    EXPECT_EQ(angle, 0.0) << "a slide turned the view";
+}
+
+SCENARIO(LookingAround, TheWheelMovesAlongTheLineOfSight)
+{
+    focusMain();
+    ASSERT_TRUE(xdotool("key --clearmodifiers Left")); // look 5 degrees to the left first
+    ASSERT_TRUE(waitFor([] { return angle != 0.0; }));
+    const Vec look = lookOf(5, 0);
+    struct Turn {
+        const char *name;
+        const char *clicks; // xdotool: 4 away from the user, 5 towards
+        double along;       // where the eye is then, along the look from the start
+    };
+    const Turn turns[] = {
+        {"one notch away", "click 4", 1.0},
+        {"two notches back", "click 5 click 5", -1.0},
+        {"with Ctrl ten times as far", "keydown ctrl click 4 keyup ctrl", 9.0},
+    };
+    for (const Turn &t : turns) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(xdotool("mousemove --window " + clientId() + " 320 240 " + t.clicks));
+        takeInput();
+        expectEyeAt({startEye.x + t.along * look.x, startEye.y + t.along * look.y, startEye.z + t.along * look.z},
+                    1e-9);
+        expectLook(look);
+    }
+}
+
+namespace {
+
+struct KeyStep {
+    const char *key; // as xdotool names it
+    Vec look;        // where the eye then looks,
+    Vec eye;         // and where it is
+};
+
+// Each key from the start view: the view as described, a new picture, and
+// Home (Reset View) brings back the very first picture.
+void stepEachKeyAndBack(const KeyStep *steps, std::size_t count)
+{
+    const Picture first = shownPicture();
+    focusMain();
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeyStep &k = steps[i];
+        SCOPED_TRACE(k.key);
+        ASSERT_TRUE(xdotool(std::string("key --clearmodifiers ") + k.key));
+        ASSERT_TRUE(waitFor([] { return !atStart(); })) << "the key changed nothing";
+        takeInput();
+        expectLook(k.look);
+        expectEyeAt(k.eye);
+        EXPECT_FALSE(shownPicture() == first) << "the picture did not change";
+        ASSERT_TRUE(xdotool("key --clearmodifiers Home"));
+        ASSERT_TRUE(waitFor(atStart)) << "Home did not reset the view";
+        EXPECT_TRUE(shownPicture() == first) << "Reset View does not give the first picture back";
+    }
+}
+
+} // namespace
+
+SCENARIO(LookingAround, ArrowKeysTurnTheViewAndHomeBringsBackTheFirstPicture)
+{
+    const double s = std::sin(rad(5)), c = std::cos(rad(5));
+    const KeyStep steps[] = {
+        {"Left", {-s, 0, -c}, startEye},
+        {"Right", {s, 0, -c}, startEye},
+        {"Up", {0, s, -c}, startEye},
+        {"Down", {0, -s, -c}, startEye},
+    };
+    stepEachKeyAndBack(steps, std::size(steps));
+}
+
+SCENARIO(LookingAround, ShiftArrowsAndPageKeysMoveTheEyeAndHomeBringsBackTheFirstPicture)
+{
+    const KeyStep steps[] = {
+        {"shift+Left", {0, 0, -1}, {-1, 12.5, 0}},
+        {"shift+Right", {0, 0, -1}, {1, 12.5, 0}},
+        {"shift+Up", {0, 0, -1}, {0, 13.5, 0}},
+        {"shift+Down", {0, 0, -1}, {0, 11.5, 0}},
+        {"Prior", {0, 0, -1}, {0, 12.5, -1}}, // Page Up
+        {"Next", {0, 0, -1}, {0, 12.5, 1}},   // Page Down
+        {"ctrl+Prior", {0, 0, -1}, {0, 12.5, -10}},
+        {"ctrl+shift+Left", {0, 0, -1}, {-10, 12.5, 0}},
+    };
+    stepEachKeyAndBack(steps, std::size(steps));
+}
+
+SCENARIO(LookingAround, TheControlDialogsFollowTheMouse)
+{
+    const HWND rotation = openDialog(IDM_ROTATE);
+    const HWND translation = openDialog(IDM_TRANSLATE);
+    ASSERT_NE(rotation, nullptr);
+    ASSERT_NE(translation, nullptr);
+    const double perPixel = fieldOfView / clientHeight;
+    // Turned to the right only: the axis stays upright, the dial shows the
+    // angle in whole degrees, the rule of the dial: 180 means no rotation.
+    const int pixels = int(std::ceil(30.0 / perPixel)); // at least 30 degrees
+    ASSERT_TRUE(drag(1, 300, 120, 300 - pixels, 120));
+    takeInput();
+    const double turnedRight = pixels * perPixel;
+    EXPECT_NEAR(angle, turnedRight, 1e-9);
+    const int sAng = int(angle);
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_ANGLE)), sAng > 180 ? sAng - 180 : sAng + 180);
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_X)), 0);
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Y)), 9);
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Z)), 0);
+    // And up as well: an axis with parts along all three, the largest shown
+    // as 9, the others cut to whole numbers, those below zero as 0.
+    ASSERT_TRUE(drag(1, 300, 120, 300, 120 + pixels));
+    takeInput();
+    bool nine = false;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("axis part " + std::to_string(i));
+        nine = nine || rotAxis[i] == 9.0;
+        const unsigned id = IDC_RO_X + unsigned(i);
+        EXPECT_EQ(wsTestValue(control(rotation, id)), rotAxis[i] < 0 ? 0 : int(rotAxis[i]));
+    }
+    EXPECT_TRUE(nine) << "the largest part of the axis is not 9";
+    // The same view whether the dialog was open before or opens now.
+    const HWND later = openDialog(IDM_ROTATE);
+    for (unsigned id : {IDC_RO_ANGLE, IDC_RO_X, IDC_RO_Y, IDC_RO_Z})
+        EXPECT_EQ(wsTestValue(control(later, id)), wsTestValue(control(rotation, id))) << id;
+    // The Translation Control steps on from where the mouse left the eye.
+    const double x = pos[0];
+    click(translation, IDC_TR_PLUS_X);
+    EXPECT_EQ(pos[0], x - 1.0);
+    // Reset View: the dialogs show the start again.
+    command(IDM_RESET_VIEW);
+    EXPECT_TRUE(atStart());
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_ANGLE)), 180);
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_X)), 0);
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Y)), 9);
+    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Z)), 0);
+}
+
+SCENARIO(LookingAround, ABurstOfMovesAsksForOnePicture)
+{
+    // Five moves of a drag waiting in the queue together: the view takes
+    // them all, and one picture shows the result.
+    settle();
+    const unsigned before = paints();
+    const int x0 = 100, y = 100;
+    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(x0, y), wsMP2(WS_BUTTON1, 0));
+    for (int i = 1; i <= 5; ++i) wsPostMsg(hwndClient, WM_MOUSEMOVE, wsMP2(x0 + 10 * i, y), wsMP2(WS_BUTTON1, 0));
+    wsPostMsg(hwndClient, WM_BUTTON1UP, wsMP2(x0 + 50, y), wsMP2(0, 0));
+    wsTestDrainQueue(5000);
+    EXPECT_EQ(paints(), before + 1);
+    expectLook(lookOf(50 * fieldOfView / clientHeight, 0));
+    // A move without a button held changes nothing and draws nothing.
+    wsPostMsg(hwndClient, WM_MOUSEMOVE, wsMP2(400, 300), wsMP2(0, 0));
+    wsTestDrainQueue(5000);
+    EXPECT_EQ(paints(), before + 1);
+}
+
+SCENARIO(LookingAround, ResetTimeSetsTheLocalTimeToZeroAndRedraws)
+{
+    const HWND time = openDialog(IDM_TIME);
+    ASSERT_NE(time, nullptr);
+    click(time, IDC_TI_SCALE);
+    click(time, IDC_TI_PLUS);
+    click(time, IDC_TI_PLUS);
+    EXPECT_EQ(localTime(), 20.0);
+    viewTurn(&view, 10.0, 0.0);
+    const double a = angle;
+    settle();
+    const unsigned before = paints();
+    command(IDM_RESET_TIME);
+    EXPECT_EQ(localTime(), 0.0);
+    EXPECT_EQ(view.localTime, 0.0);
+    EXPECT_EQ(paints(), before + 1);
+    EXPECT_EQ(angle, a) << "Reset Time touched the view";
+}
+
+SCENARIO(LookingAround, F1OnTheNewMenuItemsShowsTheirPanels)
+{
+    struct Item {
+        const char *keys; // after the menu opened
+        const char *open;
+        int panel;
+    };
+    const Item items[] = {
+        {"", "alt+f", 510},           // Save Picture..., the first item
+        {"Down", "alt+f", 520},       // Copy Picture
+        {"Down Down", "alt+f", 540},  // Quit, past the separator
+        {"Up", "alt+c", 260},         // Reset Time, the last item of Control
+        {"Up Up", "alt+c", 250},      // Reset View
+    };
+    for (const Item &i : items) {
+        SCOPED_TRACE(std::string(i.open) + " " + i.keys);
+        focusMain();
+        wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0);
+        ASSERT_TRUE(xdotool(std::string("key --clearmodifiers ") + i.open));
+        wsTestProcessEvents(100);
+        if (*i.keys) {
+            ASSERT_TRUE(xdotool(std::string("key ") + i.keys));
+        }
+        wsTestProcessEvents(100);
+        ASSERT_TRUE(xdotool("key F1"));
+        EXPECT_TRUE(waitFor([&] { return wsTestLastHelpPanel() == i.panel; })) << wsTestLastHelpPanel();
+    }
+    // The lookups behind F1, for every new item and the Save Picture dialog.
+    struct Lookup {
+        unsigned window, item;
+        int panel;
+    };
+    const Lookup lookups[] = {
+        {ID_QUARVEL, IDM_FILE, 500},          {ID_QUARVEL, IDM_SAVE_PICTURE, 510},
+        {ID_QUARVEL, IDM_COPY_PICTURE, 520},  {ID_QUARVEL, IDM_QUIT, 540},
+        {ID_QUARVEL, IDM_RESET_VIEW, 250},    {ID_QUARVEL, IDM_RESET_TIME, 260},
+        {DLG_SAVE_PICTURE, 0, 510},           {DLG_SAVE_PICTURE, IDC_PIC_AS_SHOWN, 511},
+        {DLG_SAVE_PICTURE, IDC_PIC_OTHER, 512}, {DLG_SAVE_PICTURE, IDC_PIC_WIDTH, 513},
+        {DLG_SAVE_PICTURE, IDC_PIC_HEIGHT, 513}, {DLG_SAVE_PICTURE, IDC_PIC_OK, 510},
+    };
+    for (const Lookup &l : lookups) {
+        SCOPED_TRACE(std::to_string(l.window) + " / " + std::to_string(l.item));
+        EXPECT_EQ(wsTestContextHelpPanel(hwndHelp, l.window, l.item), l.panel);
+    }
+}

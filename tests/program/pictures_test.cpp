@@ -1,0 +1,297 @@
+// Saving and copying the picture in the real program: the Save Picture
+// dialog and the file dialog answered as a user would, the files read back
+// and compared with what the screen shows, and every way a write can fail
+// leaving nothing behind and saying so.
+#include "view_support.h"
+
+#include "Quarvel-SR.h"
+
+#include <csignal>
+#include <cstdint>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace scenario;
+using namespace view_support;
+
+namespace {
+
+std::string makeFolder()
+{
+    char tmpl[] = "/tmp/quarvel-pictures-XXXXXX";
+    const char *dir = mkdtemp(tmpl);
+    return dir ? dir : "";
+}
+
+std::set<std::string> entries(const std::string &dir)
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// How the Save Picture dialog is to be answered, from inside its modal loop.
+struct SizeAnswer {
+    bool ok = true;        // OK, else Cancel
+    bool otherSize = false;
+    int width = 0, height = 0;
+    bool shown = false;    // the dialog came up
+    bool asShownAtFirst = false;
+    int widthAtFirst = 0, heightAtFirst = 0;
+};
+SizeAnswer sizeAnswer;
+
+void answerSizeDialog(HWND dlg)
+{
+    sizeAnswer.shown = dlg != nullptr;
+    if (!dlg) return;
+    sizeAnswer.asShownAtFirst = wsTestIsChecked(wsWindowFromID(dlg, IDC_PIC_AS_SHOWN));
+    sizeAnswer.widthAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_PIC_WIDTH));
+    sizeAnswer.heightAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_PIC_HEIGHT));
+    if (sizeAnswer.otherSize) {
+        // Typing the numbers is enough to choose "Other size".
+        wsTestUserSetValue(wsWindowFromID(dlg, IDC_PIC_WIDTH), sizeAnswer.width);
+        wsTestUserSetValue(wsWindowFromID(dlg, IDC_PIC_HEIGHT), sizeAnswer.height);
+    }
+    wsTestClick(wsWindowFromID(dlg, sizeAnswer.ok ? IDC_PIC_OK : IDC_PIC_CANCEL));
+}
+
+std::vector<std::string> boxes;
+void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
+
+// Save Picture... as a user: the size dialog answered by `size`, the file
+// dialog by `file` (null: cancelled). Returns the message boxes shown.
+std::vector<std::string> savePicture(const SizeAnswer &size, const char *file)
+{
+    sizeAnswer = size;
+    boxes.clear();
+    wsTestSetModalHook(answerSizeDialog);
+    wsTestSetMessageBoxHook(keepBox);
+    wsTestSetFileDlgAnswer(file);
+    command(IDM_SAVE_PICTURE);
+    wsTestSetMessageBoxHook(nullptr);
+    wsTestSetModalHook(nullptr);
+    EXPECT_TRUE(sizeAnswer.shown) << "Save Picture... showed no dialog";
+    return boxes;
+}
+
+// Each pixel's kind: background, lattice, grass, or something between.
+char kindOf(const unsigned char *p)
+{
+    if (p[0] < 24 && p[1] < 24 && p[2] < 24) return 'k';
+    if (p[0] > 90 && p[0] > p[1] + 25 && p[1] > p[2] + 10) return 'o';
+    if (p[1] > 50 && p[1] > p[0] + 15 && p[1] > p[2] + 15) return 'g';
+    return '?';
+}
+
+} // namespace
+
+SCENARIO(SavePicture, AsShownWritesTheVeryPixelsOfTheScreen)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    // Not the start view, and fog on: the file must show what is shown.
+    viewTurn(&view, 20.0, -10.0);
+    command(IDM_FOG);
+    const Picture screen = shownPicture();
+    ASSERT_EQ(screen.width, clientWidth);
+    const unsigned dialogs = wsTestFileDlgCount();
+    const std::vector<std::string> said = savePicture(SizeAnswer{}, (dir + "/picture").c_str());
+    EXPECT_TRUE(said.empty()) << said.front();
+    EXPECT_EQ(wsTestFileDlgCount(), dialogs + 1);
+    EXPECT_TRUE(sizeAnswer.asShownAtFirst) << "the dialog does not offer the picture as shown first";
+    EXPECT_EQ(entries(dir), std::set<std::string>{"picture.png"}) << "the suffix was not added, or more was written";
+    const Picture file = readPng(dir + "/picture.png");
+    ASSERT_EQ(file.width, screen.width);
+    ASSERT_EQ(file.height, screen.height);
+    EXPECT_TRUE(file == screen) << "the file's pixels are not the screen's";
+    unlink((dir + "/picture.png").c_str());
+    rmdir(dir.c_str());
+}
+
+SCENARIO(SavePicture, AnotherSizeDrawsTheSameSceneAtThatSize)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    const Picture screen = shownPicture();
+    // Twice the size each way: the same scene through the same eye, so every
+    // pixel on the screen matches the four it covers in the file, apart from
+    // the edges of rods and strips, which the larger picture draws finer.
+    const int w = 2 * screen.width, h = 2 * screen.height;
+    SizeAnswer twice;
+    twice.otherSize = true;
+    twice.width = w;
+    twice.height = h;
+    EXPECT_TRUE(savePicture(twice, (dir + "/big.png").c_str()).empty());
+    const Picture big = readPng(dir + "/big.png");
+    ASSERT_EQ(big.width, w);
+    ASSERT_EQ(big.height, h);
+    long same = 0, finer = 0, pixels = 0;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            ++pixels;
+            const char k = kindOf(screen.at(x, y));
+            int agree = 0;
+            bool uniform = true;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const unsigned char *b = big.at(2 * x + dx, 2 * y + dy);
+                    agree += kindOf(b) == k;
+                    uniform = uniform && std::memcmp(b, big.at(2 * x, 2 * y), 3) == 0;
+                }
+            same += agree >= 2;
+            finer += !uniform;
+        }
+    EXPECT_GT(same, pixels * 95 / 100) << "the larger picture is not of the same scene";
+    // Not the small picture enlarged: many blocks of four are not one colour.
+    EXPECT_GT(finer, pixels / 20);
+    // The dialog offers the size chosen last the next time.
+    SizeAnswer cancel;
+    cancel.ok = false;
+    savePicture(cancel, nullptr);
+    EXPECT_FALSE(sizeAnswer.asShownAtFirst);
+    EXPECT_EQ(sizeAnswer.widthAtFirst, w);
+    EXPECT_EQ(sizeAnswer.heightAtFirst, h);
+    unlink((dir + "/big.png").c_str());
+    rmdir(dir.c_str());
+}
+
+SCENARIO(SavePicture, TheLargestSizeIsFourK)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    SizeAnswer largest;
+    largest.otherSize = true;
+    largest.width = 9999; // the spin buttons stop at the largest picture
+    largest.height = 9999;
+    EXPECT_TRUE(savePicture(largest, (dir + "/4k.png").c_str()).empty());
+    const Picture file = readPng(dir + "/4k.png");
+    EXPECT_EQ(file.width, 3840);
+    EXPECT_EQ(file.height, 2160);
+    long lattice = 0;
+    for (std::size_t i = 0; i < file.rgb.size(); i += 3) lattice += kindOf(&file.rgb[i]) == 'o';
+    EXPECT_GT(lattice, long(file.rgb.size() / 3 / 50)) << "no lattice in the large picture";
+    // And the window is drawn as before.
+    EXPECT_EQ(shownPicture().width, clientWidth);
+    unlink((dir + "/4k.png").c_str());
+    rmdir(dir.c_str());
+}
+
+SCENARIO(SavePicture, CancellingEitherDialogWritesNothing)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    SizeAnswer cancel;
+    cancel.ok = false;
+    const unsigned dialogs = wsTestFileDlgCount();
+    EXPECT_TRUE(savePicture(cancel, (dir + "/no.png").c_str()).empty());
+    EXPECT_EQ(wsTestFileDlgCount(), dialogs) << "a file dialog came after Cancel";
+    wsTestSetFileDlgAnswer(nullptr); // not used: forget it
+    EXPECT_TRUE(savePicture(SizeAnswer{}, nullptr).empty()) << "cancelling the file dialog said something";
+    EXPECT_EQ(wsTestFileDlgCount(), dialogs + 1);
+    EXPECT_TRUE(entries(dir).empty());
+    rmdir(dir.c_str());
+}
+
+namespace {
+
+struct Failure {
+    const char *name;
+    const char *file;       // inside the test's folder
+    bool fileSizeLimit;     // writes beyond 4 KiB fail, as on a full disk
+    const char *reason;     // the system's words in the message
+};
+
+} // namespace
+
+SCENARIO(SavePicture, AFailedWriteLeavesNothingBehindAndSaysWhichFileAndWhy)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/plain-file") << "a file, not a folder";
+    std::ofstream(dir + "/kept.png") << "an older file";
+    const Failure failures[] = {
+        {"no such folder", "missing/picture.png", false, "No such file or directory"},
+        {"a file as the folder", "plain-file/picture.png", false, "Not a directory"},
+        {"a full disk", "picture.png", true, "File too large"},
+        {"a full disk over an older file", "kept.png", true, "File too large"},
+    };
+    const std::set<std::string> before = entries(dir);
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.name);
+        const std::string path = dir + "/" + f.file;
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        void (*oldSignal)(int) = SIG_DFL;
+        if (f.fileSizeLimit) {
+            oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tight = old;
+            tight.rlim_cur = 4096;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        }
+        const std::vector<std::string> said = savePicture(SizeAnswer{}, path.c_str());
+        if (f.fileSizeLimit) {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+        }
+        ASSERT_EQ(said.size(), 1u) << "no message, or more than one";
+        EXPECT_NE(said[0].find("Quarvel - SR: "), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("\"" + path + "\""), std::string::npos) << "the message does not name the file: "
+                                                                        << said[0];
+        EXPECT_NE(said[0].find(f.reason), std::string::npos) << "the message does not say why: " << said[0];
+        EXPECT_EQ(entries(dir), before) << "something was left behind";
+    }
+    std::ifstream kept(dir + "/kept.png");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "an older file");
+    // The program goes on, and a good write works after the failures.
+    EXPECT_TRUE(savePicture(SizeAnswer{}, (dir + "/good.png").c_str()).empty());
+    EXPECT_EQ(readPng(dir + "/good.png").width, clientWidth);
+    for (const std::string &n : entries(dir)) unlink((dir + "/" + n).c_str());
+    rmdir(dir.c_str());
+}
+
+SCENARIO(CopyPicture, PutsTheVeryPixelsOfTheScreenOnTheClipboard)
+{
+    viewTurn(&view, -35.0, 15.0);
+    RequestPaint();
+    const Picture screen = shownPicture();
+    command(IDM_COPY_PICTURE);
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(wsTestClipboardPicture(&w, &h, &rgb));
+    EXPECT_EQ(w, screen.width);
+    EXPECT_EQ(h, screen.height);
+    EXPECT_TRUE(rgb == screen.rgb) << "the clipboard's pixels are not the screen's";
+}
+
+SCENARIO(SavePicture, WritesNothingUnlessAsked)
+{
+    // A session of looking around, dialogs and options writes no file into
+    // the folder the program runs in, nor into the one it was started from.
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::set<std::string> here = entries(cwd);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    command(IDM_FOG);
+    command(IDM_RESET_VIEW);
+    command(IDM_RESET_TIME);
+    openDialog(IDM_ROTATE);
+    command(IDM_COPY_PICTURE);
+    settle();
+    EXPECT_TRUE(entries(dir).empty());
+    EXPECT_EQ(entries(cwd), here);
+    ASSERT_EQ(chdir(cwd), 0);
+    rmdir(dir.c_str());
+}
