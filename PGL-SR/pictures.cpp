@@ -123,7 +123,7 @@ void SavePicture()
     FILEDLG fild{};
     fild.cbSize = sizeof fild;
     fild.fl = FDS_SAVEAS_DIALOG | FDS_CENTER;
-    fild.pszTitle = "Save Picture";
+    fild.pszTitle = "Save Picture As";
     fild.pszIType = "PNG picture (*.png)";
     fild.pszDefaultSuffix = "png";
     lastFile.copy(fild.szFullFile, sizeof fild.szFullFile - 1);

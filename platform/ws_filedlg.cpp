@@ -77,6 +77,9 @@ bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
     bool closed = false;
     QObject::connect(&dlg, &QDialog::finished, &dlg, [&closed] { closed = true; });
     dlg.show();
+    // The keyboard goes to the dialog, window manager or not.
+    dlg.raise();
+    dlg.activateWindow();
     ++shown;
     modalLoop([&closed] { return closed; }, [&dlg, &scripted] {
         if (!scripted) return;
@@ -98,6 +101,9 @@ bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
         static_cast<QDialog &>(dlg).accept(); // the Save button's slot: checks and takes the name
         if (dlg.isVisible()) dlg.reject();    // a name it refused: as if cancelled
     });
+    // And back to the frame that was active before.
+    dlg.hide();
+    if (f && f->alive && f->widget) f->widget->activateWindow();
     if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return true;
     const QByteArray chosen = QDir::toNativeSeparators(dlg.selectedFiles().first()).toUtf8();
     if (std::size_t(chosen.size()) >= WS_MAXPATH) return true; // cannot be handed back: as if cancelled

@@ -563,3 +563,96 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     unlink(log.c_str());
     rmdir(dir.c_str());
 }
+
+// ---- Looking around, saving the picture, quitting ---------------------------------
+
+TEST(RealBinary, LooksAroundWithMouseAndKeysSavesThePictureAndQuitsWithCtrlQ)
+{
+    Display *dpy = holdXServer();
+    ASSERT_NE(dpy, nullptr) << "this test needs the X server named by DISPLAY";
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    ASSERT_FALSE(findWindow(dpy, title)) << "another Quarvel - SR is already on this display";
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/output.txt";
+    Child program(spawn({QUARVEL_BINARY}, dir, {}, log));
+    const Window main = waitForWindow(dpy, title, 60000, program);
+    ASSERT_NE(main, 0u) << "no window titled \"" << title << "\"; output:\n" << readFile(log);
+    const Window scene = drawingArea(dpy, main);
+    const std::optional<Image> first = settledPicture(dpy, scene, 30000);
+    ASSERT_TRUE(first.has_value()) << "no picture was drawn, or it never settled";
+    focus(dpy, main);
+
+    // Each of these changes the picture: a drag, a turn of the wheel, a key.
+    struct Act {
+        const char *name;
+        std::vector<std::string> args;
+    };
+    const std::string sceneId = std::to_string(scene);
+    const Act acts[] = {
+        {"a drag", {"mousemove", "--window", sceneId, "200", "200", "mousedown", "1", "mousemove", "--window", sceneId,
+                    "250", "230", "mouseup", "1"}},
+        {"the wheel", {"click", "4"}},
+        {"a middle-button drag", {"mousemove", "--window", sceneId, "300", "200", "mousedown", "2", "mousemove",
+                                  "--window", sceneId, "330", "200", "mouseup", "2"}},
+        {"an arrow key", {"key", "--clearmodifiers", "Right"}},
+        {"Page Down", {"key", "--clearmodifiers", "Next"}},
+    };
+    Image last = *first;
+    for (const Act &a : acts) {
+        SCOPED_TRACE(a.name);
+        ASSERT_EQ(xdotool(a.args), 0);
+        ASSERT_TRUE(changedPicture(dpy, scene, last, 10000).has_value()) << a.name << " did not change the picture";
+        const std::optional<Image> now = settledPicture(dpy, scene, 10000);
+        ASSERT_TRUE(now.has_value());
+        last = *now;
+    }
+    savePng(last, "looked-around");
+    // Home: Reset View gives the first picture back, pixel for pixel.
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "Home"}), 0);
+    ASSERT_TRUE(changedPicture(dpy, scene, last, 10000).has_value());
+    const std::optional<Image> back = settledPicture(dpy, scene, 10000);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == *first) << "Reset View does not bring back the first picture";
+
+    // Ctrl+S, Enter for the picture as shown, a name typed into the file
+    // dialog, Enter: the file has the screen's very pixels.
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+s"}), 0);
+    const Window sizeDialog = waitForWindow(dpy, "Save Picture", 20000, program);
+    ASSERT_NE(sizeDialog, 0u) << "Ctrl+S showed no Save Picture dialog";
+    ASSERT_EQ(xdotool({"key", "Return"}), 0);
+    const Window fileDialog = waitForWindow(dpy, "Save Picture As", 20000, program);
+    ASSERT_NE(fileDialog, 0u) << "OK showed no file dialog";
+    const std::string saved = dir + "/the picture";
+    ASSERT_EQ(xdotool({"type", "--delay", "5", saved}), 0);
+    ASSERT_EQ(xdotool({"key", "Return"}), 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    struct stat st;
+    while (stat((saved + ".png").c_str(), &st) != 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(stat((saved + ".png").c_str(), &st), 0) << "no file was written";
+    EXPECT_TRUE(waitGone(dpy, "Save Picture As", 10000));
+    png_image p;
+    std::memset(&p, 0, sizeof p);
+    p.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&p, (saved + ".png").c_str()));
+    p.format = PNG_FORMAT_RGB;
+    Image file;
+    file.width = int(p.width);
+    file.height = int(p.height);
+    file.rgb.resize(PNG_IMAGE_SIZE(p));
+    ASSERT_TRUE(png_image_finish_read(&p, nullptr, file.rgb.data(), 0, nullptr));
+    EXPECT_TRUE(file == *first) << "the saved picture is not the one on the screen";
+
+    // Ctrl+Q ends the program with status 0, and it wrote nothing else.
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+q"}), 0);
+    const std::optional<int> status = program.wait(30000);
+    const std::string output = readFile(log);
+    ASSERT_TRUE(status.has_value()) << "still running after Ctrl+Q; output:\n" << output;
+    EXPECT_EQ(*status, 0) << output;
+    EXPECT_TRUE(waitGone(dpy, title, 5000));
+    unlink((saved + ".png").c_str());
+    unlink(log.c_str());
+    EXPECT_EQ(rmdir(dir.c_str()), 0) << "the program left files in its folder";
+}
