@@ -303,13 +303,45 @@ void requestClose(Display *dpy, Window w)
     XFlush(dpy);
 }
 
+// Whether `w` (or a window inside it) has the keyboard focus within `ms`.
+bool waitForFocus(Display *dpy, Window w, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        for (Window f = focus; f && f != PointerRoot; ) {
+            if (f == w) return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy, f, &root, &parent, &children, &n)) break;
+            if (children) XFree(children);
+            if (parent == root) break;
+            f = parent;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // Gives `w` the keyboard, as clicking into it would, with the pointer over it.
 void focus(Display *dpy, Window w)
 {
-    XRaiseWindow(dpy, w);
-    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
-    XSync(dpy, False);
+    // A window found by its title may not be mapped yet, and the focus
+    // cannot go to an unmapped window: ask until the keyboard is there (a
+    // slow build maps late).
     XWindowAttributes a;
+    for (int tries = 0; tries < 200; ++tries) {
+        XRaiseWindow(dpy, w);
+        XGetWindowAttributes(dpy, w, &a);
+        if (a.map_state == IsViewable) {
+            XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+            XSync(dpy, False);
+            if (waitForFocus(dpy, w, 50)) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     XGetWindowAttributes(dpy, w, &a);
     xdotool({"mousemove", "--window", std::to_string(w), std::to_string(a.width / 2), std::to_string(a.height / 2)});
 }
@@ -620,9 +652,13 @@ TEST(RealBinary, LooksAroundWithMouseAndKeysSavesThePictureAndQuitsWithCtrlQ)
     ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+s"}), 0);
     const Window sizeDialog = waitForWindow(dpy, "Save Picture", 20000, program);
     ASSERT_NE(sizeDialog, 0u) << "Ctrl+S showed no Save Picture dialog";
+    // The dialog is mapped before it has the keyboard: on a slow build a key
+    // sent at once would go to the main window.
+    ASSERT_TRUE(waitForFocus(dpy, sizeDialog, 20000)) << "the Save Picture dialog never took the keyboard";
     ASSERT_EQ(xdotool({"key", "Return"}), 0);
     const Window fileDialog = waitForWindow(dpy, "Save Picture As", 20000, program);
     ASSERT_NE(fileDialog, 0u) << "OK showed no file dialog";
+    ASSERT_TRUE(waitForFocus(dpy, fileDialog, 20000)) << "the file dialog never took the keyboard";
     const std::string saved = dir + "/the picture";
     ASSERT_EQ(xdotool({"type", "--delay", "5", saved}), 0);
     ASSERT_EQ(xdotool({"key", "Return"}), 0);
