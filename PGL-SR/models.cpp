@@ -14,9 +14,9 @@
 
 namespace {
 
-// The file opened last: the next file dialog starts there. Empty until a
-// model was opened, when the dialog starts in the sample models' folder.
-std::string lastModel;
+// The folder of the file opened last: the next file dialog starts there.
+// Empty until a model was opened, when it starts in the sample models'.
+std::string lastFolder;
 
 void complain(const char *text)
 {
@@ -52,7 +52,7 @@ void OpenModel()
     fild.fl = FDS_OPEN_DIALOG | FDS_CENTER;
     fild.pszTitle = "Open Model";
     fild.pszIType = "3-D models (*.obj *.gltf *.glb *.stl *.ply)";
-    const std::string start = lastModel.empty() ? sampleFolder() : lastModel;
+    const std::string start = lastFolder.empty() ? sampleFolder() : lastFolder;
     start.copy(fild.szFullFile, sizeof fild.szFullFile - 1);
     if (!wsFileDlg(HWND_DESKTOP, hwndClient, &fild) || fild.lReturn != DID_OK) return;
     OpenModelFile(fild.szFullFile);
@@ -67,7 +67,8 @@ void OpenModelFile(const char *path)
         complain(modelLastError());
         return;
     }
-    lastModel = path;
+    const std::string opened = path;
+    if (opened.rfind('/') != std::string::npos) lastFolder = opened.substr(0, opened.rfind('/') + 1);
     mark(IDM_MODEL, MIA_DISABLED, false);
     if (!marked(IDM_MODEL)) {
         RunCommand(IDM_MODEL); // the object, the marks and one picture

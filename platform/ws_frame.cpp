@@ -265,9 +265,11 @@ bool wsAcceptDrops(HWND client, bool on)
     auto *c = liveAs<ClientWin>(client, Kind::Client);
     QWidget *container = dropWidget(c);
     if (!container) return false;
-    auto *taker = container->findChild<DropTaker *>(QString(), Qt::FindDirectChildrenOnly);
-    if (on && !taker) container->installEventFilter(new DropTaker(c, container));
-    if (!on && taker) delete taker; // an object being deleted removes its filters
+    if (on && !c->dropTaker) {
+        c->dropTaker = new DropTaker(c, container);
+        container->installEventFilter(c->dropTaker);
+    }
+    if (!on && c->dropTaker) delete c->dropTaker.data(); // an object being deleted removes its filters
     container->setAcceptDrops(on);
     return true;
 }

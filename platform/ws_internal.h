@@ -81,6 +81,7 @@ struct ClientWin : wsWindow {
     bool invalid = false;        // needs a WM_PAINT
     int width = -1, height = -1; // last size reported by WM_SIZE
     wsGLContext *gl = nullptr;   // context made current on it
+    QPointer<QObject> dropTaker; // takes dropped files for it (wsAcceptDrops)
 };
 
 struct MenuItem {
