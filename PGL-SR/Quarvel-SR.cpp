@@ -6,6 +6,7 @@
 
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
+#include "model.h"
 #include "mubo.h"
 #include "resources.h"
 #include "setvalues.h"
@@ -79,6 +80,10 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_COMMAND:
         RunCommand(wsLow(mp1));
         return 0;
+    case WM_DROPFILE:
+        // A file dropped on the picture is opened as a model.
+        OpenModelFile(reinterpret_cast<const char *>(mp1));
+        return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON3DOWN:
     case WM_MOUSEMOVE:
@@ -127,6 +132,9 @@ int QuarvelMain(int, char **)
     if (!glbMakeCurrent(hab, hgc, hwndClient)) DisplayError("Failed to bind to OpenGL context.");
 
     hwndMenu = wsWindowFromID(hwndFrame, FID_MENU);
+    // "Model" is greyed until a model is open; model files may be dropped.
+    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(IDM_MODEL, 1), wsMP2(MIA_DISABLED, MIA_DISABLED));
+    wsAcceptDrops(hwndClient, true);
     SWP swp{};
     wsQueryWindowPos(hwndClient, &swp);
     clientWidth = swp.cx;
@@ -144,6 +152,7 @@ int QuarvelMain(int, char **)
     while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(hab, &qmsg);
 
     pictureFree();
+    modelClose();
     wsDestroyWindow(hwndFrame);
     wsDestroyMsgQueue(hmq);
     wsTerminate(hab);

@@ -138,4 +138,15 @@
 
 #define PANEL_GENERAL 100
 
+/* A model file as the object: opening one, choosing it again, its size. */
+#define IDM_OPEN_MODEL 1070
+#define IDM_MODEL 1071
+#define IDM_REAL_SIZE 1072
+/* Their help panels, the dropping of files and the sample models. */
+#define PANEL_OPEN_MODEL 450
+#define PANEL_MODEL 451
+#define PANEL_REAL_SIZE 452
+#define PANEL_DROP_FILE 453
+#define PANEL_SAMPLE_MODELS 454
+
 #endif

@@ -27,7 +27,7 @@ struct Group {
 };
 
 const unsigned frameIds[] = {IDM_FRAME_WORLD, IDM_FRAME_OBJECT};
-const unsigned objectIds[] = {IDM_LATTICE, IDM_SPHERE};
+const unsigned objectIds[] = {IDM_LATTICE, IDM_SPHERE, IDM_MODEL};
 const unsigned detailIds[] = {IDM_VERY_HIGH, IDM_HIGH, IDM_MEDIUM, IDM_LOW, IDM_VERY_LOW};
 const Group frameGroup = {frameIds, unsigned(std::size(frameIds))};
 const Group objectGroup = {objectIds, unsigned(std::size(objectIds))};
@@ -71,6 +71,11 @@ void resetView(int)
     RotateDlgShowView();
 }
 void resetTime(int) { view.localTime = 0.0; }
+void openModel(int) { OpenModel(); }
+void setRealSize(int on) { view.modelRealSize = on; }
+// The model library's word on a new detail or size for the model open.
+bool takesDetail(int detail) { return ModelTakesDetail(detail); }
+bool takesRealSize(int on) { return ModelTakesRealSize(on != 0); }
 
 struct Command {
     unsigned id;
@@ -81,6 +86,9 @@ struct Command {
     const Group *group; // choices only
     PFNWP dlgProc;      // dialogs only; setArg is the template id
     bool paint;         // post a paint request afterwards: the picture shows the setting
+    // Toggles and choices that may be refused: asked first with the
+    // argument of the action to come; false leaves setting and mark alone.
+    bool (*takes)(int) = nullptr;
 };
 
 const Command commands[] = {
@@ -97,11 +105,11 @@ const Command commands[] = {
     {IDM_LOOP, Kind::Toggle, setLoop, setLoop, 1, 0, nullptr, nullptr, false},
     {IDM_FOG, Kind::Toggle, setFog, setFog, 1, 0, nullptr, nullptr, true},
     {IDM_TEXTURE, Kind::Toggle, setTexture, setTexture, 1, 0, nullptr, nullptr, true},
-    {IDM_VERY_HIGH, Kind::Choice, setDetail, nullptr, 100, 0, &detailGroup, nullptr, true},
-    {IDM_HIGH, Kind::Choice, setDetail, nullptr, 75, 0, &detailGroup, nullptr, true},
-    {IDM_MEDIUM, Kind::Choice, setDetail, nullptr, 50, 0, &detailGroup, nullptr, true},
-    {IDM_LOW, Kind::Choice, setDetail, nullptr, 25, 0, &detailGroup, nullptr, true},
-    {IDM_VERY_LOW, Kind::Choice, setDetail, nullptr, 10, 0, &detailGroup, nullptr, true},
+    {IDM_VERY_HIGH, Kind::Choice, setDetail, nullptr, 100, 0, &detailGroup, nullptr, true, takesDetail},
+    {IDM_HIGH, Kind::Choice, setDetail, nullptr, 75, 0, &detailGroup, nullptr, true, takesDetail},
+    {IDM_MEDIUM, Kind::Choice, setDetail, nullptr, 50, 0, &detailGroup, nullptr, true, takesDetail},
+    {IDM_LOW, Kind::Choice, setDetail, nullptr, 25, 0, &detailGroup, nullptr, true, takesDetail},
+    {IDM_VERY_LOW, Kind::Choice, setDetail, nullptr, 10, 0, &detailGroup, nullptr, true, takesDetail},
     {IDM_HELP_INDEX, Kind::Help, helpIndex, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_HELP_GENERAL, Kind::Help, helpPanel, nullptr, PANEL_GENERAL, 0, nullptr, nullptr, false},
     {IDM_HELP_USING, Kind::Help, helpPanel, nullptr, 0, 0, nullptr, nullptr, false},
@@ -121,11 +129,20 @@ const Command commands[] = {
     {IDM_QUIT, Kind::Action, quit, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_RESET_VIEW, Kind::Action, resetView, nullptr, 0, 0, nullptr, nullptr, true},
     {IDM_RESET_TIME, Kind::Action, resetTime, nullptr, 0, 0, nullptr, nullptr, true},
+    {IDM_OPEN_MODEL, Kind::Action, openModel, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_MODEL, Kind::Choice, showObject, nullptr, VIEW_MODEL, 0, &objectGroup, nullptr, true},
+    {IDM_REAL_SIZE, Kind::Toggle, setRealSize, setRealSize, 1, 0, nullptr, nullptr, true, takesRealSize},
 };
 
 bool isMarked(unsigned id)
 {
     return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_CHECKED) != 0;
+}
+
+// A greyed item does nothing, however its command arrives.
+bool isGreyed(unsigned id)
+{
+    return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_DISABLED) != 0;
 }
 
 void mark(unsigned id, bool on)
@@ -136,8 +153,10 @@ void mark(unsigned id, bool on)
 // Returns false when the command did nothing at all (a marked choice).
 bool perform(const Command &c)
 {
+    if (isGreyed(c.id)) return false;
     switch (c.kind) {
     case Kind::Toggle:
+        if (c.takes && !c.takes(isMarked(c.id) ? c.clearArg : c.setArg)) return false;
         if (!isMarked(c.id)) {
             c.set(c.setArg);
             mark(c.id, true);
@@ -148,6 +167,7 @@ bool perform(const Command &c)
         return true;
     case Kind::Choice:
         if (isMarked(c.id)) return false;
+        if (c.takes && !c.takes(c.setArg)) return false;
         c.set(c.setArg);
         for (unsigned i = 0; i < c.group->count; ++i) mark(c.group->ids[i], c.group->ids[i] == c.id);
         return true;

@@ -52,6 +52,19 @@ void SavePicture();
 void CopyPicture();
 MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 
+// A model file as the object (models.cpp). OpenModel asks for a file with
+// the file dialog; OpenModelFile opens `path` (chosen there or dropped on
+// the window): on success the model is the object, the Object group's mark
+// is on "Model", which is enabled, and one picture follows; on failure a
+// message box names the file and the reason and nothing changes.
+void OpenModel();
+void OpenModelFile(const char *path);
+// A detail or a placement for the model open (any time, shown or not): true
+// when the model library takes it, or no model is open; otherwise the
+// library's reason is shown and the caller keeps the setting it had.
+bool ModelTakesDetail(int detail);
+bool ModelTakesRealSize(bool on);
+
 MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);

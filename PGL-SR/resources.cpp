@@ -12,6 +12,7 @@ namespace {
 
 const wsMenuItem menu[] = {
     {IDM_FILE, 0, WS_MENU_SUBMENU, "~File", false},
+    {IDM_OPEN_MODEL, IDM_FILE, WS_MENU_COMMAND, "~Open Model...\tCtrl+O", false},
     {IDM_SAVE_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Save Picture...\tCtrl+S", false},
     {IDM_COPY_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Copy Picture\tCtrl+Shift+C", false},
     {0, IDM_FILE, WS_MENU_SEPARATOR, nullptr, false},
@@ -32,6 +33,8 @@ const wsMenuItem menu[] = {
     {IDM_OBJECT, IDM_OPTIONS, WS_MENU_SUBMENU, "~Object", false},
     {IDM_LATTICE, IDM_OBJECT, WS_MENU_COMMAND, "~Lattice", true},
     {IDM_SPHERE, IDM_OBJECT, WS_MENU_COMMAND, "~Sphere", false},
+    {IDM_MODEL, IDM_OBJECT, WS_MENU_COMMAND, "~Model", false},
+    {IDM_REAL_SIZE, IDM_OPTIONS, WS_MENU_COMMAND, "Real ~size (1 unit = 1 m)", false},
     {IDM_DOPPLER, IDM_OPTIONS, WS_MENU_COMMAND, "~Doppler\tCtrl+D", true},
     {IDM_FREEZE, IDM_OPTIONS, WS_MENU_COMMAND, "Free~ze\tCtrl+F", true},
     {IDM_LOOP, IDM_OPTIONS, WS_MENU_COMMAND, "~Loop\tCtrl+L", false},
@@ -75,6 +78,7 @@ const wsAccel accels[] = {
     {AF_CHAR | AF_CONTROL | AF_SHIFT, 'c', IDM_COPY_PICTURE},
     {AF_CHAR | AF_CONTROL, 'q', IDM_QUIT},
     {AF_VIRTUALKEY, char(VK_HOME), IDM_RESET_VIEW},
+    {AF_CHAR | AF_CONTROL, 'o', IDM_OPEN_MODEL},
 };
 
 const wsControl translateControls[] = {
@@ -168,6 +172,7 @@ const wsHelpSubItem mainHelp[] = {
     {IDM_READOUT, 447},         {IDM_LEGEND, 448},
     {IDM_FILE, 500},    {IDM_SAVE_PICTURE, 510}, {IDM_COPY_PICTURE, 520}, {IDM_QUIT, 540},
     {IDM_RESET_VIEW, 250}, {IDM_RESET_TIME, 260},
+    {IDM_OPEN_MODEL, PANEL_OPEN_MODEL}, {IDM_MODEL, PANEL_MODEL}, {IDM_REAL_SIZE, PANEL_REAL_SIZE},
 };
 const wsHelpSubItem translateHelp[] = {
     {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},

@@ -83,6 +83,7 @@ enum : unsigned {
 
 enum : unsigned {
     MIA_CHECKED = 0x2000,
+    MIA_DISABLED = 0x4000, /* greyed: the item cannot be chosen; items start enabled */
     SMA_INCREMENTVALUE = 1,
     SMA_SLIDERARMPOSITION = 3,
     BN_CLICKED = 1,
@@ -153,6 +154,22 @@ enum : unsigned {
 /* The signed 16-bit halves of a parameter (pointer positions, wheel turns). */
 inline int wsShortLow(MPARAM mp) { return int(std::int16_t(std::uint16_t(mp & 0xFFFFu))); }
 inline int wsShortHigh(MPARAM mp) { return int(std::int16_t(std::uint16_t((mp >> 16) & 0xFFFFu))); }
+
+/* ---- Files dropped on the client window -------------------------------- */
+/* Once wsAcceptDrops(client, true) was called, a file dragged from the
+ * desktop's file manager over the client window may be dropped there: one
+ * local file at a time (a drag of several files, of a folder or of anything
+ * not a local file is refused while it is dragged, and nothing arrives).
+ * The drop is taken at once; soon after, on the same thread, the client's
+ * procedure is called (sent, not queued) with
+ *   WM_DROPFILE: mp1 = the file's absolute path, zero-terminated UTF-8,
+ *                valid only during the call; mp2 = 0.
+ * The default processing does nothing. Without wsAcceptDrops (the start
+ * value) the client refuses every drag, as before. */
+enum : unsigned { WM_DROPFILE = 0x0090 };
+/* Switches the taking of dropped files on or off for a client window; false
+   when `client` is not a live client window. */
+bool wsAcceptDrops(HWND client, bool on);
 
 /* ---- Radio buttons, spin buttons, control texts ------------------------- */
 enum : unsigned {

@@ -7,6 +7,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -92,9 +98,65 @@ private:
     ClientWin *c_;
 };
 
+// The one local file a drag carries, or an empty string when it carries
+// anything else (several files, a folder, a link to the network, text).
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls()) return QString();
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return QString();
+    const QString path = urls.first().toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).isDir()) return QString();
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Drops on the client's window container: a drag of one local file is
+// welcome, and its drop reaches the client as WM_DROPFILE once the drop
+// event is over, so that whatever the procedure does (a message box, a long
+// read) does not hold up the desktop's drag.
+class DropTaker : public QObject {
+public:
+    explicit DropTaker(ClientWin *c, QObject *parent) : QObject(parent), c_(c) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *d = static_cast<QDragMoveEvent *>(e);
+            if (c_->alive && !droppedFile(d->mimeData()).isEmpty()) d->acceptProposedAction();
+            else d->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *d = static_cast<QDropEvent *>(e);
+            const QString path = droppedFile(d->mimeData());
+            if (!c_->alive || path.isEmpty()) {
+                d->ignore();
+                return true;
+            }
+            d->acceptProposedAction();
+            ClientWin *c = c_;
+            const QByteArray utf8 = path.toUtf8();
+            QTimer::singleShot(0, c->window.data(), [c, utf8] {
+                if (c->alive) deliver(c, WM_DROPFILE, MPARAM(utf8.constData()), 0);
+            });
+            return true;
+        }
+        default: return QObject::eventFilter(watched, e);
+        }
+    }
+
+private:
+    ClientWin *c_;
+};
+
 enum : unsigned { FCF_MENU = 0x0004, FCF_ICON = 0x4000, FCF_ACCELTABLE = 0x8000, FID_CLIENT = 0x8008 };
 
 } // namespace
+
+QWidget *dropWidget(ClientWin *c) { return c ? c->container.data() : nullptr; }
 
 void invalidate(ClientWin *c)
 {
@@ -196,6 +258,20 @@ HWND wsCreateStdWindow(HWND, unsigned frameStyle, unsigned *createFlags, const c
     }
     if (clientOut) *clientOut = c;
     return f;
+}
+
+bool wsAcceptDrops(HWND client, bool on)
+{
+    auto *c = liveAs<ClientWin>(client, Kind::Client);
+    QWidget *container = dropWidget(c);
+    if (!container) return false;
+    if (on && !c->dropTaker) {
+        c->dropTaker = new DropTaker(c, container);
+        container->installEventFilter(c->dropTaker);
+    }
+    if (!on && c->dropTaker) delete c->dropTaker.data(); // an object being deleted removes its filters
+    container->setAcceptDrops(on);
+    return true;
 }
 
 HWND wsWindowFromID(HWND parent, unsigned id)

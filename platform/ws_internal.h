@@ -81,6 +81,7 @@ struct ClientWin : wsWindow {
     bool invalid = false;        // needs a WM_PAINT
     int width = -1, height = -1; // last size reported by WM_SIZE
     wsGLContext *gl = nullptr;   // context made current on it
+    QPointer<QObject> dropTaker; // takes dropped files for it (wsAcceptDrops)
 };
 
 struct MenuItem {
@@ -90,6 +91,7 @@ struct MenuItem {
     QAction *action = nullptr; // the submenu's menuAction for submenus
     QMenu *submenu = nullptr;
     bool checked = false;
+    bool disabled = false; // greyed: cannot be chosen (MIA_DISABLED)
 };
 
 struct MenuWin : wsWindow {
@@ -237,6 +239,10 @@ bool wheelEvent(ClientWin *c, const QWheelEvent *e);
 bool keyEvent(ClientWin *c, const QKeyEvent *e);
 // The keys of an accelerator; empty when it names no key this layer knows.
 QKeySequence acceleratorKeys(const wsAccel &acc);
+
+// ---- dropped files (ws_frame.cpp)
+// The widget that takes drops for the client: its window container.
+QWidget *dropWidget(ClientWin *c);
 
 // ---- file dialog (ws_filedlg.cpp)
 // The next file dialog's scripted answer (test hook), and how many were shown.

@@ -1,6 +1,7 @@
 // The frame's menu bar and accelerators, built from the resource tables.
 // Check marks live here, in the item records: Qt never toggles them; only
-// MM_SETITEMATTR does, and the QAction just shows the record.
+// MM_SETITEMATTR does, and the QAction just shows the record. So does the
+// greying of an item (MIA_DISABLED): a greyed item cannot be chosen.
 #include "ws_internal.h"
 
 #include <QAction>
@@ -133,7 +134,7 @@ MRESULT menuMessage(MenuWin *m, unsigned msg, MPARAM mp1, MPARAM mp2)
     case MM_QUERYITEMATTR: {
         const MenuItem *it = findItem(m, wsLow(mp1), wsHigh(mp1) != 0);
         if (!it) return 0;
-        return (it->checked ? MIA_CHECKED : 0u) & wsLow(mp2);
+        return ((it->checked ? MIA_CHECKED : 0u) | (it->disabled ? MIA_DISABLED : 0u)) & wsLow(mp2);
     }
     case MM_SETITEMATTR: {
         MenuItem *it = findItem(m, wsLow(mp1), wsHigh(mp1) != 0);
@@ -141,6 +142,10 @@ MRESULT menuMessage(MenuWin *m, unsigned msg, MPARAM mp1, MPARAM mp2)
         if (wsLow(mp2) & MIA_CHECKED) {
             it->checked = (wsHigh(mp2) & MIA_CHECKED) != 0;
             showMark(*it);
+        }
+        if (wsLow(mp2) & MIA_DISABLED) {
+            it->disabled = (wsHigh(mp2) & MIA_DISABLED) != 0;
+            if (it->action) it->action->setEnabled(!it->disabled);
         }
         return 1;
     }

@@ -4,8 +4,13 @@
 #include "ws_internal.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
 
 using namespace ws;
 
@@ -44,4 +49,28 @@ bool wsTestClipboardPicture(int *width, int *height, std::vector<unsigned char> 
             std::copy_n(image.constScanLine(y), std::size_t(image.width()) * 3, rgb->data() + std::size_t(y) * std::size_t(image.width()) * 3);
     }
     return true;
+}
+
+bool wsTestDropUrls(HWND client, const char *const *urls, std::size_t count)
+{
+    auto *c = liveAs<ClientWin>(client, Kind::Client);
+    QWidget *target = dropWidget(c);
+    QMainWindow *mw = c && c->frame ? c->frame->widget.data() : nullptr;
+    if (!target || !mw || !mw->windowHandle()) return false;
+    QMimeData data;
+    QList<QUrl> list;
+    for (std::size_t i = 0; i < count; ++i) list.push_back(QUrl(QString::fromUtf8(urls[i])));
+    data.setUrls(list);
+    const QPoint at = target->mapTo(mw, target->rect().center());
+    QWindow *window = mw->windowHandle();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
 }

@@ -21,4 +21,12 @@ unsigned long wsTestNativeWindowId(HWND hwnd);
  * top; false when the clipboard holds no picture. */
 bool wsTestClipboardPicture(int *width, int *height, std::vector<unsigned char> *rgb);
 
+/* As the desktop's file manager dropping `count` URLs (as "file:///tmp/a.obj"
+ * or "https://...") on the middle of the client window: a drag enters the
+ * frame's window there, and is dropped if the window takes it. Goes the way
+ * a real drop goes inside Qt (the frame's window finds the widget under the
+ * point). True when the drop was taken; its WM_DROPFILE reaches the client
+ * once events are handled next. */
+bool wsTestDropUrls(HWND client, const char *const *urls, std::size_t count);
+
 #endif /* WS_TESTINPUT_H */

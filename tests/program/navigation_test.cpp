@@ -306,9 +306,10 @@ SCENARIO(LookingAround, F1OnTheNewMenuItemsShowsTheirPanels)
         int panel;
     };
     const Item items[] = {
-        {"", "alt+f", 510},           // Save Picture..., the first item
-        {"Down", "alt+f", 520},       // Copy Picture
-        {"Down Down", "alt+f", 540},  // Quit, past the separator
+        {"", "alt+f", 450},           // Open Model..., the first item
+        {"Down", "alt+f", 510},       // Save Picture...
+        {"Down Down", "alt+f", 520},  // Copy Picture
+        {"Down Down Down", "alt+f", 540}, // Quit, past the separator
         {"Up", "alt+c", 260},         // Reset Time, the last item of Control
         {"Up Up", "alt+c", 250},      // Reset View
     };
@@ -337,6 +338,8 @@ SCENARIO(LookingAround, F1OnTheNewMenuItemsShowsTheirPanels)
         {DLG_SAVE_PICTURE, 0, 510},           {DLG_SAVE_PICTURE, IDC_PIC_AS_SHOWN, 511},
         {DLG_SAVE_PICTURE, IDC_PIC_OTHER, 512}, {DLG_SAVE_PICTURE, IDC_PIC_WIDTH, 513},
         {DLG_SAVE_PICTURE, IDC_PIC_HEIGHT, 513}, {DLG_SAVE_PICTURE, IDC_PIC_OK, 510},
+        {ID_QUARVEL, IDM_OPEN_MODEL, 450},    {ID_QUARVEL, IDM_MODEL, 451},
+        {ID_QUARVEL, IDM_REAL_SIZE, 452},
     };
     for (const Lookup &l : lookups) {
         SCOPED_TRACE(std::to_string(l.window) + " / " + std::to_string(l.item));

@@ -1,0 +1,307 @@
+// A model file as the object in the real program: opened with the file
+// dialog answered as a user would, dropped on the window (as the message
+// and as a real drop inside Qt), refused with one message that names the
+// file and says why, and shown at its real size.
+#include "view_support.h"
+
+#include "Quarvel-SR.h"
+#include "model.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace scenario;
+using namespace view_support;
+
+namespace {
+
+std::vector<std::string> boxes;
+void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
+
+bool greyed(unsigned id) { return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_DISABLED) != 0; }
+
+std::string sample(const char *name)
+{
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return name;
+    return std::string(here) + "/models/" + name; // scenarios run in the staged data folder
+}
+
+// Runs `act` with message boxes caught, handles what it posted, and returns
+// the boxes shown and the pictures drawn meanwhile.
+struct Outcome {
+    std::vector<std::string> boxes;
+    unsigned pictures;
+};
+template <class F> Outcome caught(F act)
+{
+    quiet();
+    boxes.clear();
+    wsTestSetMessageBoxHook(keepBox);
+    const unsigned before = paints();
+    act();
+    quiet();
+    wsTestSetMessageBoxHook(nullptr);
+    return {boxes, paints() - before};
+}
+
+Outcome openWithDialog(const std::string &path)
+{
+    return caught([&] {
+        wsTestSetFileDlgAnswer(path.c_str());
+        command(IDM_OPEN_MODEL);
+    });
+}
+
+Outcome dropMessage(const std::string &path)
+{
+    return caught([&] { wsSendMsg(hwndClient, WM_DROPFILE, MPARAM(path.c_str()), 0); });
+}
+
+// The largest side of the placed model's bounding box.
+float largestSide()
+{
+    float lo[3], hi[3];
+    modelGetBounds(lo, hi);
+    return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+}
+
+void expectObjectMarks(unsigned on)
+{
+    for (unsigned id : {IDM_LATTICE, IDM_SPHERE, IDM_MODEL}) EXPECT_EQ(marked(id), id == on) << "item " << id;
+}
+
+std::string makeFolder()
+{
+    char tmpl[] = "/tmp/quarvel-models-XXXXXX";
+    const char *dir = mkdtemp(tmpl);
+    return dir ? dir : "";
+}
+
+void removeFolder(const std::string &dir)
+{
+    const std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+} // namespace
+
+SCENARIO(OpenModel, EachSampleBecomesTheObjectWithTheMarkAndOnePicture)
+{
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(greyed(IDM_MODEL)) << "Model can be chosen before a model is open";
+    EXPECT_FALSE(greyed(IDM_LATTICE));
+    // Model chosen while greyed (as an accelerator or a posted command
+    // would) does nothing.
+    const Outcome early = caught([] { command(IDM_MODEL); });
+    EXPECT_EQ(early.pictures, 0u);
+    EXPECT_EQ(view.object, VIEW_LATTICE);
+    expectObjectMarks(IDM_LATTICE);
+
+    struct Sample {
+        const char *file;
+        unsigned shownBefore; // the object chosen before it is opened
+    };
+    const Sample samples[] = {
+        {"bars-cube.obj", IDM_LATTICE},
+        {"torus.ply", IDM_SPHERE},
+        {"train.glb", IDM_MODEL}, // another model in place of the one shown
+    };
+    // From 40 units back along z, where the whole object is in view (from
+    // the start position inside it, the fitted models lie outside the view).
+    view.pos[2] = -40.0;
+    RequestPaint();
+    long lastTriangles = 0;
+    for (const Sample &s : samples) {
+        SCOPED_TRACE(s.file);
+        if (!marked(s.shownBefore)) command(s.shownBefore);
+        const Picture before = shownPicture();
+        const unsigned dialogs = wsTestFileDlgCount();
+        const Outcome o = openWithDialog(sample(s.file));
+        EXPECT_EQ(wsTestFileDlgCount(), dialogs + 1);
+        EXPECT_TRUE(o.boxes.empty()) << o.boxes.front();
+        EXPECT_EQ(o.pictures, 1u) << "not one picture after opening";
+        EXPECT_EQ(view.object, VIEW_MODEL);
+        expectObjectMarks(IDM_MODEL);
+        EXPECT_FALSE(greyed(IDM_MODEL));
+        ASSERT_TRUE(modelIsOpen());
+        // Fitted to the lattice's cube: its largest side is 25 units.
+        EXPECT_NEAR(largestSide(), 25.0f, 1e-3f);
+        EXPECT_NE(modelTriangleCount(), lastTriangles) << "the same model as before";
+        lastTriangles = modelTriangleCount();
+        EXPECT_EQ(shownView.object, VIEW_MODEL) << "the picture shown is not of the model";
+        EXPECT_TRUE(waitFor([&] { return !(shownPicture() == before); }, 3000)) << "the screen did not change";
+    }
+    // Lattice and back: the model comes back without a file dialog.
+    command(IDM_LATTICE);
+    const unsigned dialogs = wsTestFileDlgCount();
+    const Outcome back = caught([] { command(IDM_MODEL); });
+    EXPECT_EQ(back.pictures, 1u);
+    EXPECT_EQ(view.object, VIEW_MODEL);
+    expectObjectMarks(IDM_MODEL);
+    EXPECT_EQ(wsTestFileDlgCount(), dialogs);
+    EXPECT_EQ(modelTriangleCount(), lastTriangles);
+}
+
+SCENARIO(OpenModel, CancellingTheDialogChangesNothing)
+{
+    ASSERT_TRUE(settle());
+    const Outcome cancelled = caught([] {
+        wsTestSetFileDlgAnswer(nullptr);
+        command(IDM_OPEN_MODEL);
+    });
+    EXPECT_TRUE(cancelled.boxes.empty());
+    EXPECT_EQ(cancelled.pictures, 0u);
+    EXPECT_EQ(view.object, VIEW_LATTICE);
+    EXPECT_TRUE(greyed(IDM_MODEL));
+    EXPECT_FALSE(modelIsOpen());
+}
+
+namespace {
+
+struct BadFile {
+    const char *name;
+    const char *file;     // made in the test's folder, unless `missing`
+    const char *contents; // null: not made
+    bool byDialog;        // else dropped (the message sent)
+    const char *reason;   // the model library's words in the message
+};
+
+} // namespace
+
+SCENARIO(OpenModel, ABadFileSaysWhichAndWhyOnceAndKeepsTheObject)
+{
+    ASSERT_TRUE(settle());
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    const BadFile bad[] = {
+        {"missing", "nothere.obj", nullptr, false, "No such file or directory"},
+        {"empty", "empty.obj", "", true, "the file is empty"},
+        {"not a model", "notes.txt", "a shopping list\n", false, "not a model file"},
+        {"not glTF", "photo.glb", "\x89PNG\r\n\x1a\n not really a picture either", true, "damaged or incomplete"},
+    };
+    // Once with the lattice shown, then with a model shown.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            ASSERT_TRUE(openWithDialog(sample("torus.ply")).boxes.empty());
+        }
+        const unsigned shown = round == 0 ? IDM_LATTICE : IDM_MODEL;
+        const long triangles = modelTriangleCount();
+        for (const BadFile &b : bad) {
+            SCOPED_TRACE(std::string(b.name) + (round ? ", a model shown" : ", the lattice shown"));
+            const std::string path = dir + "/" + b.file;
+            if (b.contents) std::ofstream(path, std::ios::binary) << b.contents;
+            const Outcome o = b.byDialog ? openWithDialog(path) : dropMessage(path);
+            ASSERT_EQ(o.boxes.size(), 1u) << "no message, or more than one";
+            EXPECT_NE(o.boxes[0].find("Quarvel - SR: "), std::string::npos) << o.boxes[0];
+            EXPECT_NE(o.boxes[0].find("\"" + path + "\""), std::string::npos) << "the file is not named: " << o.boxes[0];
+            EXPECT_NE(o.boxes[0].find(b.reason), std::string::npos) << "the reason is not given: " << o.boxes[0];
+            EXPECT_EQ(o.pictures, 0u);
+            expectObjectMarks(shown);
+            EXPECT_EQ(view.object, round == 0 ? VIEW_LATTICE : VIEW_MODEL);
+            EXPECT_EQ(greyed(IDM_MODEL), round == 0);
+            EXPECT_EQ(modelTriangleCount(), triangles) << "the model open changed";
+        }
+    }
+    // The program goes on: a good file opens after the bad ones.
+    const Outcome good = openWithDialog(sample("bars-cube.obj"));
+    EXPECT_TRUE(good.boxes.empty());
+    EXPECT_EQ(good.pictures, 1u);
+    removeFolder(dir);
+}
+
+SCENARIO(RealSize, TogglesTheModelsOwnSizeAndARefusalKeepsTheMark)
+{
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(marked(IDM_REAL_SIZE));
+    EXPECT_EQ(view.modelRealSize, 0);
+    // The bars cube is 10 m on a side: 25 units fitted, 10 at its own size.
+    ASSERT_TRUE(openWithDialog(sample("bars-cube.obj")).boxes.empty());
+    EXPECT_NEAR(largestSide(), 25.0f, 1e-3f);
+    const Outcome on = caught([] { command(IDM_REAL_SIZE); });
+    EXPECT_TRUE(on.boxes.empty());
+    EXPECT_EQ(on.pictures, 1u);
+    EXPECT_TRUE(marked(IDM_REAL_SIZE));
+    EXPECT_EQ(view.modelRealSize, 1);
+    EXPECT_NEAR(largestSide(), 10.0f, 1e-3f);
+    // A model opened now comes at its own size too.
+    ASSERT_TRUE(openWithDialog(sample("bars-cube.obj")).boxes.empty());
+    EXPECT_NEAR(largestSide(), 10.0f, 1e-3f);
+    const Outcome off = caught([] { command(IDM_REAL_SIZE); });
+    EXPECT_EQ(off.pictures, 1u);
+    EXPECT_FALSE(marked(IDM_REAL_SIZE));
+    EXPECT_NEAR(largestSide(), 25.0f, 1e-3f);
+
+    // One triangle 10 km across: fitted it is small work, at its own size
+    // its split would need far more triangles than the library allows.
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    const std::string big = dir + "/big.stl";
+    std::ofstream(big) << "solid big\nfacet normal 0 1 0\n outer loop\n  vertex 0 0 0\n  vertex 10000 0 0\n"
+                          "  vertex 0 0 10000\n endloop\nendfacet\nendsolid big\n";
+    ASSERT_TRUE(openWithDialog(big).boxes.empty());
+    const long fitted = modelTriangleCount();
+    const Outcome refused = caught([] { command(IDM_REAL_SIZE); });
+    ASSERT_EQ(refused.boxes.size(), 1u);
+    EXPECT_NE(refused.boxes[0].find("\"" + big + "\""), std::string::npos) << refused.boxes[0];
+    EXPECT_NE(refused.boxes[0].find("at real size"), std::string::npos) << refused.boxes[0];
+    EXPECT_EQ(refused.pictures, 0u);
+    EXPECT_FALSE(marked(IDM_REAL_SIZE));
+    EXPECT_EQ(view.modelRealSize, 0);
+    EXPECT_EQ(modelGetPlacement(), MODEL_PLACE_FIT);
+    EXPECT_EQ(modelTriangleCount(), fitted);
+    removeFolder(dir);
+}
+
+SCENARIO(DropFile, AModelFileDroppedOnThePictureOpens)
+{
+    ASSERT_TRUE(settle());
+    // The message alone, as the platform layer sends it.
+    const Outcome sent = dropMessage(sample("torus.ply"));
+    EXPECT_TRUE(sent.boxes.empty());
+    EXPECT_EQ(sent.pictures, 1u);
+    EXPECT_EQ(view.object, VIEW_MODEL);
+    expectObjectMarks(IDM_MODEL);
+    const long torus = modelTriangleCount();
+    command(IDM_SPHERE);
+
+    // Drags the window refuses: nothing arrives.
+    const std::string two[] = {"file://" + sample("train.glb"), "file://" + sample("torus.ply")};
+    const std::string web = "https://example.org/train.glb";
+    const std::string folder = "file://" + sample("");
+    struct Refused {
+        const char *name;
+        std::vector<const char *> urls;
+    };
+    const Refused refusals[] = {
+        {"two files", {two[0].c_str(), two[1].c_str()}},
+        {"a web address", {web.c_str()}},
+        {"a folder", {folder.c_str()}},
+        {"nothing", {}},
+    };
+    for (const Refused &r : refusals) {
+        SCOPED_TRACE(r.name);
+        bool taken = true;
+        const Outcome o = caught([&] { taken = wsTestDropUrls(hwndClient, r.urls.data(), r.urls.size()); });
+        EXPECT_FALSE(taken);
+        EXPECT_TRUE(o.boxes.empty());
+        EXPECT_EQ(view.object, VIEW_SPHERE);
+        EXPECT_EQ(modelTriangleCount(), torus);
+    }
+
+    // A real drop of one local file, the way Qt hands it to the window.
+    const std::string train = "file://" + sample("train.glb");
+    const char *urls[] = {train.c_str()};
+    bool taken = false;
+    const Outcome dropped = caught([&] { taken = wsTestDropUrls(hwndClient, urls, 1); });
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(dropped.boxes.empty());
+    EXPECT_EQ(dropped.pictures, 1u);
+    EXPECT_EQ(view.object, VIEW_MODEL);
+    expectObjectMarks(IDM_MODEL);
+    EXPECT_NE(modelTriangleCount(), torus) << "the dropped file was not opened";
+}
