@@ -20,6 +20,7 @@
 //
 // --smoke: one short run of every benchmark and the checks, for CTest.
 // Other arguments go to Google Benchmark (e.g. --benchmark_filter=d100).
+#include "capture_child.h"
 #include "gl_stream.h"
 #include "headless_gl.h"
 #include "picture.h"
@@ -150,29 +151,7 @@ int captureRun(const std::string &name, const std::string &path)
     return 1;
 }
 
-bool capture(const Level &l, Stream &out)
-{
-    char path[] = "/tmp/mubo_bench_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return false;
-    close(fd);
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.push_back(*e);
-    env.push_back(std::string("LD_PRELOAD=") + MUBO_BENCH_CAPTURE_LIB);
-    std::vector<char *> envp;
-    for (auto &e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", flag = "--capture", name = l.name, file = path;
-    char *argv[] = {self.data(), flag.data(), name.data(), file.data(), nullptr};
-    pid_t pid;
-    bool ok = posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
-    int status = 0;
-    ok = ok && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    ok = ok && glstream::load(out, path);
-    unlink(path);
-    return ok;
-}
+bool capture(const Level &l, Stream &out) { return glstream::captureInChild(l.name, MUBO_BENCH_CAPTURE_LIB, out); }
 
 // Collects every run for the summary while the console shows them as usual.
 class SummaryReporter : public benchmark::ConsoleReporter {
