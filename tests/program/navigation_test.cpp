@@ -308,7 +308,8 @@ SCENARIO(LookingAround, F1OnTheNewMenuItemsShowsTheirPanels)
     const Item items[] = {
         {"", "alt+f", 510},           // Save Picture..., the first item
         {"Down", "alt+f", 520},       // Copy Picture
-        {"Down Down", "alt+f", 540},  // Quit, past the separator
+        {"Down Down", "alt+f", 530},  // Record Video...
+        {"Down Down Down", "alt+f", 540}, // Quit, past the separator
         {"Up", "alt+c", 260},         // Reset Time, the last item of Control
         {"Up Up", "alt+c", 250},      // Reset View
     };
