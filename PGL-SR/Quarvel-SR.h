@@ -148,5 +148,30 @@
 #define PANEL_REAL_SIZE 452
 #define PANEL_DROP_FILE 453
 #define PANEL_SAMPLE_MODELS 454
+/* Record Video: the menu item, the dialog, the progress dialog, their help
+   subtables (in the dialogs' own id range). */
+#define IDM_RECORD_VIDEO 1080
+#define DLG_RECORD_VIDEO 2701
+#define IDC_RV_BY_TIME 2702
+#define IDC_RV_TIME 2703
+#define IDC_RV_BY_PICTURES 2704
+#define IDC_RV_PICTURES 2705
+#define IDC_RV_RATE_LABEL 2706
+#define IDC_RV_RATE 2707
+#define IDC_RV_AS_SHOWN 2708
+#define IDC_RV_OTHER 2709
+#define IDC_RV_WIDTH_LABEL 2710
+#define IDC_RV_WIDTH 2711
+#define IDC_RV_HEIGHT_LABEL 2712
+#define IDC_RV_HEIGHT 2713
+#define IDC_RV_MP4 2714
+#define IDC_RV_WEBM 2715
+#define IDC_RV_OK 2716
+#define IDC_RV_CANCEL 2717
+#define DLG_RECORD_PROGRESS 2720
+#define IDC_RP_TEXT 2721
+#define IDC_RP_CANCEL 2722
+#define HELP_SUB_RECORD_VIDEO 2729
+#define HELP_SUB_RECORD_PROGRESS 2730
 
 #endif

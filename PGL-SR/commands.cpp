@@ -7,6 +7,7 @@
 #include "setvalues.h"
 #include "tarv.h"
 #include "navigate.h"
+#include "record.h"
 
 #include <iterator>
 
@@ -63,6 +64,7 @@ void helpIndex(int) { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
 void helpPanel(int panel) { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(panel), HM_RESOURCEID); }
 void savePicture(int) { SavePicture(); }
 void copyPicture(int) { CopyPicture(); }
+void recordVideo(int) { RecordVideo(); }
 // As the close button: the client hears WM_CLOSE, which ends the loop.
 void quit(int) { wsPostMsg(hwndClient, WM_CLOSE, 0, 0); }
 void resetView(int)
@@ -126,6 +128,7 @@ const Command commands[] = {
     {IDM_LEGEND, Kind::Toggle, setLegend, setLegend, 1, 0, nullptr, nullptr, true},
     {IDM_SAVE_PICTURE, Kind::Action, savePicture, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_COPY_PICTURE, Kind::Action, copyPicture, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_RECORD_VIDEO, Kind::Action, recordVideo, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_QUIT, Kind::Action, quit, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_RESET_VIEW, Kind::Action, resetView, nullptr, 0, 0, nullptr, nullptr, true},
     {IDM_RESET_TIME, Kind::Action, resetTime, nullptr, 0, 0, nullptr, nullptr, true},

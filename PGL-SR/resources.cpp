@@ -15,6 +15,7 @@ const wsMenuItem menu[] = {
     {IDM_OPEN_MODEL, IDM_FILE, WS_MENU_COMMAND, "~Open Model...\tCtrl+O", false},
     {IDM_SAVE_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Save Picture...\tCtrl+S", false},
     {IDM_COPY_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Copy Picture\tCtrl+Shift+C", false},
+    {IDM_RECORD_VIDEO, IDM_FILE, WS_MENU_COMMAND, "~Record Video...", false},
     {0, IDM_FILE, WS_MENU_SEPARATOR, nullptr, false},
     {IDM_QUIT, IDM_FILE, WS_MENU_COMMAND, "~Quit\tCtrl+Q", false},
     {IDM_CONTROL, 0, WS_MENU_SUBMENU, "~Control", false},
@@ -152,7 +153,36 @@ const wsControl savePictureControls[] = {
     {WS_CTL_SPINBUTTON, IDC_PIC_HEIGHT, nullptr, 120, 30, 38, 12, 2160, true},
 };
 
+// Record Video: the length (in local time or in pictures), the rate, the
+// size and the format, each a row; OK and Cancel at the foot.
+const wsControl recordVideoControls[] = {
+    {WS_CTL_DEFBUTTON, IDC_RV_OK, "OK", 48, 6, 40, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_RV_CANCEL, "Cancel", 102, 6, 40, 14, 0, false},
+    {WS_CTL_AUTORADIO, IDC_RV_BY_TIME, "Length in ~local time:", 8, 146, 110, 10, 0, true},
+    {WS_CTL_AUTORADIO, IDC_RV_BY_PICTURES, "Length in ~pictures:", 8, 132, 110, 10, 0, false},
+    {WS_CTL_SPINBUTTON, IDC_RV_TIME, nullptr, 124, 145, 52, 12, 100000, false},
+    {WS_CTL_SPINBUTTON, IDC_RV_PICTURES, nullptr, 124, 131, 52, 12, 100000, false},
+    {WS_CTL_TEXT, IDC_RV_RATE_LABEL, "Pictures per ~second:", 20, 114, 98, 8, 0, true},
+    {WS_CTL_SPINBUTTON, IDC_RV_RATE, nullptr, 124, 112, 52, 12, 120, false},
+    {WS_CTL_AUTORADIO, IDC_RV_AS_SHOWN, "~As shown", 8, 94, 170, 10, 0, true},
+    {WS_CTL_AUTORADIO, IDC_RV_OTHER, "~Other size:", 8, 80, 170, 10, 0, false},
+    {WS_CTL_TEXT, IDC_RV_WIDTH_LABEL, "Width", 20, 64, 26, 8, 0, true},
+    {WS_CTL_SPINBUTTON, IDC_RV_WIDTH, nullptr, 46, 62, 38, 12, 3840, false},
+    {WS_CTL_TEXT, IDC_RV_HEIGHT_LABEL, "Height", 92, 64, 26, 8, 0, true},
+    {WS_CTL_SPINBUTTON, IDC_RV_HEIGHT, nullptr, 120, 62, 38, 12, 2160, false},
+    {WS_CTL_AUTORADIO, IDC_RV_MP4, "~MP4 (H.264)", 8, 42, 80, 10, 0, true},
+    {WS_CTL_AUTORADIO, IDC_RV_WEBM, "~WebM (VP9)", 96, 42, 80, 10, 0, false},
+};
+
+// The recording under way: how far it is, and Cancel.
+const wsControl recordProgressControls[] = {
+    {WS_CTL_TEXT_CENTER, IDC_RP_TEXT, "0 of 0 pictures", 8, 28, 134, 10, 0, true},
+    {WS_CTL_DEFBUTTON, IDC_RP_CANCEL, "Cancel", 55, 6, 40, 14, 0, false},
+};
+
 const wsDialogTemplate dialogs[] = {
+    {DLG_RECORD_VIDEO, "Record Video", 40, 40, 186, 164, recordVideoControls, COUNT(recordVideoControls)},
+    {DLG_RECORD_PROGRESS, "Recording Video", 60, 60, 150, 46, recordProgressControls, COUNT(recordProgressControls)},
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
     {DLG_ROTATE, "Rotation Control", 212, 0, 89, 131, rotateControls, COUNT(rotateControls)},
     {DLG_TIME, "Time Control", -81, -9, 69, 81, timeControls, COUNT(timeControls)},
@@ -173,6 +203,7 @@ const wsHelpSubItem mainHelp[] = {
     {IDM_FILE, 500},    {IDM_SAVE_PICTURE, 510}, {IDM_COPY_PICTURE, 520}, {IDM_QUIT, 540},
     {IDM_RESET_VIEW, 250}, {IDM_RESET_TIME, 260},
     {IDM_OPEN_MODEL, PANEL_OPEN_MODEL}, {IDM_MODEL, PANEL_MODEL}, {IDM_REAL_SIZE, PANEL_REAL_SIZE},
+    {IDM_RECORD_VIDEO, 530},
 };
 const wsHelpSubItem translateHelp[] = {
     {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},
@@ -196,7 +227,18 @@ const wsHelpSubItem setValuesHelp[] = {
     {IDC_SV_CAMERA_Z, 403}, {IDC_SV_ANGLE, 404},    {IDC_SV_APPLY, 405},
 };
 
+const wsHelpSubItem recordVideoHelp[] = {
+    {IDC_RV_BY_TIME, 531}, {IDC_RV_TIME, 531}, {IDC_RV_BY_PICTURES, 532}, {IDC_RV_PICTURES, 532},
+    {IDC_RV_RATE, 533},    {IDC_RV_AS_SHOWN, 534}, {IDC_RV_OTHER, 535}, {IDC_RV_WIDTH, 536},
+    {IDC_RV_HEIGHT, 536},  {IDC_RV_MP4, 537},      {IDC_RV_WEBM, 538},
+};
+const wsHelpSubItem recordProgressHelp[] = {
+    {IDC_RP_CANCEL, 539},
+};
+
 const wsHelpSubtable helpSubtables[] = {
+    {HELP_SUB_RECORD_VIDEO, recordVideoHelp, COUNT(recordVideoHelp)},
+    {HELP_SUB_RECORD_PROGRESS, recordProgressHelp, COUNT(recordProgressHelp)},
     {HELP_SUB_MAIN, mainHelp, COUNT(mainHelp)},
     {HELP_SUB_TRANSLATE, translateHelp, COUNT(translateHelp)},
     {HELP_SUB_ROTATE, rotateHelp, COUNT(rotateHelp)},
@@ -211,6 +253,8 @@ const wsHelpSubtable helpSubtables[] = {
 const wsIconImage icon[] = {QUARVEL_ICON_IMAGES};
 
 const wsHelpTableEntry helpTable[] = {
+    {DLG_RECORD_VIDEO, HELP_SUB_RECORD_VIDEO, 530},
+    {DLG_RECORD_PROGRESS, HELP_SUB_RECORD_PROGRESS, 539},
     {ID_QUARVEL, HELP_SUB_MAIN, PANEL_GENERAL},
     {DLG_TRANSLATE, HELP_SUB_TRANSLATE, 210},
     {DLG_ROTATE, HELP_SUB_ROTATE, 220},

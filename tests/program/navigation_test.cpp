@@ -309,7 +309,8 @@ SCENARIO(LookingAround, F1OnTheNewMenuItemsShowsTheirPanels)
         {"", "alt+f", 450},           // Open Model..., the first item
         {"Down", "alt+f", 510},       // Save Picture...
         {"Down Down", "alt+f", 520},  // Copy Picture
-        {"Down Down Down", "alt+f", 540}, // Quit, past the separator
+        {"Down Down Down", "alt+f", 530}, // Record Video...
+        {"Down Down Down Down", "alt+f", 540}, // Quit, past the separator
         {"Up", "alt+c", 260},         // Reset Time, the last item of Control
         {"Up Up", "alt+c", 250},      // Reset View
     };

@@ -1,0 +1,45 @@
+// record: File > Record Video..., a clip of the scene as the animation runs.
+//
+// RecordVideo() asks, in a modal dialog, for the clip's length (in units of
+// local time or in pictures), its pictures per second, its size (as the
+// window shows it, or one chosen up to 3840 x 2160) and its format (MP4 with
+// H.264, or WebM with VP9); then, in the file dialog, for its file (".mp4" or
+// ".webm" added from the format when the name has neither).
+//
+// The clip is drawn off screen from a copy of the settings in `view` taken
+// when the file dialog closes: each picture is painted by picturePaint into
+// an off-screen framebuffer, read back top row first and handed to the
+// VideoWriter of media.h; after each picture the local time moves on by one
+// unit, as one tick of the animation does, and the scene's time loop winds
+// it back as it does in the window. One unit of local time is one picture,
+// so a length in units and a length in pictures count the same pictures.
+// An MP4 clip needs an even width and height: an odd one is rounded down.
+//
+// The work goes in chunks of a few pictures, one chunk per message posted
+// to the modeless progress dialog ("n of N pictures", Cancel), so the
+// window, its menus and dialogs stay usable meanwhile; several recordings
+// may run at once, each with its own dialog. Each chunk makes its own
+// off-screen framebuffer in the window's context and, before it returns,
+// binds the window's framebuffer again and gives the scene the window's
+// size and the program's settings back, so the window's next picture is
+// drawn exactly as it would have been without the recording.
+//
+// Cancel (or closing the progress dialog, or the end of the program)
+// cancels the writer: no file is left. A failure (the file cannot be
+// created, the disk is full, the encoder is missing, the picture cannot be
+// drawn at that size) shows a message box that names the file and the
+// reason, and leaves no file either.
+//
+// State: the size, length, rate and format chosen last (for the next
+// dialog), the file recorded last, and the recordings in progress.
+#pragma once
+
+#include "ws.h"
+
+void RecordVideo();
+MRESULT RecordVideoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+MRESULT RecordProgressDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+
+// The pictures drawn so far by the recording of progress dialog `dlg`, and
+// the number it will draw; false when `dlg` runs no recording.
+bool RecordVideoProgress(HWND dlg, int *done, int *total);

@@ -1,0 +1,271 @@
+// Recording a video in the real program: the Record Video dialog and the
+// file dialog answered as a user would, the clip decoded with FFmpeg's own
+// decoders and compared with a still of the same settings drawn off screen,
+// the window's picture untouched by the recording, Cancel half-way and
+// failing writes leaving nothing behind.
+#include "view_support.h"
+
+#include "Quarvel-SR.h"
+#include "clip_reader.h"
+#include "mubo.h"
+#include "record.h"
+
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace scenario;
+using namespace view_support;
+
+namespace {
+
+std::string makeFolder()
+{
+    char tmpl[] = "/tmp/quarvel-record-XXXXXX";
+    const char *dir = mkdtemp(tmpl);
+    return dir ? dir : "";
+}
+
+std::set<std::string> entries(const std::string &dir)
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+void removeFolder(const std::string &dir)
+{
+    for (const std::string &n : entries(dir)) unlink((dir + "/" + n).c_str());
+    rmdir(dir.c_str());
+}
+
+// How the Record Video dialog is answered, from inside its modal loop.
+struct Answer {
+    int pictures = 5;
+    int width = 160, height = 120;
+    bool webm = false;
+    bool shown = false;      // the dialog came up
+    int rateAtFirst = 0;     // pictures per second it offered
+};
+Answer answer;
+
+void answerDialog(HWND dlg)
+{
+    answer.shown = dlg != nullptr;
+    if (!dlg) return;
+    answer.rateAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_RV_RATE));
+    // Typing the numbers chooses a length in pictures and another size.
+    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_PICTURES), answer.pictures);
+    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_WIDTH), answer.width);
+    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_HEIGHT), answer.height);
+    wsTestClick(wsWindowFromID(dlg, answer.webm ? IDC_RV_WEBM : IDC_RV_MP4));
+    wsTestClick(wsWindowFromID(dlg, IDC_RV_OK));
+}
+
+std::vector<std::string> boxes;
+void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
+
+// Record Video... as a user, answered by `a` and the file `file`; the
+// messages come back from `said`. Returns the progress dialog (null when
+// none came up). With `wait`, handles events until the recording ended.
+HWND record(const Answer &a, const std::string &file, bool wait = true)
+{
+    answer = a;
+    boxes.clear();
+    wsTestSetModalHook(answerDialog);
+    wsTestSetMessageBoxHook(keepBox);
+    wsTestSetFileDlgAnswer(file.c_str());
+    const HWND before = wsTestLastDialog();
+    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(IDM_RECORD_VIDEO, 0), 0);
+    // The dialogs, then the progress dialog comes (or a message instead).
+    waitUntil([&] { return answer.shown && (wsTestLastDialog() != before || !boxes.empty()); }, 10000);
+    const HWND dlg = wsTestLastDialog() != before ? wsTestLastDialog() : nullptr;
+    if (wait && dlg) {
+        EXPECT_TRUE(waitUntil([&] { return !RecordVideoProgress(dlg, nullptr, nullptr); }, 60000));
+    }
+    if (wait) {
+        wsTestSetMessageBoxHook(nullptr);
+        quiet();
+    }
+    EXPECT_TRUE(answer.shown) << "Record Video... showed no dialog";
+    return dlg;
+}
+
+// A still of `settings` at width x height, drawn off screen as the window's
+// scene; the window's size and settings are put back.
+std::vector<unsigned char> still(viewSettings settings, int width, int height)
+{
+    std::vector<unsigned char> rgb(std::size_t(width) * std::size_t(height) * 3);
+    const HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
+    EXPECT_NE(off, nullptr);
+    if (!off) return rgb;
+    muboResize(width, height);
+    picturePaint(&settings);
+    EXPECT_TRUE(glbReadOffscreen(hab, off, rgb.data()));
+    glbDestroyOffscreen(hab, off);
+    muboResize(clientWidth, clientHeight);
+    pictureApply(&view);
+    return rgb;
+}
+
+// A scene that changes from one picture to the next: the lattice moving
+// past at 0.6 c, seen from a turned view.
+void movingScene()
+{
+    view.speed = 0.6;
+    view.localTime = -20.0;
+    viewTurn(&view, 25.0, -8.0);
+    RequestPaint();
+    quiet();
+}
+
+// Codec tolerance: mean absolute difference per channel, levels of 255.
+constexpr double tolerance = 4.0;
+
+} // namespace
+
+SCENARIO(RecordVideo, ClipsHoldThePicturesAskedForAndStartWithTheStill)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    movingScene();
+    const Picture screenBefore = shownPicture();
+    const viewSettings before = view;
+    const std::vector<unsigned char> first = still(view, 160, 120);
+    viewSettings later = view;
+    later.localTime += 12.0;
+    const std::vector<unsigned char> other = still(later, 160, 120);
+    // The comparison tells pictures of this scene apart.
+    ASSERT_GT(meanAbsoluteDifference(first, other), 3 * tolerance);
+    struct Case {
+        const char *name;
+        bool webm;
+        const char *typed, *file, *codec;
+    } cases[] = {
+        {"MP4", false, "clip", "clip.mp4", "h264"},
+        {"WebM", true, "clip", "clip.webm", "vp9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer a;
+        a.webm = c.webm;
+        record(a, dir + "/" + c.typed);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(answer.rateAtFirst, 10) << "not the animation's rate at first";
+        ASSERT_TRUE(entries(dir).count(c.file)) << "the suffix was not added from the format";
+        const Clip clip = readClip(dir + "/" + c.file);
+        EXPECT_EQ(clip.error, "");
+        EXPECT_EQ(clip.codec, c.codec);
+        EXPECT_EQ(clip.pictures, 5);
+        EXPECT_EQ(clip.width, 160);
+        EXPECT_EQ(clip.height, 120);
+        EXPECT_NEAR(clip.fps, 10.0, 1e-6);
+        EXPECT_LT(meanAbsoluteDifference(clip.firstRgb, first), tolerance);
+    }
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"clip.mp4", "clip.webm"})) << "more was written";
+    // The program's own settings and picture are as they were.
+    EXPECT_EQ(view.localTime, before.localTime);
+    EXPECT_TRUE(shownPicture() == screenBefore) << "the recording changed the window's picture";
+    RequestPaint();
+    EXPECT_TRUE(shownPicture() == screenBefore) << "the window's next picture is not drawn as before";
+    removeFolder(dir);
+}
+
+SCENARIO(RecordVideo, AnOddSizeForMp4IsRoundedDownToEven)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    Answer a;
+    a.pictures = 2;
+    a.width = 161;
+    a.height = 121;
+    record(a, dir + "/odd.mp4");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const Clip clip = readClip(dir + "/odd.mp4");
+    EXPECT_EQ(clip.error, "");
+    EXPECT_EQ(clip.width, 160);
+    EXPECT_EQ(clip.height, 120);
+    EXPECT_EQ(clip.pictures, 2);
+    removeFolder(dir);
+}
+
+SCENARIO(RecordVideo, CancelHalfWayLeavesNoFileAndTheWindowWorks)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    Answer a;
+    a.pictures = 2000;
+    const HWND dlg = record(a, dir + "/long.mp4", false);
+    ASSERT_NE(dlg, nullptr);
+    int done = 0, total = 0;
+    ASSERT_TRUE(waitUntil([&] { return RecordVideoProgress(dlg, &done, &total) && done >= 12; }));
+    EXPECT_EQ(total, 2000);
+    EXPECT_LT(done, total);
+    // The window is drawn meanwhile: the recording gives way to it.
+    const unsigned paintsBefore = paints();
+    RequestPaint();
+    EXPECT_TRUE(waitUntil([&] { return paints() > paintsBefore; }));
+    EXPECT_TRUE(RecordVideoProgress(dlg, &done, &total)) << "the recording stopped by itself";
+    wsTestClick(control(dlg, IDC_RP_CANCEL));
+    EXPECT_FALSE(RecordVideoProgress(dlg, nullptr, nullptr));
+    quiet();
+    wsTestSetMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(entries(dir).empty()) << "something was left behind: " << *entries(dir).begin();
+    rmdir(dir.c_str());
+}
+
+SCENARIO(RecordVideo, AFailedWriteSaysWhichFileAndWhyAndLeavesNothing)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/plain-file") << "a file, not a folder";
+    struct Failure {
+        const char *name, *file;
+        bool webm, fileSizeLimit;
+        const char *reason;
+    } failures[] = {
+        {"no such folder", "missing/clip.mp4", false, false, "No such file or directory"},
+        {"a file as the folder", "plain-file/clip.webm", true, false, "Not a directory"},
+        {"a full disk", "clip.mp4", false, true, "File too large"},
+    };
+    const std::set<std::string> before = entries(dir);
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.name);
+        const std::string path = dir + "/" + f.file;
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        void (*oldSignal)(int) = SIG_DFL;
+        if (f.fileSizeLimit) {
+            oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tight = old;
+            tight.rlim_cur = 4096;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        }
+        Answer a;
+        a.webm = f.webm;
+        a.pictures = 20;
+        a.width = 320;
+        a.height = 240;
+        record(a, path);
+        if (f.fileSizeLimit) {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+        }
+        ASSERT_EQ(boxes.size(), 1u) << "no message, or more than one";
+        EXPECT_NE(boxes[0].find("Quarvel - SR: "), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("\"" + path + "\""), std::string::npos) << "the message does not name the file: "
+                                                                         << boxes[0];
+        EXPECT_NE(boxes[0].find(f.reason), std::string::npos) << "the message does not say why: " << boxes[0];
+        EXPECT_EQ(entries(dir), before) << "something was left behind";
+    }
+    removeFolder(dir);
+}
