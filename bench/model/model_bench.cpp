@@ -23,6 +23,7 @@
 #include "headless_gl.h"
 #include "model.h"
 #include "mubo.h"
+#include "picture.h"
 #include "tarv.h"
 
 #include <GL/gl.h>
@@ -77,16 +78,21 @@ std::vector<Level> levels()
 
 std::string openedFile;
 
+// The settings of the level being measured, from the start camera.
+viewSettings benchView;
+
 // The level's object and detail, as the program's commands would set them.
 void selectLevel(const Level &l)
 {
-    muboSpeed = benchSpeed;
-    tarvSetLocalTime(0.0); // frozen, as at start-up: every picture the same
+    viewSettingsInit(&benchView);
+    benchView.speed = benchSpeed;
+    benchView.localTime = 0.0; // frozen, as at start-up: every picture the same
+    benchView.detail = l.detail;
     if (l.file.empty()) {
-        muboSetObject(muboDrawLattice);
-        muboSetDetail(l.detail);
+        benchView.object = VIEW_LATTICE;
         return;
     }
+    benchView.object = VIEW_MODEL;
     if (openedFile != l.file) {
         modelClose();
         modelSetDetail(l.detail);
@@ -102,7 +108,6 @@ void selectLevel(const Level &l)
         std::fprintf(stderr, "model_bench: %s\n", modelLastError());
         std::exit(1);
     }
-    muboSetObject(modelDraw);
 }
 
 std::size_t objectVertices(const Level &l)
@@ -114,12 +119,7 @@ std::size_t objectVertices(const Level &l)
 // that the time includes llvmpipe's rasterisation.
 void picture()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotated(0.0, 0.0, 9.0, 0.0);
-    tarvLoadIdentity();
-    tarvTranslated(0.0, -12.5, 0.0);
-    muboDrawGeometry();
+    picturePaint(&benchView);
     glFinish();
 }
 
@@ -208,13 +208,13 @@ void extractTriangles(Level &l)
 
 void setUpScene()
 {
+    void *images[2];
     for (int t = 0; t < 2; ++t) {
         auto *image = static_cast<unsigned char *>(std::calloc(128 * 128 * 3, 1));
         for (int i = 0; i < 128 * 128 * 3; ++i) image[i] = (unsigned char)((i * (t ? 7 : 13)) ^ (i >> 7));
-        muboSetTexture(t, image);
+        images[t] = image;
     }
-    muboInit();
-    muboResize(width, height);
+    pictureInit(images[0], images[1], width, height);
 }
 
 // The child: one picture of the level, its calls saved to path.
@@ -241,7 +241,7 @@ int captureRun(const std::string &name, const std::string &path)
         if (rc) std::fprintf(stderr, "model_bench --capture %s: %s\n", name.c_str(),
                              rc == 1 ? "the calls do not have tarv's per-vertex shape" : "cannot save");
         modelClose();
-        muboFreeTextures();
+        pictureFree();
         return rc;
     }
     return 1;
@@ -413,6 +413,6 @@ int main(int argc, char **argv)
     if (judged)
         std::printf("Target, at least 10 pictures/s at 200 000 vertices (cube_200k): %s\n", met ? "met" : "MISSED");
     modelClose();
-    muboFreeTextures();
+    pictureFree();
     return 0; // timing never fails the run; the checks above do
 }

@@ -75,13 +75,6 @@ void expectObjectMarks(unsigned on)
     for (unsigned id : {IDM_LATTICE, IDM_SPHERE, IDM_MODEL}) EXPECT_EQ(marked(id), id == on) << "item " << id;
 }
 
-std::string makeFolder()
-{
-    char tmpl[] = "/tmp/quarvel-models-XXXXXX";
-    const char *dir = mkdtemp(tmpl);
-    return dir ? dir : "";
-}
-
 void removeFolder(const std::string &dir)
 {
     const std::string cmd = "rm -rf '" + dir + "'";

@@ -20,24 +20,6 @@ using namespace view_support;
 
 namespace {
 
-std::string makeFolder()
-{
-    char tmpl[] = "/tmp/quarvel-pictures-XXXXXX";
-    const char *dir = mkdtemp(tmpl);
-    return dir ? dir : "";
-}
-
-std::set<std::string> entries(const std::string &dir)
-{
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 // How the Save Picture dialog is to be answered, from inside its modal loop.
 struct SizeAnswer {
     bool ok = true;        // OK, else Cancel

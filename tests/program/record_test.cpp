@@ -23,24 +23,6 @@ using namespace view_support;
 
 namespace {
 
-std::string makeFolder()
-{
-    char tmpl[] = "/tmp/quarvel-record-XXXXXX";
-    const char *dir = mkdtemp(tmpl);
-    return dir ? dir : "";
-}
-
-std::set<std::string> entries(const std::string &dir)
-{
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 void removeFolder(const std::string &dir)
 {
     for (const std::string &n : entries(dir)) unlink((dir + "/" + n).c_str());

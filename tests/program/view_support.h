@@ -14,10 +14,13 @@
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,5 +136,25 @@ inline Eye eyeOfView()
 
 // Waits until `done` holds, handling events (input from xdotool included).
 inline bool waitFor(const std::function<bool()> &done, int ms = 5000) { return scenario::waitUntil(done, ms); }
+
+// A new empty folder under /tmp for a scenario's files ("" if none can be made).
+inline std::string makeFolder()
+{
+    char tmpl[] = "/tmp/quarvel-test-XXXXXX";
+    const char *dir = mkdtemp(tmpl);
+    return dir ? dir : "";
+}
+
+// The names in a folder, without "." and "..".
+inline std::set<std::string> entries(const std::string &dir)
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
 
 } // namespace view_support
