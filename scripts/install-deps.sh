@@ -13,6 +13,7 @@ packages=(
   help2man dpkg-dev fakeroot lintian appstream man-db file
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   libassimp-dev
+  colord-data nlohmann-json3-dev
   clang-14 libclang-rt-14-dev llvm-14
 )
 
