@@ -47,8 +47,11 @@ bool viewPaintPending = false;
 // The record as the last picture drawn or asked for will show it: a change
 // that leaves the picture so asks for none.
 viewSettings askedView;
-// Whether the animation timer runs (the record's `frozen` says whether it should).
+// Whether the animation timer runs (the record's `frozen` says whether it
+// should), and the title the frame shows.
 bool clockRunning = false;
+const char *const programTitle = "Quarvel - SR";
+std::string shownTitle = programTitle;
 
 void clockFollowsView()
 {
@@ -64,11 +67,10 @@ void clockFollowsView()
 // "Quarvel - SR", or the model's name before it while the model is shown.
 void titleFollowsView()
 {
-    std::string title = "Quarvel - SR";
+    std::string title = programTitle;
     if (view.object == VIEW_MODEL && view.model && view.modelName) title = std::string(view.modelName) + " - " + title;
-    static std::string shown = "Quarvel - SR";
-    if (title == shown) return;
-    shown = title;
+    if (title == shownTitle) return;
+    shownTitle = title;
     wsSetWindowText(hwndFrame, title.c_str());
 }
 
@@ -143,6 +145,7 @@ int QuarvelMain(int, char **)
     askedView = view;
     viewPaintPending = false;
     clockRunning = false;
+    shownTitle = programTitle;
     hab = wsInitialize(0);
     if (!hab) DisplayError("Unable to initialize PM.");
     HMQ hmq = wsCreateMsgQueue(hab, 0);
@@ -157,7 +160,7 @@ int QuarvelMain(int, char **)
     if (!wsRegisterClass(hab, "MUBOClass", ClientWndProc, CS_MOVENOTIFY | CS_SIZEREDRAW, 0))
         DisplayError("Failed to register window class.");
     unsigned flCreateFlags = FCF_STANDARD;
-    hwndFrame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreateFlags, "MUBOClass", "Quarvel - SR",
+    hwndFrame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreateFlags, "MUBOClass", programTitle,
                                   WS_VISIBLE, ID_QUARVEL, &hwndClient);
     if (!hwndFrame) DisplayError("Failed to create a window.");
 
