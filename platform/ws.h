@@ -12,7 +12,7 @@
  *   wsRegisterClass, wsCreateStdWindow,
  *   glbCreateContext, glbMakeCurrent,
  *   wsCreateHelpInstance, wsAssociateHelpInstance,
- *   while (wsGetMsg(...)) wsDispatchMsg(...);
+ *   while (wsGetMsg(...)) wsDispatchMsg(&msg);
  *   wsDestroyWindow, wsDestroyMsgQueue, wsTerminate.
  *
  * The program's menus, accelerators, dialog templates, help tables, icon,
@@ -341,30 +341,26 @@ struct SWP {
 };
 
 /* Null when no display can be opened. */
-HAB wsInitialize(unsigned options); /* options: ignored */
-HMQ wsCreateMsgQueue(HAB hab,
-                     int size); /* ignored: the queue has no limit */
+HAB wsInitialize(void);
+/* The thread's queue; it has no limit. */
+HMQ wsCreateMsgQueue(HAB hab);
 /* The program's resources; the tables must live as long as the program.
    Before the first window, so that its names and icon are on it. */
 void wsSetResources(const wsResources *res);
 bool wsRegisterClass(HAB hab, const char *className, PFNWP proc,
-                     unsigned classStyle,   /* CS_SIZEREDRAW; CS_MOVENOTIFY has no effect */
-                     unsigned windowWords); /* ignored: no window words are kept */
-/* A frame with title, menu, accelerators and icon of resource `resId` and a
-   client window of class `className`, shown when WS_VISIBLE. */
-HWND wsCreateStdWindow(HWND parent,          /* ignored: frames are always top-level */
-                       unsigned frameStyle,  /* WS_VISIBLE shows it; other bits are ignored */
+                     unsigned classStyle); /* CS_SIZEREDRAW; CS_MOVENOTIFY has no effect */
+/* A top-level frame with title, menu, accelerators and icon of resource
+   `resId` and a client window of class `className` (shown with its frame),
+   shown when WS_VISIBLE. */
+HWND wsCreateStdWindow(unsigned frameStyle,  /* WS_VISIBLE shows it; other bits are ignored */
                        unsigned *createFlags, /* menu, icon and accelerator bits (FCF_STANDARD); null: all */
-                       const char *className, const char *title,
-                       unsigned clientStyle, /* ignored: the client shows with its frame */
-                       unsigned resId, HWND *clientOut);
+                       const char *className, const char *title, unsigned resId, HWND *clientOut);
 HWND wsWindowFromID(HWND parent, unsigned id);
 bool wsQueryWindowPos(HWND hwnd, SWP *swp);
 /* Waits for the next posted message; false once WM_QUIT is taken. Input
    from the user may be delivered to window procedures while it waits. */
 bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last);
-MRESULT wsDispatchMsg(HAB hab, /* ignored */
-                      const QMSG *qmsg);
+MRESULT wsDispatchMsg(const QMSG *qmsg);
 /* Queued for later handling on this thread, in order, never merged. */
 bool wsPostMsg(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 /* Calls the window's procedure (or the control's handler) at once. */

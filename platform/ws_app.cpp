@@ -109,7 +109,7 @@ wsQueue *queueHandle() { return reinterpret_cast<wsQueue *>(&state().queue); }
 
 using namespace ws;
 
-HAB wsInitialize(unsigned)
+HAB wsInitialize()
 {
     if (failing("WinInitialize")) return nullptr;
     if (!haveApp()) {
@@ -130,7 +130,7 @@ HAB wsInitialize(unsigned)
     return anchor();
 }
 
-HMQ wsCreateMsgQueue(HAB hab, int)
+HMQ wsCreateMsgQueue(HAB hab)
 {
     if (!hab || failing("CreateMsgQueue")) return nullptr;
     state().queue.clear();
@@ -143,7 +143,7 @@ void wsSetResources(const wsResources *res)
     nameApplication();
 }
 
-bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle, unsigned)
+bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle)
 {
     if (!hab || !className || !proc || failing("RegisterClass")) return false;
     state().classes[className] = {proc, classStyle};

@@ -208,8 +208,8 @@ void destroyFrame(FrameWin *f)
 
 using namespace ws;
 
-HWND wsCreateStdWindow(HWND, unsigned frameStyle, unsigned *createFlags, const char *className, const char *title,
-                       unsigned, unsigned resId, HWND *clientOut)
+HWND wsCreateStdWindow(unsigned frameStyle, unsigned *createFlags, const char *className, const char *title,
+                       unsigned resId, HWND *clientOut)
 {
     if (clientOut) *clientOut = nullptr;
     if (!haveApp() || failing("CreateStdWindow") || !className) return nullptr;

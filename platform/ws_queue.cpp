@@ -183,7 +183,7 @@ bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last)
     }
 }
 
-MRESULT wsDispatchMsg(HAB, const QMSG *qmsg)
+MRESULT wsDispatchMsg(const QMSG *qmsg)
 {
     if (!qmsg) return 0;
     wsWindow *w = live(qmsg->hwnd);
