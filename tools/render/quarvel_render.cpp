@@ -95,6 +95,7 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.readout = opts.readout;
     view.legend = opts.legend;
     view.restShape = opts.restShape;
+    view.clocks = opts.clocks;
     view.effects = opts.effects;
     return view;
 }

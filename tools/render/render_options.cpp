@@ -18,7 +18,7 @@ enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
-    kProbe,
+    kProbe, kClocks,
 };
 
 const option kLongOptions[] = {
@@ -38,7 +38,7 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
-    {"probe", required_argument, nullptr, kProbe},
+    {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -156,6 +156,8 @@ std::string renderUsage(const char *program)
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
+           "  --clocks           draw the moving frame's clocks where they are seen, each showing\n"
+           "                     its own time at the moment its light left\n"
            "  --no-contraction   leave out the length contraction\n"
            "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
            "  --no-doppler       leave out the Doppler colour shift\n"
@@ -270,6 +272,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
+        case kClocks: opts.clocks = true; break;
         case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
         case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;
         case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
