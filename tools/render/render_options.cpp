@@ -4,6 +4,7 @@
 #include "effects.h"
 #include "model.h"
 #include "media.h"
+#include "picture.h"
 
 #include <getopt.h>
 #include <strings.h>
@@ -20,7 +21,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare,
     kEffect = 2000, // + the row of the effect switch (effects.h)
 };
 
@@ -38,6 +39,8 @@ const option kLongOptions[] = {
     {"rest-shape", no_argument, nullptr, kRestShape},  {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
+    {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
+    {"compare", required_argument, nullptr, kCompare},
 };
 
 // An effect switch's option: "--no-NAME" turns off one that is on at the
@@ -189,7 +192,17 @@ std::string renderUsage(const char *program)
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
+           "  --clocks           draw the moving frame's clocks where they are seen, each showing\n"
+           "                     its own time at the moment its light left\n"
+           "  --compare measured|newtonian|rest  split the picture: as set on the left, on the\n"
+           "                     right the same without the light travel time (measured), without\n"
+           "                     contraction, light travel time and colour shift (newtonian), or\n"
+           "                     with every effect off (rest)\n"
            + effectUsage() +
+           "  --probe X,Y        print, for the pixel X,Y from the top left, one line of JSON on\n"
+           "                     standard output per picture: what is drawn there, its rest,\n"
+           "                     present and seen positions, when its light left, the angle, the\n"
+           "                     Doppler factor, its own clock and its colour (may be repeated)\n"
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
@@ -295,6 +308,23 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
+        case kClocks: opts.clocks = true; break;
+        case kCompare:
+            if (!std::strcmp(arg, "measured")) opts.compare = VIEW_COMPARE_MEASURED;
+            else if (!std::strcmp(arg, "newtonian")) opts.compare = VIEW_COMPARE_NEWTONIAN;
+            else if (!std::strcmp(arg, "rest")) opts.compare = VIEW_COMPARE_REST;
+            else return bad("compare", "unknown comparison (measured, newtonian or rest)");
+            break;
+        case kProbe: {
+            const char *comma = std::strchr(arg, ',');
+            std::string x = comma ? std::string(arg, comma) : std::string();
+            RenderOptions::Pixel p{};
+            if (!comma || !parseInt(x.c_str(), 0, 8191, p.x) || !parseInt(comma + 1, 0, 8191, p.y))
+                return bad("probe", "expected a pixel X,Y, each a whole number from 0 to 8191");
+            if (opts.probes.size() >= 64) return bad("probe", "at most 64 pixels");
+            opts.probes.push_back(p);
+            break;
+        }
         case kDataDir:
             if (!*arg) return bad("data-dir", "empty folder name");
             opts.dataDir = arg;
