@@ -7,7 +7,6 @@
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
 #include "model.h"
-#include "mubo.h"
 #include "resources.h"
 #include "setvalues.h"
 
@@ -61,7 +60,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_SIZE:
         clientWidth = int(wsLow(mp2));
         clientHeight = int(wsHigh(mp2));
-        muboResize(clientWidth, clientHeight);
+        pictureResize(clientWidth, clientHeight);
         return 0;
     case WM_PAINT:
         // Whatever asked for it, this picture shows every change so far.

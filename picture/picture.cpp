@@ -91,6 +91,8 @@ void pictureInit(void *objectImage, void *groundImage, int width, int height)
     textForgetContext();
 }
 
+void pictureResize(int width, int height) { muboResize(width, height); }
+
 void pictureApply(const viewSettings *view)
 {
     muboSetDetail(view->detail);

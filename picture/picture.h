@@ -11,7 +11,7 @@
  *   viewSettingsInit(&view);          the start settings
  *   pictureInit(objectImage, groundImage, width, height);
  *                                     the scene's start-up, once per context
- *   muboResize(width, height);        at every size change
+ *   pictureResize(width, height);     at every size change
  *   per picture: picturePaint(&view), then swap buffers or read the pixels
  *   at any time: change the record; pictureApply(&view) hands the settings
  *                to the scene at once (picturePaint does it anyway)
@@ -72,9 +72,13 @@ void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
  * images to mubo (either may be null; mubo frees them in pictureFree), runs
- * muboInit and muboResize(width, height), and forgets the fog and texture
+ * muboInit and pictureResize(width, height), and forgets the fog and texture
  * switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
+
+/* The viewport and the projection for pictures of width x height pixels
+ * (the window's, or a picture's drawn off screen); kept until the next call. */
+void pictureResize(int width, int height);
 
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
 void pictureApply(const viewSettings *view);
