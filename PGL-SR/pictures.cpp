@@ -27,6 +27,9 @@ PictureSize chosen;
 // The file saved last: the next file dialog starts there.
 std::string lastFile = "Quarvel-SR.png";
 
+const char *const copiedNotice = "Picture copied";
+constexpr unsigned copiedNoticeMs = 2000;
+
 // The picture that `settings` show, width x height pixels, as RGBA rows.
 bool drawPicture(const viewSettings &settings, int width, int height, std::vector<std::uint8_t> &rgba)
 {
@@ -100,6 +103,10 @@ void CopyPicture()
 {
     std::vector<std::uint8_t> rgba;
     if (!drawPicture(shownView, clientWidth, clientHeight, rgba) ||
-        !wsCopyPicture(clientWidth, clientHeight, rgba.data()))
+        !wsCopyPicture(clientWidth, clientHeight, rgba.data())) {
         complain("The picture could not be copied to the clipboard.");
+        return;
+    }
+    // Nothing else shows that it worked: the title says so for a moment.
+    wsShowTitleNotice(hwndFrame, copiedNotice, copiedNoticeMs);
 }

@@ -183,6 +183,10 @@ enum : unsigned {
 /* A control's text (button, check box, radio button, static text) or a
    frame's or dialog's title. */
 bool wsSetWindowText(HWND hwnd, const char *text);
+/* A short notice beside a frame's title ("TITLE \u2014 NOTICE") for `ms`
+   milliseconds, then the title as last set again: how a quiet action (a
+   copy to the clipboard) says that it worked, without a box to dismiss. */
+bool wsShowTitleNotice(HWND frame, const char *notice, unsigned ms);
 
 /* glbChooseConfig attribute list entries. */
 enum { PGL_None = 0, PGL_RGBA = 4, PGL_DOUBLEBUFFER = 5 };

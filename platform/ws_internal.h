@@ -69,7 +69,12 @@ struct FrameWin : wsWindow {
     MenuWin *menu = nullptr;
     HelpWin *help = nullptr; // associated help instance
     std::vector<QPointer<QAction>> accelerators; // one action per accelerator table entry
+    QString title;            // as the program set it last
+    unsigned notices = 0;     // title notices shown so far; the last one shows while `noticeUp`
+    bool noticeUp = false;
 };
+// The frame's title as the program set it, and any notice beside it.
+void showFrameTitle(FrameWin *f);
 
 struct ClientWin : wsWindow {
     ClientWin() : wsWindow(Kind::Client) {}
