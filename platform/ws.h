@@ -20,7 +20,8 @@
  * dialogs are built from them by id, and the layer itself names no program.
  * Only this layer includes Qt headers; this header includes none, so the
  * program stays free of Qt. The hooks the tests drive the layer with are in
- * ws_testhooks.h, which the program never includes.
+ * ws_testhooks.h, in the test library of platform/testing, which the
+ * program neither includes nor links.
  */
 #ifndef WS_H
 #define WS_H
