@@ -1,5 +1,5 @@
 // File > Record Video...: the dialogs, and the clip drawn off screen in
-// chunks driven by messages posted to its progress dialog (see record.h).
+// chunks driven by its progress dialog's timer (see record.h).
 #include "record.h"
 
 #include "Quarvel-SR.h"
