@@ -88,7 +88,7 @@ void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
  * images to mubo (either may be null; mubo frees them in pictureFree), runs
- * muboInit and muboResize(width, height), and forgets the fog and texture
+ * muboInit and pictureResize(width, height), and forgets the fog and texture
  * switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
 

@@ -20,7 +20,14 @@ State &state()
     return s;
 }
 
-bool failing(const char *step) { return state().failStep == step; }
+namespace {
+Seams *installed = nullptr;
+} // namespace
+
+Seams *seams() { return installed; }
+void installSeams(Seams *s) { installed = s; }
+
+bool failing(const char *step) { return installed && installed->refuses(step); }
 
 wsWindow *live(HWND h)
 {
