@@ -81,6 +81,7 @@ void viewSettingsInit(viewSettings *view)
     view->effects = TARV_DEFAULT_EFFECTS;
     view->readout = 1;
     view->frozen = 1;
+    view->timeRate = 1.0;
 }
 
 void pictureResize(int width, int height) { muboResize(width, height); }
@@ -93,7 +94,8 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->detail == b->detail && a->modelRealSize == b->modelRealSize && a->fog == b->fog &&
            a->texture == b->texture && a->narrowDoppler == b->narrowDoppler && a->speed == b->speed &&
            a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
-           a->legend == b->legend && a->restShape == b->restShape;
+           a->legend == b->legend && a->restShape == b->restShape && a->clocks == b->clocks &&
+           a->compare == b->compare;
 }
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
