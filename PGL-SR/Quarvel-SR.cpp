@@ -110,8 +110,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         SetValuesFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
-        // One tick is one unit of local time, however long a picture takes.
-        view.localTime = view.localTime + 1.0;
+        // One tick is the clock's rate in local time, however long a picture takes.
+        view.localTime = view.localTime + view.timeRate;
         wsPostMsg(hwnd, WM_PAINT, 0, 0);
         return 0;
     case WM_COMMAND:

@@ -81,6 +81,7 @@ void viewSettingsInit(viewSettings *view)
     view->effects = TARV_DEFAULT_EFFECTS;
     view->readout = 1;
     view->frozen = 1;
+    view->timeRate = 1.0;
 }
 
 void pictureResize(int width, int height) { muboResize(width, height); }

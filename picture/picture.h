@@ -76,6 +76,7 @@ typedef struct viewSettings {
     int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
     int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
     int frozen;        /* non-zero: the clock stands still (the program's animation timer is off) */
+    double timeRate;   /* local time added by each tick of the clock, and by a step (start 1) */
 } viewSettings;
 
 /* The start settings, the only place they are written: camera at
