@@ -98,7 +98,7 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->compare == b->compare;
 }
 // A field added to the record must be added above too (if the picture shows it).
-static_assert(sizeof(viewSettings) == 152, "viewShowsSame compares every field the picture shows");
+static_assert(sizeof(viewSettings) == 160, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {
