@@ -78,6 +78,7 @@ void viewSettingsInit(viewSettings *view)
     view->detail = 50;
     view->narrowDoppler = 1;
     view->effects = TARV_DEFAULT_EFFECTS;
+    view->overlayScale = 1.0;
 }
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
@@ -126,8 +127,7 @@ void picturePaint(viewSettings *view)
     tarvTranslated(view->pos[0], view->pos[1], view->pos[2]);
     muboDrawGeometry();
     if (view->restShape) drawRestShape(*view);
-    if (view->legend) drawLegend(*view);
-    if (view->readout) drawReadout(*view);
+    drawOverlays(*view);
     view->localTime = tarvGetLocalTime();
 }
 

@@ -62,12 +62,15 @@ typedef struct viewSettings {
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
+    double overlayScale; /* size of the readout and legend against their usual size (1 at start; larger for a
+                            projector); they still shrink to fit the picture. 0 counts as 1 */
 } viewSettings;
 
 /* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
  * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
  * texture, the visible band, speed 0, time 0, no loop, tarv's default
- * effects, nothing drawn over or beside the scene. */
+ * effects, nothing drawn over or beside the scene, overlays at their usual
+ * size. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
@@ -75,6 +78,12 @@ void viewSettingsInit(viewSettings *view);
  * muboInit and muboResize(width, height), and forgets the fog and texture
  * switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
+
+/* Device pixels per logical pixel of the surface drawn on (1 at start, 2 on a
+ * typical high-density screen): the readout and the legend are laid out in
+ * logical pixels and drawn this much larger, so they read the same on every
+ * screen. Not a scene setting: it stays until the next call. */
+void pictureSetPixelRatio(double ratio);
 
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
 void pictureApply(const viewSettings *view);

@@ -1,0 +1,110 @@
+// Where the readout and the legend stand and how large they are: sized for
+// the screen's density and the window, shrunk together until both fit.
+#include "overlay.h"
+
+#include "text.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double pixelRatio = 1.0;
+
+// Words smaller than this (logical pixels) make the legend leave out its
+// line about the angle, which gives the rest more room.
+constexpr float smallestComfortable = 10.0f;
+
+struct Measured {
+    OverlaySheet readout, legend;
+};
+
+// Scale (at most 1) at which sheets of extent a and b fit the picture with
+// margins m, a at the top-left and b below it, or b at the bottom-right.
+float fitStacked(const OverlaySheet &a, const OverlaySheet &b, float m, float w, float h)
+{
+    const float wide = std::max(a.width, b.width) + 2.0f * m, tall = a.height + b.height + 3.0f * m;
+    return std::min({1.0f, w / wide, h / tall});
+}
+
+float fitSideBySide(const OverlaySheet &a, const OverlaySheet &b, float m, float w, float h)
+{
+    const float wide = a.width + b.width + 3.0f * m, tall = std::max(a.height, b.height) + 2.0f * m;
+    return std::min({1.0f, w / wide, h / tall});
+}
+
+float fitAlone(const OverlaySheet &a, float m, float w, float h)
+{
+    return std::min({1.0f, w / (a.width + 2.0f * m), h / (a.height + 2.0f * m)});
+}
+
+} // namespace
+
+extern "C" void pictureSetPixelRatio(double ratio) { pixelRatio = ratio > 0.0 ? ratio : 1.0; }
+
+double overlayPixelRatio() { return pixelRatio; }
+
+overlayPlacement placeOverlays(const viewSettings &view, int width, int height, double ratio)
+{
+    overlayPlacement p{};
+    if (!view.readout && !view.legend) return p;
+    const float r = float(ratio > 0.0 ? ratio : 1.0);
+    const float scale = float(view.overlayScale > 0.0 ? view.overlayScale : 1.0);
+    const float W = float(width), H = float(height);
+    // In logical pixels: legible in a small window, in proportion in a large picture.
+    const float logical = std::max(12.0f, std::min(H / r / 44.0f, W / r / 58.0f)) * scale;
+    const float size = logical * r, margin = size * 0.5f;
+
+    OverlaySheet readout = view.readout ? readoutSheet(view, size) : OverlaySheet{};
+    bool compact = false;
+    OverlaySheet legend = view.legend ? legendSheet(view, size, false) : OverlaySheet{};
+    float k = 1.0f;
+    bool side = false;
+    auto fit = [&] {
+        if (view.readout && view.legend) {
+            const float stacked = fitStacked(readout, legend, margin, W, H);
+            const float beside = fitSideBySide(readout, legend, margin, W, H);
+            side = beside > stacked;
+            k = std::max(stacked, beside);
+        } else {
+            k = fitAlone(view.readout ? readout : legend, margin, W, H);
+        }
+    };
+    fit();
+    if (view.legend && k * logical < smallestComfortable) {
+        compact = true;
+        legend = legendSheet(view, size, true);
+        fit();
+    }
+    // Whole pixels for the corners, so the backing's edges are sharp.
+    const float m = std::round(margin * k);
+    // Laid out again at the size they are drawn at: the few lengths that
+    // do not scale (a tick's width) make that extent the true one.
+    if (view.readout) {
+        readout = readoutSheet(view, size * k);
+        p.readout = {m, m, readout.width, readout.height, size * k};
+    }
+    if (view.legend) {
+        legend = legendSheet(view, size * k, compact);
+        const float lw = legend.width, lh = legend.height;
+        p.legend = {side ? std::floor(W - m - lw) : m, std::floor(H - m - lh), lw, lh, size * k};
+    }
+    p.compactLegend = compact;
+    return p;
+}
+
+void drawOverlays(const viewSettings &view)
+{
+    if (!view.readout && !view.legend) return;
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const overlayPlacement p = placeOverlays(view, vp[2], vp[3], pixelRatio);
+    textBegin();
+    // The sheets are laid out again at the placed size, so each word is
+    // rendered at the size it is seen at.
+    if (view.legend) legendSheet(view, p.legend.textSize, p.compactLegend).draw(p.legend.x, p.legend.y, 1.0f);
+    if (view.readout) readoutSheet(view, p.readout.textSize).draw(p.readout.x, p.readout.y, 1.0f);
+    textEnd();
+}

@@ -1,0 +1,95 @@
+// An overlay laid out as shapes and words, drawn at any place and scale.
+#include "overlay_sheet.h"
+
+#include "text.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+const float overlayBacking[4] = {0.03f, 0.03f, 0.05f, 0.9f};
+const float overlayInk[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+namespace {
+
+OverlaySheet::Item shape(OverlaySheet::Kind kind, float x, float y, float w, float h, const float a[4],
+                         const float b[4])
+{
+    OverlaySheet::Item it{kind, x, y, w, h, {a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, {}};
+    return it;
+}
+
+const float hatchWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float hatchStripe[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+
+// Diagonal stripes over a white square, kept inside it by the scissor box
+// (window pixels from the bottom-left, as glScissor counts them).
+void drawHatch(float x, float y, float w, float h)
+{
+    textRect(x, y, w, h, hatchWhite);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp[0] + GLint(std::lround(x)), vp[1] + vp[3] - GLint(std::lround(y + h)), GLsizei(std::lround(w)),
+              GLsizei(std::lround(h)));
+    const float step = std::max(3.0f, h / 3.0f), stripe = std::max(1.0f, step * 0.35f);
+    glColor4fv(hatchStripe);
+    glBegin(GL_QUADS);
+    for (float s = -h; s < w; s += step) {
+        glVertex2f(x + s, y + h);
+        glVertex2f(x + s + stripe, y + h);
+        glVertex2f(x + s + stripe + h, y);
+        glVertex2f(x + s + h, y);
+    }
+    glEnd();
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+void OverlaySheet::fill(float x, float y, float w, float h, const float rgba[4])
+{
+    items.push_back(shape(Fill, x, y, w, h, rgba, rgba));
+}
+
+void OverlaySheet::gradient(float x, float y, float w, float h, const float left[4], const float right[4])
+{
+    items.push_back(shape(Gradient, x, y, w, h, left, right));
+}
+
+void OverlaySheet::hatch(float x, float y, float w, float h)
+{
+    items.push_back(shape(Hatch, x, y, w, h, hatchWhite, hatchStripe));
+}
+
+float OverlaySheet::words(float x, float y, float size, const float rgba[4], const std::string &text)
+{
+    const float w = textWidth(size, text.c_str());
+    Item it = shape(Words, x, y, w, size, rgba, rgba);
+    it.text = text;
+    items.push_back(std::move(it));
+    return x + w;
+}
+
+void OverlaySheet::close(float pad)
+{
+    for (const Item &it : items) {
+        width = std::max(width, it.x + it.w + pad);
+        height = std::max(height, it.y + it.h + pad);
+    }
+}
+
+void OverlaySheet::draw(float x, float y, float scale) const
+{
+    textRect(x, y, width * scale, height * scale, overlayBacking);
+    for (const Item &it : items) {
+        const float ix = x + it.x * scale, iy = y + it.y * scale, iw = it.w * scale, ih = it.h * scale;
+        switch (it.kind) {
+        case Fill: textRect(ix, iy, iw, ih, it.rgba); break;
+        case Gradient: textGradient(ix, iy, iw, ih, it.rgba, it.right); break;
+        case Hatch: drawHatch(ix, iy, iw, ih); break;
+        case Words: textDraw(ix, iy, ih, it.rgba, it.text.c_str()); break;
+        }
+    }
+}
