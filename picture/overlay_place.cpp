@@ -17,10 +17,6 @@ double pixelRatio = 1.0;
 // line about the angle, which gives the rest more room.
 constexpr float smallestComfortable = 10.0f;
 
-struct Measured {
-    OverlaySheet readout, legend;
-};
-
 // Scale (at most 1) at which sheets of extent a and b fit the picture with
 // margins m, a at the top-left and b below it, or b at the bottom-right.
 float fitStacked(const OverlaySheet &a, const OverlaySheet &b, float m, float w, float h)
@@ -46,10 +42,19 @@ extern "C" void pictureSetPixelRatio(double ratio) { pixelRatio = ratio > 0.0 ? 
 
 double overlayPixelRatio() { return pixelRatio; }
 
-overlayPlacement placeOverlays(const viewSettings &view, int width, int height, double ratio)
-{
+namespace {
+
+// The placement and the sheets laid out at the size they are drawn at.
+struct Arranged {
     overlayPlacement p{};
-    if (!view.readout && !view.legend) return p;
+    OverlaySheet readout, legend;
+};
+
+Arranged arrange(const viewSettings &view, int width, int height, double ratio)
+{
+    Arranged a;
+    overlayPlacement &p = a.p;
+    if (!view.readout && !view.legend) return a;
     const float r = float(ratio > 0.0 ? ratio : 1.0);
     const float scale = float(view.overlayScale > 0.0 ? view.overlayScale : 1.0);
     const float W = float(width), H = float(height);
@@ -92,7 +97,16 @@ overlayPlacement placeOverlays(const viewSettings &view, int width, int height, 
         p.legend = {side ? std::floor(W - m - lw) : m, std::floor(H - m - lh), lw, lh, size * k};
     }
     p.compactLegend = compact;
-    return p;
+    a.readout = std::move(readout);
+    a.legend = std::move(legend);
+    return a;
+}
+
+} // namespace
+
+overlayPlacement placeOverlays(const viewSettings &view, int width, int height, double ratio)
+{
+    return arrange(view, width, height, ratio).p;
 }
 
 void drawOverlays(const viewSettings &view)
@@ -100,11 +114,9 @@ void drawOverlays(const viewSettings &view)
     if (!view.readout && !view.legend) return;
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
-    const overlayPlacement p = placeOverlays(view, vp[2], vp[3], pixelRatio);
+    const Arranged a = arrange(view, vp[2], vp[3], pixelRatio);
     textBegin();
-    // The sheets are laid out again at the placed size, so each word is
-    // rendered at the size it is seen at.
-    if (view.legend) legendSheet(view, p.legend.textSize, p.compactLegend).draw(p.legend.x, p.legend.y, 1.0f);
-    if (view.readout) readoutSheet(view, p.readout.textSize).draw(p.readout.x, p.readout.y, 1.0f);
+    if (view.legend) a.legend.draw(a.p.legend.x, a.p.legend.y);
+    if (view.readout) a.readout.draw(a.p.readout.x, a.p.readout.y);
     textEnd();
 }

@@ -1,4 +1,4 @@
-// An overlay laid out as shapes and words, drawn at any place and scale.
+// An overlay laid out as shapes and words, drawn at any place.
 #include "overlay_sheet.h"
 
 #include "text.h"
@@ -80,11 +80,11 @@ void OverlaySheet::close(float pad)
     }
 }
 
-void OverlaySheet::draw(float x, float y, float scale) const
+void OverlaySheet::draw(float x, float y) const
 {
-    textRect(x, y, width * scale, height * scale, overlayBacking);
+    textRect(x, y, width, height, overlayBacking);
     for (const Item &it : items) {
-        const float ix = x + it.x * scale, iy = y + it.y * scale, iw = it.w * scale, ih = it.h * scale;
+        const float ix = x + it.x, iy = y + it.y, iw = it.w, ih = it.h;
         switch (it.kind) {
         case Fill: textRect(ix, iy, iw, ih, it.rgba); break;
         case Gradient: textGradient(ix, iy, iw, ih, it.rgba, it.right); break;

@@ -1,10 +1,10 @@
 /* overlay_sheet: one overlay (the readout or the legend) as flat shapes and
- * words, laid out first and drawn afterwards at a place and a scale.
+ * words, laid out first and drawn afterwards at a place.
  *
  * Laying out before drawing lets the picture measure both overlays, shrink
- * them together until they fit the window and then draw them, so that no
- * word is ever cut off at the picture's edge. Coordinates are pixels from
- * the sheet's top-left corner at the size it was laid out for; the sheet's
+ * them together until they fit the window, lay them out again at that size
+ * and draw them, so that no word is ever cut off at the picture's edge.
+ * Coordinates are pixels from the sheet's top-left corner; the sheet's
  * extent includes its backing, a near-opaque dark panel under everything,
  * so that the white words read on a white scene as on a black one.
  * Internal to the picture module. */
@@ -35,9 +35,9 @@ struct OverlaySheet {
     /* Grows the extent to hold everything laid out so far, with `pad` beyond it. */
     void close(float pad);
 
-    /* Draws the backing and the items with the sheet's top-left at (x, y),
-     * every length times `scale`; between textBegin and textEnd. */
-    void draw(float x, float y, float scale) const;
+    /* Draws the backing and the items with the sheet's top-left at (x, y);
+     * between textBegin and textEnd. */
+    void draw(float x, float y) const;
 };
 
 /* The backing's colour and the words' colour: white on 90 % black keeps a
