@@ -8,9 +8,10 @@
  * device pixel ratio (pictureSetPixelRatio). The readout stands in the
  * top-left corner, the legend in the bottom-left one, or in the bottom-right
  * one when that lets them be larger. When they do not fit the picture at
- * that size both shrink together until they do (the legend first leaves out
- * its line about the angle if the words would get small), so no word is
- * ever cut off at the edge. */
+ * that size both shrink together until they do, so no word is ever cut off
+ * at the edge. Where the words would get small, or the legend would cover
+ * more than 30 % of the picture, the legend leaves out its line about the
+ * angle. */
 #pragma once
 
 #include "overlay_sheet.h"

@@ -16,6 +16,8 @@ double pixelRatio = 1.0;
 // Words smaller than this (logical pixels) make the legend leave out its
 // line about the angle, which gives the rest more room.
 constexpr float smallestComfortable = 10.0f;
+// Nor may the legend cover more than this share of the picture with it.
+constexpr float largestShare = 0.3f;
 
 // Scale (at most 1) at which sheets of extent a and b fit the picture with
 // margins m, a at the top-left and b below it, or b at the bottom-right.
@@ -78,7 +80,10 @@ Arranged arrange(const viewSettings &view, int width, int height, double ratio)
         }
     };
     fit();
-    if (view.legend && k * logical < smallestComfortable) {
+    // A small picture keeps its words legible and the legend's share of it
+    // modest by leaving the angle's explanation to the help.
+    const bool large = legend.width * legend.height * k * k > largestShare * W * H;
+    if (view.legend && (k * logical < smallestComfortable || large)) {
         compact = true;
         legend = legendSheet(view, size, true);
         fit();
