@@ -97,6 +97,10 @@ OverlaySheet legendSheet(const viewSettings &view, float size, bool compact);
  * at size `size` (for tests that read the swatches' pixels). */
 void legendSwatchBox(const viewSettings &view, float size, bool compact, int row, int place, float box[4]);
 
+/* The height of the words over a picture of width x height device pixels at
+ * the current pixel ratio and the record's overlayScale, before any
+ * shrinking to fit: the readout's and the legend's, and the clocks' labels. */
+float overlayWordSize(const viewSettings &view, int width, int height);
 /* The device pixel ratio last given to pictureSetPixelRatio. */
 double overlayPixelRatio();
 /* Draws the readout and the legend the record asks for, in the current viewport. */

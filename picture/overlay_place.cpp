@@ -38,7 +38,22 @@ float fitAlone(const OverlaySheet &a, float m, float w, float h)
     return std::min({1.0f, w / (a.width + 2.0f * m), h / (a.height + 2.0f * m)});
 }
 
+// In logical pixels: legible in a small window, in proportion in a large
+// picture; then in device pixels.
+float wordSize(const viewSettings &view, int width, int height, double ratio)
+{
+    const float r = float(ratio > 0.0 ? ratio : 1.0);
+    const float scale = float(view.overlayScale > 0.0 ? view.overlayScale : 1.0);
+    const float logical = std::max(12.0f, std::min(float(height) / r / 44.0f, float(width) / r / 58.0f));
+    return logical * scale * r;
+}
+
 } // namespace
+
+float overlayWordSize(const viewSettings &view, int width, int height)
+{
+    return wordSize(view, width, height, pixelRatio);
+}
 
 extern "C" void pictureSetPixelRatio(double ratio) { pixelRatio = ratio > 0.0 ? ratio : 1.0; }
 
@@ -57,12 +72,9 @@ Arranged arrange(const viewSettings &view, int width, int height, double ratio)
     Arranged a;
     overlayPlacement &p = a.p;
     if (!view.readout && !view.legend) return a;
-    const float r = float(ratio > 0.0 ? ratio : 1.0);
-    const float scale = float(view.overlayScale > 0.0 ? view.overlayScale : 1.0);
-    const float W = float(width), H = float(height);
-    // In logical pixels: legible in a small window, in proportion in a large picture.
-    const float logical = std::max(12.0f, std::min(H / r / 44.0f, W / r / 58.0f)) * scale;
-    const float size = logical * r, margin = size * 0.5f;
+    const float W = float(width), H = float(height), r = float(ratio > 0.0 ? ratio : 1.0);
+    const float size = wordSize(view, width, height, ratio), margin = size * 0.5f;
+    const float logical = size / r;
 
     OverlaySheet readout = view.readout ? readoutSheet(view, size) : OverlaySheet{};
     bool compact = false;
