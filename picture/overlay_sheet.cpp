@@ -24,15 +24,23 @@ const float hatchWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float hatchStripe[4] = {0.25f, 0.25f, 0.25f, 1.0f};
 
 // Diagonal stripes over a white square, kept inside it by the scissor box
-// (window pixels from the bottom-left, as glScissor counts them).
+// (window pixels from the bottom-left, as glScissor counts them), within
+// any scissor box already set (one half of a split picture).
 void drawHatch(float x, float y, float w, float h)
 {
     textRect(x, y, w, h, hatchWhite);
-    GLint vp[4];
+    GLint vp[4], box[4];
     glGetIntegerv(GL_VIEWPORT, vp);
+    GLint x0 = vp[0] + GLint(std::lround(x)), y0 = vp[1] + vp[3] - GLint(std::lround(y + h));
+    GLint x1 = x0 + GLint(std::lround(w)), y1 = y0 + GLint(std::lround(h));
+    glPushAttrib(GL_SCISSOR_BIT);
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        x0 = std::max(x0, box[0]), y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]), y1 = std::min(y1, box[1] + box[3]);
+    }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vp[0] + GLint(std::lround(x)), vp[1] + vp[3] - GLint(std::lround(y + h)), GLsizei(std::lround(w)),
-              GLsizei(std::lround(h)));
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     const float step = std::max(3.0f, h / 3.0f), stripe = std::max(1.0f, step * 0.35f);
     glColor4fv(hatchStripe);
     glBegin(GL_QUADS);
@@ -43,7 +51,7 @@ void drawHatch(float x, float y, float w, float h)
         glVertex2f(x + s + h, y);
     }
     glEnd();
-    glDisable(GL_SCISSOR_TEST);
+    glPopAttrib();
 }
 
 } // namespace
@@ -65,6 +73,9 @@ void OverlaySheet::hatch(float x, float y, float w, float h)
 
 float OverlaySheet::words(float x, float y, float size, const float rgba[4], const std::string &text)
 {
+    // Each line starts on a whole pixel, so it looks the same wherever the sheet stands.
+    x = std::round(x);
+    y = std::round(y);
     const float w = textWidth(size, text.c_str());
     Item it = shape(Words, x, y, w, size, rgba, rgba);
     it.text = text;
@@ -78,6 +89,9 @@ void OverlaySheet::close(float pad)
         width = std::max(width, it.x + it.w + pad);
         height = std::max(height, it.y + it.h + pad);
     }
+    // Whole pixels: the backing's edges sharp, and the same pixels wherever it stands.
+    width = std::ceil(width);
+    height = std::ceil(height);
 }
 
 void OverlaySheet::draw(float x, float y) const
