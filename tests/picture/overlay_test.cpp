@@ -310,6 +310,19 @@ TEST_F(LegendSwatches, AtRestTheyAreTheModelsOwnMaterials)
     EXPECT_EQ(l.whose, "The model's colours at 0.500 c:");
 }
 
+TEST_F(LegendSwatches, WhenTheWorldMovesTheyAreTheGrasss)
+{
+    viewSettings v = movingView();
+    v.readout = 0;
+    v.restFrame = VIEW_OBJECT_AT_REST;
+    v.speed = -0.5;
+    const Pixels px = shot.paint(v, 1.0);
+    ASSERT_EQ(legendFor(v).rows.size(), 1u);
+    const std::uint8_t *q = swatch(px, v, 0, 0);
+    EXPECT_GT(q[1], q[0] + 60) << "not the grass's green but " << int(q[0]) << "," << int(q[1]) << "," << int(q[2]);
+    EXPECT_GT(q[1], q[2] + 60);
+}
+
 TEST_F(LegendSwatches, OutsideTheBandIsHatchedNotPlainWhite)
 {
     viewSettings v = movingView();
