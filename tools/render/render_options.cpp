@@ -19,7 +19,7 @@ enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
-    kProbe, kClocks, kCompare,
+    kProbe, kClocks, kCompare, kOverlayScale,
 };
 
 const option kLongOptions[] = {
@@ -40,7 +40,7 @@ const option kLongOptions[] = {
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
     {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
-    {"compare", required_argument, nullptr, kCompare},
+    {"compare", required_argument, nullptr, kCompare}, {"overlay-scale", required_argument, nullptr, kOverlayScale},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -164,6 +164,9 @@ std::string renderUsage(const char *program)
            "                     right the same without the light travel time (measured), without\n"
            "                     contraction, light travel time and colour shift (newtonian), or\n"
            "                     with every effect off (rest)\n"
+           "  --overlay-scale S  draw the readout, the legend and the clocks' labels S times their\n"
+           "                     usual size, 0.5 to 4 (default 1; a projector wants 2); they still\n"
+           "                     shrink to fit the picture\n"
            "  --no-contraction   leave out the length contraction\n"
            "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
            "  --no-doppler       leave out the Doppler colour shift\n"
@@ -279,6 +282,11 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
         case kClocks: opts.clocks = true; break;
+        case kOverlayScale:
+            if (!parseDouble(arg, opts.overlayScale)) return bad("overlay-scale", "not a number");
+            if (!(opts.overlayScale >= 0.5 && opts.overlayScale <= 4.0))
+                return bad("overlay-scale", "the scale must be from 0.5 to 4");
+            break;
         case kCompare:
             if (!std::strcmp(arg, "measured")) opts.compare = VIEW_COMPARE_MEASURED;
             else if (!std::strcmp(arg, "newtonian")) opts.compare = VIEW_COMPARE_NEWTONIAN;
