@@ -58,7 +58,7 @@ std::vector<std::array<float, 4>> movingColours(const viewSettings &view, int &m
         colours.push_back(c);
         return colours;
     }
-    if (view.object == VIEW_MODEL && modelIsOpen() && modelMaterialCount() > 0) {
+    if (overlayShowsModel(view) && modelMaterialCount() > 0) {
         // Materials of one colour count as one; a file may split a material into several blocks.
         std::vector<std::pair<long, std::array<float, 4>>> found;
         for (int i = 0; i < modelMaterialCount(); ++i) {
@@ -150,7 +150,7 @@ legendContent legendFor(const viewSettings &view)
     const std::string speed = printed("%.3f c", b);
     if (view.restFrame == VIEW_OBJECT_AT_REST)
         c.whose = "The world moves at " + speed + ": the grass's colours";
-    else if (view.object == VIEW_MODEL && modelIsOpen())
+    else if (overlayShowsModel(view))
         c.whose = "The model's colours at " + speed + ":";
     else
         c.whose = "The object's colours at " + speed + ":";

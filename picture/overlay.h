@@ -33,6 +33,9 @@ std::vector<std::string> readoutLines(const viewSettings &view);
  * "Colours: no colour shift" and so on. */
 std::string readoutColours(const viewSettings &view);
 
+/* Whether the picture shows the open model as the object, as pictureApply decides. */
+bool overlayShowsModel(const viewSettings &view);
+
 /* What the legend shows for `view`. The places are the columns: at rest,
  * approaching, at right angles, receding at the current speed. The rows are
  * the colours of what moves: the object's (a model's own materials, up to

@@ -290,6 +290,7 @@ TEST_F(LegendSwatches, AtRestTheyAreTheModelsOwnMaterials)
     viewSettings v = movingView();
     v.readout = 0;
     v.object = VIEW_MODEL;
+    v.model = 1;
     const std::vector<std::array<int, 3>> want = mtlDiffuse(std::string(QUARVEL_SOURCE_DATA_DIR) + "/models/bars-cube.mtl");
     ASSERT_EQ(want.size(), 3u);
     const legendContent l = legendFor(v);
@@ -308,6 +309,14 @@ TEST_F(LegendSwatches, AtRestTheyAreTheModelsOwnMaterials)
     }
     // Not the lattice's orange-brown, which the model does not have.
     EXPECT_EQ(l.whose, "The model's colours at 0.500 c:");
+    // The readout names it, after the frame at rest; without it in the
+    // record the lattice is shown, and neither names a model.
+    const std::vector<std::string> lines = readoutLines(v);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[3], "Model: bars-cube.obj");
+    v.model = 0;
+    for (const std::string &line : readoutLines(v)) EXPECT_EQ(line.find("Model"), std::string::npos) << line;
+    EXPECT_EQ(legendFor(v).whose, "The object's colours at 0.500 c:");
 }
 
 TEST_F(LegendSwatches, WhenTheWorldMovesTheyAreTheGrasss)
