@@ -98,6 +98,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         clientWidth = int(wsLow(mp2));
         clientHeight = int(wsHigh(mp2));
         pictureResize(clientWidth, clientHeight);
+        // A move to a screen of another density comes as a size change too.
+        pictureSetPixelRatio(wsQueryPixelRatio(hwnd));
         return 0;
     case WM_PAINT:
         // Whatever asked for it, this picture shows every change so far.
@@ -182,6 +184,7 @@ int QuarvelMain(int, char **)
     void *objectImage = LoadBitmap(wsFindDataFile("object.tex"));
     void *groundImage = LoadBitmap(wsFindDataFile("grass.tex"));
     pictureInit(objectImage, groundImage, swp.cx, swp.cy);
+    pictureSetPixelRatio(wsQueryPixelRatio(hwndClient));
     // The marks, the greyed items and the clock as the start settings have them.
     ViewChanged();
 

@@ -45,9 +45,7 @@ std::string fileFilter()
     return "3-D models (" + patterns + ")";
 }
 
-// The name of the model open, which the record points to, and how many
-// models were opened so far (the record's model number).
-std::string modelName;
+// How many models were opened so far (the record's model number).
 int modelsOpened = 0;
 
 } // namespace
@@ -78,11 +76,10 @@ void OpenModelFile(const char *path)
     const std::string opened = path;
     const std::size_t slash = opened.rfind('/');
     if (slash != std::string::npos) lastFolder = opened.substr(0, slash + 1);
-    modelName = slash == std::string::npos ? opened : opened.substr(slash + 1);
     // A new model (a new number, even for the same file) is a new picture.
     ++modelsOpened;
     view.model = modelsOpened;
-    view.modelName = modelName.c_str();
+    view.modelName = modelName(); // the model library's, valid while the model is open
     view.object = VIEW_MODEL;
     ViewChanged();
 }

@@ -63,7 +63,8 @@ std::vector<std::string> canonical(const RenderOptions &o)
                                   "--size=" + std::to_string(o.width) + "x" + std::to_string(o.height),
                                   "--frames=" + std::to_string(o.frames),
                                   "--step=" + number(o.step),
-                                  "--fps=" + number(o.fps)};
+                                  "--fps=" + number(o.fps),
+                                  "--overlay-scale=" + number(o.overlayScale)};
     if (o.outputGiven) a.push_back("--output=" + o.output);
     if (!o.video.empty()) a.push_back("--video=" + o.video);
     if (o.fog) a.push_back("--fog");
@@ -102,7 +103,7 @@ bool same(const RenderOptions &a, const RenderOptions &b)
            a.angle == b.angle && a.width == b.width && a.height == b.height && a.frames == b.frames &&
            a.step == b.step && a.loop == b.loop && a.readout == b.readout && a.legend == b.legend &&
            a.restShape == b.restShape && a.clocks == b.clocks && a.compare == b.compare && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output &&
-           a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps && samePixels(a.probes, b.probes);
+           a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps && a.overlayScale == b.overlayScale && samePixels(a.probes, b.probes);
 }
 
 void checkBounds(const RenderOptions &o)
@@ -115,6 +116,7 @@ void checkBounds(const RenderOptions &o)
     FUZZ_CHECK(o.frames >= 1 && o.frames <= 100000, "frames " + std::to_string(o.frames));
     FUZZ_CHECK(!o.output.empty(), "an empty output name");
     FUZZ_CHECK(o.fps > 0.0 && o.fps <= 1000.0, "fps " + number(o.fps));
+    FUZZ_CHECK(o.overlayScale >= 0.5 && o.overlayScale <= 4.0, "overlay scale " + number(o.overlayScale));
     // A clip's name ends in .mp4 or .webm, in any case.
     std::string lower = o.video;
     for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));

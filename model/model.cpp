@@ -21,6 +21,7 @@ using model::Split;
 
 struct Model {
     Source src;
+    std::string fileName; // without its folder
     std::list<Split> splits; // the most recently used first; the first is drawn
 };
 
@@ -82,11 +83,18 @@ bool prepare(Model &m, int d, int pm, std::string &reason)
     return true;
 }
 
+std::string withoutFolder(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 template <class Read> int openWith(const std::string &shownName, Read read)
 {
     std::string reason;
     try {
         auto m = std::make_unique<Model>();
+        m->fileName = withoutFolder(shownName);
         if (!read(m->src, reason) || !prepare(*m, detail, placement, reason))
             return fail("cannot read model " + m->src.name + ": " + reason);
         current = std::move(m);
@@ -201,6 +209,20 @@ int modelMaterialCount(void)
     const Split *s = drawn();
     return s ? int(s->groups.size()) : 0;
 }
+
+long modelGetMaterial(int index, float diffuse[4], float specular[4])
+{
+    const Split *s = drawn();
+    if (!s || index < 0 || std::size_t(index) >= s->groups.size()) return 0L;
+    const Group &g = s->groups[std::size_t(index)];
+    for (int i = 0; i < 4; ++i) {
+        diffuse[i] = g.colours.ambDiff[i];
+        specular[i] = g.colours.specular[i];
+    }
+    return long(g.corners.size() / 3);
+}
+
+const char *modelName(void) { return current ? current->fileName.c_str() : ""; }
 
 void modelGetBounds(float min[3], float max[3])
 {

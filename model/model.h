@@ -147,6 +147,16 @@ void modelDraw(void);
 long modelTriangleCount(void);
 /* Materials (glBegin ... glEnd blocks) that modelDraw sends per picture. */
 int modelMaterialCount(void);
+/* The material `index` (0 .. modelMaterialCount() - 1, in drawing order)
+ * as modelDraw gives it to tarv: its GL_AMBIENT_AND_DIFFUSE and GL_SPECULAR
+ * colours. Returns the material's triangles, 0 (and leaves the colours as
+ * they were) for an index without a material. */
+long modelGetMaterial(int index, float diffuse[4], float specular[4]);
+/* The current model's file name without its folder, as given to modelOpen
+ * or modelOpenMemory (bytes as they were; the caller escapes them for
+ * display); "" without a current model. Valid until the next modelOpen,
+ * modelOpenMemory or modelClose. */
+const char *modelName(void);
 /* The placed model's bounding box in the object's coordinates; all zero
  * without a current model. */
 void modelGetBounds(float min[3], float max[3]);

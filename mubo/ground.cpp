@@ -56,3 +56,11 @@ extern "C" void muboDrawWorld(void)
     emitStrip(grassA_points);
     emitStrip(grassB_points);
 }
+
+extern "C" void muboGetWorldMaterial(float specular[4], float ambientAndDiffuse[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        specular[i] = grass_specular[i];
+        ambientAndDiffuse[i] = grass_amb_diff[i];
+    }
+}

@@ -71,6 +71,8 @@ void muboDrawSphere(void);
 void muboDrawWorld(void);
 /* Copies the object's colours as muboDrawObject gives them to tarv: GL_SPECULAR and GL_AMBIENT_AND_DIFFUSE, RGBA. */
 void muboGetObjectMaterial(float specular[4], float ambientAndDiffuse[4]);
+/* Copies the ground's colours as muboDrawWorld gives them to tarv: GL_SPECULAR and GL_AMBIENT_AND_DIFFUSE, RGBA. */
+void muboGetWorldMaterial(float specular[4], float ambientAndDiffuse[4]);
 
 #ifdef __cplusplus
 }

@@ -362,6 +362,10 @@ HWND wsCreateStdWindow(unsigned frameStyle,  /* WS_VISIBLE shows it; other bits 
                        const char *className, const char *title, unsigned resId, HWND *clientOut);
 HWND wsWindowFromID(HWND parent, unsigned id);
 bool wsQueryWindowPos(HWND hwnd, SWP *swp);
+/* Device pixels per logical pixel of the screen the client window shows on
+   (2 on a typical high-density screen); 1 for any other window or before the
+   client is shown. Sizes from wsQueryWindowPos and WM_SIZE are device pixels. */
+double wsQueryPixelRatio(HWND hwnd);
 /* Waits for the next posted message; false once WM_QUIT is taken. Input
    from the user may be delivered to window procedures while it waits. */
 bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last);

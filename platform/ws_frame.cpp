@@ -345,6 +345,15 @@ bool wsQueryWindowPos(HWND hwnd, SWP *swp)
     return true;
 }
 
+double wsQueryPixelRatio(HWND hwnd)
+{
+    wsWindow *w = live(hwnd);
+    if (!w || w->kind != Kind::Client) return 1.0;
+    auto *c = static_cast<ClientWin *>(w);
+    const qreal dpr = c->window ? c->window->devicePixelRatio() : 1.0;
+    return dpr > 0.0 ? double(dpr) : 1.0;
+}
+
 bool wsDestroyWindow(HWND hwnd)
 {
     wsWindow *w = live(hwnd);

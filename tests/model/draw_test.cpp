@@ -75,6 +75,38 @@ TEST_F(ModelTest, CallsPerMaterialAndPerVertex)
     EXPECT_EQ(names.size(), 2 * 2 + 5 * vertices); // nothing else reaches OpenGL
 }
 
+// What the legend and the readout ask of a model: its materials as the
+// file gives them, each with its share of triangles, and its file's name.
+TEST_F(ModelTest, MaterialsAndNameAreThoseOfTheFile)
+{
+    EXPECT_STREQ(modelName(), "") << "no model yet";
+    writeFile(dir.file("boxes.mtl"), kTwoBoxesMtl);
+    open("boxes.obj", twoBoxesObj("boxes.mtl"));
+    EXPECT_STREQ(modelName(), "boxes.obj");
+    const float want[2][2][3] = {{{0.1f, 0.7f, 0.3f}, {0.5f, 0.5f, 0.5f}}, {{0.2f, 0.3f, 0.9f}, {0.25f, 0.25f, 0.25f}}};
+    long triangles = 0;
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        float diffuse[4] = {-1, -1, -1, -1}, specular[4] = {-1, -1, -1, -1};
+        const long n = modelGetMaterial(m, diffuse, specular);
+        EXPECT_GT(n, 0);
+        triangles += n;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(diffuse[i], want[m][0][i]);
+            EXPECT_FLOAT_EQ(specular[i], want[m][1][i]);
+        }
+        EXPECT_EQ(diffuse[3], 1.0f);
+    }
+    EXPECT_EQ(triangles, modelTriangleCount());
+    float untouched[4] = {7, 7, 7, 7}, alsoUntouched[4] = {7, 7, 7, 7};
+    EXPECT_EQ(modelGetMaterial(2, untouched, alsoUntouched), 0);
+    EXPECT_EQ(modelGetMaterial(-1, untouched, alsoUntouched), 0);
+    EXPECT_EQ(untouched[0], 7.0f);
+    modelClose();
+    EXPECT_STREQ(modelName(), "");
+    EXPECT_EQ(modelGetMaterial(0, untouched, alsoUntouched), 0);
+}
+
 TEST_F(ModelTest, TextureCoordinatesOfTheFileGoWithEachVertex)
 {
     // One triangle with vt: small enough at real size and detail 10 to stay whole.

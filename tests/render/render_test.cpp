@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -570,6 +571,31 @@ TEST_F(RenderTest, SizeSetsThePicture)
     EXPECT_EQ(p.height, 200);
 }
 
+// The readout's rows: where a picture with it differs from one without.
+int readoutRows(const Picture &with, const Picture &without)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width / 2; ++x)
+            if (std::memcmp(&with.rgb[(std::size_t(y) * with.width + x) * 3],
+                            &without.rgb[(std::size_t(y) * without.width + x) * 3], 3) != 0) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(RenderTest, OverlayScaleEnlargesTheReadoutForAProjector)
+{
+    const Picture bare = render("bare", {"--size", "1280x960"});
+    const Picture usual = render("usual", {"--size", "1280x960", "--readout"});
+    const Picture large = render("large", {"--size", "1280x960", "--readout", "--overlay-scale", "2"});
+    const int a = readoutRows(usual, bare), b = readoutRows(large, bare);
+    ASSERT_GT(a, 50);
+    EXPECT_NEAR(double(b) / a, 2.0, 0.05) << a << " and " << b << " rows";
+}
+
 TEST_F(RenderTest, SequenceAdvancesTheLocalTimeByTheStep)
 {
     RunResult r = runProgram(kExe, {"--data-dir", kData, "--speed", "0.5", "--frames", "3", "--step", "5", "-o",
@@ -614,7 +640,7 @@ TEST(RenderCommandLine, HelpListsEveryOption)
     EXPECT_EQ(r.exitCode, 0);
     for (const char *opt : {"--speed", "--time", "--frame", "--object", "--detail", "--fog", "--texture",
                             "--doppler", "--pos", "--angle", "--axis", "--size", "--frames", "--step", "--loop",
-                            "--data-dir", "--output", "-o", "--help", "--video", "--fps"})
+                            "--data-dir", "--output", "-o", "--help", "--video", "--fps", "--overlay-scale"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
@@ -697,6 +723,9 @@ const BadArgs kBadArgs[] = {
     {"VideoInMissingFolder", {"--video", "no/such/clip.mp4"}, "No such file or directory"},
     {"VideoOddSizeInMp4", {"--video", "clip.mp4", "--size", "321x240"}, "needs an even width and height"},
     {"FpsZero", {"--fps", "0"}, "--fps \"0\": the rate must be more than 0"},
+    {"OverlayScaleWord", {"--overlay-scale", "big"}, "--overlay-scale \"big\": not a number"},
+    {"OverlayScaleTooLarge", {"--overlay-scale", "5"}, "--overlay-scale \"5\": the scale must be from 0.5 to 4"},
+    {"OverlayScaleZero", {"--overlay-scale", "0"}, "--overlay-scale \"0\""},
     {"FpsNegative", {"--fps", "-25"}, "--fps \"-25\""},
     {"FpsTooHigh", {"--fps", "1e6"}, "at most 1000"},
     {"FpsWord", {"--fps", "fast"}, "--fps \"fast\": not a number"},

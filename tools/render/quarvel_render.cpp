@@ -97,6 +97,7 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.legend = opts.legend;
     view.restShape = opts.restShape;
     view.clocks = opts.clocks;
+    view.overlayScale = opts.overlayScale;
     view.compare = opts.compare;
     view.effects = opts.effects;
     return view;

@@ -21,7 +21,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale,
     kEffect = 2000, // + the row of the effect switch (effects.h)
 };
 
@@ -40,7 +40,7 @@ const option kLongOptions[] = {
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
     {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
-    {"compare", required_argument, nullptr, kCompare},
+    {"compare", required_argument, nullptr, kCompare}, {"overlay-scale", required_argument, nullptr, kOverlayScale},
 };
 
 // An effect switch's option: "--no-NAME" turns off one that is on at the
@@ -198,6 +198,9 @@ std::string renderUsage(const char *program)
            "                     right the same without the light travel time (measured), without\n"
            "                     contraction, light travel time and colour shift (newtonian), or\n"
            "                     with every effect off (rest)\n"
+           "  --overlay-scale S  draw the readout, the legend and the clocks' labels S times their\n"
+           "                     usual size, 0.5 to 4 (default 1; a projector wants 2); they still\n"
+           "                     shrink to fit the picture\n"
            + effectUsage() +
            "  --probe X,Y        print, for the pixel X,Y from the top left, one line of JSON on\n"
            "                     standard output per picture: what is drawn there, its rest,\n"
@@ -309,6 +312,11 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
         case kClocks: opts.clocks = true; break;
+        case kOverlayScale:
+            if (!parseDouble(arg, opts.overlayScale)) return bad("overlay-scale", "not a number");
+            if (!(opts.overlayScale >= 0.5 && opts.overlayScale <= 4.0))
+                return bad("overlay-scale", "the scale must be from 0.5 to 4");
+            break;
         case kCompare:
             if (!std::strcmp(arg, "measured")) opts.compare = VIEW_COMPARE_MEASURED;
             else if (!std::strcmp(arg, "newtonian")) opts.compare = VIEW_COMPARE_NEWTONIAN;
