@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -169,10 +170,48 @@ bool readMainFile(const std::string &path, Bytes &out, std::string &reason)
     return true;
 }
 
-ConfinedIO::ConfinedIO(std::string mainPath, Bytes main, std::string folder)
-    : mainPath_(std::move(mainPath)), main_(std::move(main)), folder_(std::move(folder)), bytes_(main_->size())
+ConfinedIO::ConfinedIO(std::string mainPath, Bytes main, std::string folder, PartKinds parts)
+    : mainPath_(std::move(mainPath)), main_(std::move(main)), folder_(std::move(folder)), bytes_(main_->size()),
+      parts_(parts)
 {
 }
+
+std::string ConfinedIO::written(const std::string &path) const
+{
+    const std::size_t slash = mainPath_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : mainPath_.substr(0, slash + 1);
+    std::string name = !dir.empty() && path.compare(0, dir.size(), dir) == 0 ? path.substr(dir.size()) : path;
+    while (name.compare(0, 2, "./") == 0) name.erase(0, 2);
+    return name;
+}
+
+namespace {
+
+// Why a name, as the model file wrote it, is not one of the model's parts;
+// "" if it may be one.
+std::string partRefusal(const std::string &name, const PartKinds &parts)
+{
+    if (!name.empty() && name[0] == '/') return "an absolute path, outside its folder, which is never read";
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = std::min(name.find('/', from), name.size());
+        const std::string part = name.substr(from, end - from);
+        if (part == "..") return "outside its folder, which is never read";
+        if (part.size() > 1 && part[0] == '.') return "a hidden file or folder, which is never read";
+        if (end == name.size()) break;
+        from = end + 1;
+    }
+    const std::size_t base = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+    const std::size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos || dot < base ? "" : name.substr(dot + 1);
+    for (char &c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (parts.extensions)
+        for (const char *const *e = parts.extensions; *e; ++e)
+            if (ext == *e) return "";
+    return std::string("not a kind of file that it may name (") + parts.said + "), which is never read";
+}
+
+} // namespace
 
 void ConfinedIO::refuse(const std::string &why)
 {
@@ -181,7 +220,8 @@ void ConfinedIO::refuse(const std::string &why)
 
 std::string ConfinedIO::admit(const std::string &path, std::string &why) const
 {
-    const std::string name = quoteName(path);
+    const std::string wrote = written(path);
+    const std::string name = quoteName(wrote);
     if (path.find("://") != std::string::npos) {
         why = "it names " + name + " on the network, which is never read";
         return "";
@@ -190,7 +230,12 @@ std::string ConfinedIO::admit(const std::string &path, std::string &why) const
         why = "it names another file, " + name + ", and a model given from memory reads no other file";
         return "";
     }
+    if (const std::string no = partRefusal(wrote, parts_); !no.empty()) {
+        why = "it names " + name + ", " + no;
+        return "";
+    }
     // Outside is outside whether or not the file exists there.
+    const std::string outside = "it names " + name + ", outside its folder, which is never read";
     std::string real = resolved(path);
     if (real.empty()) {
         const int err = errno;
@@ -198,14 +243,14 @@ std::string ConfinedIO::admit(const std::string &path, std::string &why) const
         const std::string dir = resolved(slash == std::string::npos ? "." : path.substr(0, slash + 1));
         const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
         if (dir.empty() || base.empty() || base == "." || base == ".." || !inside(dir + "/" + base, folder_)) {
-            why = "it names " + name + " outside its folder, which is never read";
+            why = outside;
         } else {
             why = "it names " + name + ", which cannot be read: " + std::strerror(err);
         }
         return "";
     }
     if (!inside(real, folder_)) {
-        why = "it names " + name + " outside its folder, which is never read";
+        why = outside;
         return "";
     }
     struct stat st;
@@ -238,10 +283,14 @@ Assimp::IOStream *ConfinedIO::Open(const char *path, const char *mode)
         refuse(why);
         return nullptr;
     }
+    if (++asked_ > kMaxReferences) {
+        refuse("it names other files more than " + std::to_string(kMaxReferences) + " times");
+        return nullptr;
+    }
     auto known = others_.find(real);
     if (known != others_.end()) return new MemoryStream(known->second);
 
-    const std::string name = quoteName(path);
+    const std::string name = quoteName(written(path));
     const long long budget = MODEL_MAX_FILE_BYTES - (long long)bytes_;
     auto bytes = std::make_shared<std::vector<unsigned char>>();
     std::string reason;

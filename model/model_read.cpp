@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -57,14 +59,25 @@ struct Format {
     const char *reader;    // Assimp's reader of the format, by its name
     OwnMaterials materials;
     Precheck precheck;
+    PartKinds parts; // the other files it may name
 };
 
+// The parts a model file names in practice: an OBJ its MTL libraries, a
+// glTF its buffers; both their texture images.
+const char *const objParts[] = {"mtl", "png", "jpg", "jpeg", "bmp", "tga", "gif", nullptr};
+const char *const gltfParts[] = {"bin", "png", "jpg", "jpeg", "webp", "ktx2", nullptr};
+
 const Format formats[] = {
-    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl, nullptr},
-    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
-    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
-    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None, nullptr},
-    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None, checkPlyHeader},
+    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl, nullptr,
+     {objParts, "an OBJ model's are .mtl and image files"}},
+    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr,
+     {gltfParts, "a glTF model's are .bin and image files"}},
+    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr,
+     {gltfParts, "a glTF model's are .bin and image files"}},
+    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None, nullptr,
+     {nullptr, "an STL model has no other files"}},
+    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None, checkPlyHeader,
+     {nullptr, "a PLY model has no other files"}},
 };
 
 const char *const kNotAModelName =
@@ -73,6 +86,9 @@ const char *const kNotAModelName =
 // Corners whose normal is smoothed with a neighbouring face's: faces
 // within 60 degrees of each other.
 constexpr double kSmoothCos = 0.5;
+// Elements and properties that a PLY header may declare together: real
+// files have a dozen; 100,000 kept Assimp's reader busy for 17 s.
+constexpr int kMaxPlyDeclarations = 1000;
 // Nodes visited at most: a file's node graph may name one mesh many times.
 constexpr std::size_t kMaxNodes = 1000000;
 
@@ -125,7 +141,10 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
     };
     std::vector<Element> elements;
     bool vertexElement = false;
+    int declared = 0; // elements and properties: Assimp's reader is slow in their number
     for (;;) {
+        if (declared > kMaxPlyDeclarations)
+            return bad + "declares more than " + std::to_string(kMaxPlyDeclarations) + " elements and properties";
         if (!nextLine(line)) return bad + "ends before end_header";
         const auto w = words(line);
         if (w.empty()) continue;
@@ -137,6 +156,7 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
             const unsigned long long count = std::strtoull(w[2].c_str(), &end, 10);
             if (w[2][0] == '-' || *end || errno) return bad + "has a bad count in line " + std::to_string(lineNo);
             elements.push_back({count, 0, 0});
+            ++declared;
             vertexElement = vertexElement || w[1] == "vertex";
             continue;
         }
@@ -144,11 +164,13 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
             if (w.size() == 3 && sizes.count(w[1])) {
                 elements.back().size += unsigned(sizes.at(w[1]));
                 ++elements.back().properties;
+                ++declared;
                 continue;
             }
             if (w.size() == 5 && w[1] == "list" && sizes.count(w[2]) && sizes.count(w[3])) {
                 elements.back().size += unsigned(sizes.at(w[2])); // an empty list holds its length alone
                 ++elements.back().properties;
+                ++declared;
                 continue;
             }
         }
@@ -336,28 +358,89 @@ PositionKey keyOf(const float *p)
 // Normals for the corners that the file gave none: the area-weighted mean
 // of the normals of the faces at the same position that lie within 60
 // degrees of the corner's own face.
+//
+// In time linear in the corners: the faces are gathered per position once,
+// and at each position the faces that face exactly the same way share one
+// sum, so the comparison is between the few directions that meet there (a
+// flat fan of 50,000 triangles has one at its hub). Where more than
+// kMaxDirections different directions meet at one point (the tip of a
+// finely divided cone), there is no surface to smooth, and each corner
+// there keeps its own face's normal.
+constexpr std::size_t kMaxDirections = 128;
+
 void makeNormals(std::vector<Tri> &tris)
 {
-    std::unordered_map<PositionKey, std::vector<std::size_t>, PositionHash> faces;
-    for (std::size_t t = 0; t < tris.size(); ++t)
-        for (int k = 0; k < 3; ++k)
-            if (tris[t].needsNormal[0] || tris[t].needsNormal[1] || tris[t].needsNormal[2])
-                faces[keyOf(tris[t].c[k].p)].push_back(t);
-    for (Tri &tri : tris) {
-        double own[3] = {tri.faceNormal[0], tri.faceNormal[1], tri.faceNormal[2]};
-        normalise(own);
+    const std::size_t n = tris.size();
+    std::vector<std::array<double, 3>> unit(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        unit[t] = {tris[t].faceNormal[0], tris[t].faceNormal[1], tris[t].faceNormal[2]};
+        normalise(unit[t].data());
+    }
+    // Each corner that takes part: its position's number; faces listed per position.
+    std::unordered_map<PositionKey, std::uint32_t, PositionHash> positionOf;
+    std::vector<std::uint32_t> cornerPosition(3 * n, UINT32_MAX);
+    std::vector<std::uint32_t> faceCount;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (!(tris[t].needsNormal[0] || tris[t].needsNormal[1] || tris[t].needsNormal[2])) continue;
         for (int k = 0; k < 3; ++k) {
-            if (!tri.needsNormal[k]) continue;
-            double sum[3] = {0, 0, 0};
-            for (std::size_t f : faces[keyOf(tri.c[k].p)]) {
-                const double *fn = tris[f].faceNormal;
-                double unit[3] = {fn[0], fn[1], fn[2]};
-                normalise(unit);
-                if (unit[0] * own[0] + unit[1] * own[1] + unit[2] * own[2] < kSmoothCos) continue;
-                for (int i = 0; i < 3; ++i) sum[i] += fn[i];
+            const auto [it, added] = positionOf.try_emplace(keyOf(tris[t].c[k].p), std::uint32_t(faceCount.size()));
+            if (added) faceCount.push_back(0);
+            cornerPosition[3 * t + k] = it->second;
+            ++faceCount[it->second];
+        }
+    }
+    std::vector<std::size_t> first(faceCount.size() + 1, 0);
+    for (std::size_t p = 0; p < faceCount.size(); ++p) first[p + 1] = first[p] + faceCount[p];
+    std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+    std::vector<std::uint32_t> corners(first.back()); // 3 t + k, grouped by position
+    for (std::size_t c = 0; c < cornerPosition.size(); ++c)
+        if (cornerPosition[c] != UINT32_MAX) corners[fill[cornerPosition[c]]++] = std::uint32_t(c);
+
+    struct Direction {
+        std::array<double, 3> unit, sum; // the faces' summed (area-weighted) normals
+        std::array<double, 3> mean;      // of every direction within 60 degrees
+    };
+    struct DirectionHash {
+        std::size_t operator()(const std::array<double, 3> &u) const
+        {
+            std::uint64_t h = 1469598103934665603ull;
+            for (double v : u) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &v, 8);
+                h = (h ^ bits) * 1099511628211ull;
             }
-            if (!normalise(sum)) std::memcpy(sum, own, sizeof sum);
-            for (int i = 0; i < 3; ++i) tri.c[k].n[i] = float(sum[i]);
+            return std::size_t(h);
+        }
+    };
+    std::vector<Direction> dirs;
+    std::unordered_map<std::array<double, 3>, std::size_t, DirectionHash> dirOf;
+    std::vector<std::size_t> cornerDir;
+    for (std::size_t p = 0; p + 1 < first.size(); ++p) {
+        dirs.clear();
+        dirOf.clear();
+        cornerDir.clear();
+        for (std::size_t i = first[p]; i < first[p + 1]; ++i) {
+            const std::size_t t = corners[i] / 3;
+            const auto [it, added] = dirOf.try_emplace(unit[t], dirs.size());
+            if (added) dirs.push_back({unit[t], {0, 0, 0}, {0, 0, 0}});
+            for (int r = 0; r < 3; ++r) dirs[it->second].sum[r] += tris[t].faceNormal[r];
+            cornerDir.push_back(it->second);
+        }
+        const bool smooth = dirs.size() <= kMaxDirections;
+        if (smooth)
+            for (Direction &d : dirs)
+                for (const Direction &o : dirs) {
+                    if (o.unit[0] * d.unit[0] + o.unit[1] * d.unit[1] + o.unit[2] * d.unit[2] < kSmoothCos) continue;
+                    for (int r = 0; r < 3; ++r) d.mean[r] += o.sum[r];
+                }
+        for (std::size_t i = first[p]; i < first[p + 1]; ++i) {
+            Tri &tri = tris[corners[i] / 3];
+            const int k = int(corners[i] % 3);
+            if (!tri.needsNormal[k]) continue;
+            const Direction &d = dirs[cornerDir[i - first[p]]];
+            std::array<double, 3> m = smooth ? d.mean : d.unit;
+            if (!normalise(m.data())) m = d.unit;
+            for (int r = 0; r < 3; ++r) tri.c[k].n[r] = float(m[r]);
         }
     }
 }
@@ -527,7 +610,7 @@ bool readSceneHere(const std::string &assimpPath, Bytes bytes, const std::string
         reason = std::string("this build's Assimp has no reader for ") + format.kind + " files";
         return false;
     }
-    auto *io = new ConfinedIO(assimpPath, std::move(bytes), folder);
+    auto *io = new ConfinedIO(assimpPath, std::move(bytes), folder, format.parts);
     importer.SetIOHandler(io); // the importer owns and deletes it
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const aiScene *scene = importer.ReadFile(assimpPath, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
