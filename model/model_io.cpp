@@ -4,6 +4,8 @@
 
 #include "model.h"
 
+#include "datafile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace model {
 
@@ -63,62 +66,30 @@ bool inside(const std::string &path, const std::string &folder)
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-// Opens a regular file without waiting on it and reads all of it, at most
-// `limit` bytes. On failure false and `reason` (strerror's text or ours).
-// With `folder` set, the file that was opened must lie inside it (checked on
-// the descriptor, so a name swapped for a link meanwhile is caught).
+// Reads all of a regular file of at most `limit` bytes, through the one
+// check of outside files (datafile/). On failure false and `reason`. With
+// `folder` set, the file that was opened must lie inside it (checked on the
+// descriptor, so a name swapped for a link meanwhile is caught).
 bool readRegularFile(const std::string &path, long long limit, std::vector<unsigned char> &out,
-                     std::string &reason, const char *notRegular, const std::string &folder = "")
+                     std::string &reason, const char *noun, const std::string &folder = "")
 {
-    // stat before open: a device is never opened, a FIFO never waited for.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        reason = std::strerror(errno);
+    DataFile file;
+    if (!dataFileOpen(&file, path.c_str(), 0, limit, noun)) {
+        reason = file.reason;
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        reason = std::string(fileKind(st.st_mode)) + notRegular;
-        return false;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    // Again on what was opened: the name may have been replaced meanwhile.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = std::string(fileKind(st.st_mode)) + notRegular;
-        close(fd);
-        return false;
-    }
-    if (!folder.empty() && !inside(resolved("/proc/self/fd/" + std::to_string(fd)), folder)) {
+    if (!folder.empty() && !inside(resolved("/proc/self/fd/" + std::to_string(file.fd)), folder)) {
+        dataFileClose(&file);
         reason = "outside its folder";
-        close(fd);
         return false;
     }
-    const long long length = (long long)st.st_size;
-    if (length > limit) {
-        reason = "file too large (" + std::to_string(length) + " bytes, limit " + std::to_string(limit) + ")";
-        close(fd);
+    std::size_t size = 0;
+    std::unique_ptr<unsigned char, void (*)(void *)> bytes(dataFileReadAll(&file, limit, &size), std::free);
+    if (!bytes) {
+        reason = file.reason;
         return false;
     }
-    out.resize(std::size_t(length));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = read(fd, out.data() + got, out.size() - got);
-        if (n > 0) {
-            got += std::size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            reason = n < 0 ? std::strerror(errno)
-                           : "file shrank while being read (" + std::to_string(got) + " of " +
-                                 std::to_string(length) + " bytes)";
-            close(fd);
-            return false;
-        }
-    }
-    close(fd);
+    out.assign(bytes.get(), bytes.get() + size);
     return true;
 }
 
@@ -148,20 +119,12 @@ std::string quoteName(const std::string &name)
     return out + "\"";
 }
 
-const char *fileKind(unsigned mode)
-{
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
+const char *fileKind(unsigned mode) { return dataFileKind(mode); }
 
 bool readMainFile(const std::string &path, Bytes &out, std::string &reason)
 {
     auto bytes = std::make_shared<std::vector<unsigned char>>();
-    if (!readRegularFile(path, MODEL_MAX_FILE_BYTES, *bytes, reason, ", not a model file")) return false;
+    if (!readRegularFile(path, MODEL_MAX_FILE_BYTES, *bytes, reason, "a model file")) return false;
     if (bytes->empty()) {
         reason = "the file is empty";
         return false;
@@ -294,7 +257,7 @@ Assimp::IOStream *ConfinedIO::Open(const char *path, const char *mode)
     const long long budget = MODEL_MAX_FILE_BYTES - (long long)bytes_;
     auto bytes = std::make_shared<std::vector<unsigned char>>();
     std::string reason;
-    if (!readRegularFile(real, budget, *bytes, reason, ", not a file", folder_)) {
+    if (!readRegularFile(real, budget, *bytes, reason, "a file", folder_)) {
         refuse("it names " + name + ", which cannot be read: " + reason);
         return nullptr;
     }

@@ -7,14 +7,14 @@
 // that the library lacks be reported at its line.
 #include "help_library.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "datafile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <exception>
 #include <map>
 #include <set>
@@ -422,79 +422,18 @@ Library failed(const std::string &error, const std::string &reason)
     return lib;
 }
 
-const char *fileKind(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
-std::string tooLarge(long long bytes)
-{
-    return "file too large (" + std::to_string(bytes) + " bytes, limit " + std::to_string(maxLibraryBytes) + ")";
-}
-
-// Closes the descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 } // namespace
 
 Library loadLibrary(const std::string &path)
 {
     try {
-        // Read-only, never created; O_NONBLOCK so that opening a FIFO with no
-        // writer returns at once instead of waiting for one.
-        Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-        if (file.fd < 0) {
-            const std::string why = std::strerror(errno);
-            return failed("cannot open " + path + ": " + why, why);
-        }
-        struct stat st;
-        if (::fstat(file.fd, &st) != 0) {
-            const std::string why = std::strerror(errno);
-            return failed("cannot read " + path + ": " + why, why);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            const std::string why = std::string(fileKind(st.st_mode)) + ", not a help library";
-            return failed("cannot read " + path + ": " + why, why);
-        }
-        if (st.st_size > maxLibraryBytes)
-            return failed("cannot read " + path + ": " + tooLarge(st.st_size), tooLarge(st.st_size));
-        // Up to one byte past the limit, whatever fstat said: a file that
-        // grows while it is read, or one whose size the system does not
-        // know (as under /proc), still stops at the limit.
-        std::string text(std::size_t(st.st_size) + 1, '\0');
-        std::size_t got = 0;
-        for (;;) {
-            if (got == text.size()) {
-                if (text.size() > std::size_t(maxLibraryBytes)) break;
-                text.resize(std::min(std::max<std::size_t>(2 * text.size(), 16384), std::size_t(maxLibraryBytes) + 1));
-            }
-            const ssize_t n = ::read(file.fd, &text[got], text.size() - got);
-            if (n > 0) {
-                got += std::size_t(n);
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                const std::string why = std::strerror(errno);
-                return failed("cannot read " + path + ": " + why, why);
-            }
-        }
-        if (got > std::size_t(maxLibraryBytes)) {
-            const std::string why = "file too large (more than " + std::to_string(maxLibraryBytes) + " bytes)";
-            return failed("cannot read " + path + ": " + why, why);
-        }
-        text.resize(got);
-        return parseLibrary(text);
+        DataFile file;
+        if (!dataFileOpen(&file, path.c_str(), 0, maxLibraryBytes, "a help library"))
+            return failed((file.unopened ? "cannot open " : "cannot read ") + path + ": " + file.reason, file.reason);
+        std::size_t size = 0;
+        std::unique_ptr<unsigned char, void (*)(void *)> bytes(dataFileReadAll(&file, maxLibraryBytes, &size), std::free);
+        if (!bytes) return failed("cannot read " + path + ": " + file.reason, file.reason);
+        return parseLibrary(std::string(reinterpret_cast<const char *>(bytes.get()), size));
     } catch (...) {
         return failed("cannot read " + path + ": out of memory", "out of memory");
     }

@@ -14,10 +14,10 @@
 // and show unreadableLibraryHtml(path, lib.error). usingHelpHtml() is the
 // help on using help, which needs no library. Nothing here throws.
 //
-// The file is read as the texture files are: opened non-blocking and
-// checked with fstat before any read, so a FIFO, a device or a folder is
-// refused at once instead of making the caller wait or read for ever, and a
-// file larger than maxLibraryBytes is refused before it is read. Parsing
+// The file is checked and read by datafile/, as the texture files are: a
+// FIFO, a device or a folder is refused at once instead of making the
+// caller wait or read for ever, and a file larger than maxLibraryBytes is
+// refused before it is read. Parsing
 // takes time in proportion to the text.
 #pragma once
 
@@ -41,7 +41,7 @@ struct Panel {
 // The whole library, or the reason it could not be read.
 struct Library {
     bool ok = false;            // true when the text parsed without error
-    std::string error;          // when !ok: "cannot open PATH: ...", "line 12: ...", ...
+    std::string error;          // when !ok: "cannot open PATH: ...", "cannot read PATH: ...", "line 12: ...", ...
     std::string reason;         // when !ok: the error without the file's name: "a FIFO, not a help library", "line 12: ..."
     std::vector<Panel> panels;  // in file order; empty when !ok
     const Panel *find(int id) const; // the panel with this id, or null
