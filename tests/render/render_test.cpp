@@ -700,6 +700,13 @@ const BadArgs kBadArgs[] = {
     {"FpsNegative", {"--fps", "-25"}, "--fps \"-25\""},
     {"FpsTooHigh", {"--fps", "1e6"}, "at most 1000"},
     {"FpsWord", {"--fps", "fast"}, "--fps \"fast\": not a number"},
+    // Past the 2 GiB that a render may take (8192 x 8192 took 7.8 GB in
+    // WebM, 2.8 GB in MP4), refused before any file is begun.
+    {"WebMTooLargeForTheMemoryLimit", {"--size", "8192x8192", "--video", "@DIR/x.webm"},
+     "--size 8192x8192: a WebM clip of this size would need about"},
+    {"Mp4TooLargeForTheMemoryLimit", {"--size", "8192x8192", "--video", "@DIR/x.mp4"}, "more than the 2 GiB"},
+    {"PngsBesideAClipTooLarge", {"--size", "4096x4096", "--frames", "20", "--video", "@DIR/x.webm", "-o", "@DIR/p.png"},
+     "quarvel-render takes at most"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderBadOptions, testing::ValuesIn(kBadArgs),
