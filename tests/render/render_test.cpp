@@ -654,9 +654,17 @@ TEST_P(RenderBadOptions, ExitNonZeroWithAMessageAndWriteNothing)
 const BadArgs kBadArgs[] = {
     {"SpeedNotANumber", {"--speed", "fast"}, "--speed \"fast\": not a number"},
     {"SpeedTrailingJunk", {"--speed", "0.5x"}, "not a number"},
-    {"SpeedOfLight", {"--speed", "1"}, "strictly between -1 and 1"},
-    {"SpeedMinusOne", {"--speed", "-1"}, "strictly between -1 and 1"},
-    {"SpeedAboveLight", {"--speed", "1.5"}, "strictly between -1 and 1"},
+    {"SpeedOfLight", {"--speed", "1"}, "from -0.98 to 0.98"},
+    {"SpeedMinusOne", {"--speed", "-1"}, "from -0.98 to 0.98"},
+    {"SpeedAboveLight", {"--speed", "1.5"}, "from -0.98 to 0.98"},
+    // The one range of typed speeds, Set Values' (the Speed Control's).
+    {"SpeedPastTheTypedRange", {"--speed", "0.99"}, "--speed \"0.99\": the speed must lie from -0.98 to 0.98"},
+    {"SpeedJustPastTheTypedRange", {"--speed", "-0.98000001"}, "from -0.98 to 0.98"},
+    // Numbers are decimal, as Set Values reads them.
+    {"SpeedInHexadecimal", {"--speed", "0x0.8p0"}, "--speed \"0x0.8p0\": not a number"},
+    {"TimeInHexadecimal", {"--time", "0x10"}, "--time \"0x10\": not a number"},
+    {"DetailInHexadecimal", {"--detail", "0x10"}, "--detail \"0x10\""},
+    {"SpeedInfinite", {"--speed", "-inf"}, "not a number"},
     {"SpeedNaN", {"--speed", "nan"}, "not a number"},
     {"TimeNotANumber", {"--time", "soon"}, "--time"},
     {"DetailZero", {"--detail", "0"}, "--detail \"0\""},

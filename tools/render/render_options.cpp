@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "numbers.h"
+
 #include "notice.h"
 #include "media.h"
 
@@ -40,29 +42,18 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// A finite number that fills the whole text. strtod sets ERANGE both when
-// the number is too large for a double and when it is too small for a
-// normal one (a denormal, or 0 after rounding): only the first is refused.
+// A number as numbers/ reads it (decimal only, as Set Values and scene
+// files read theirs), within what a double holds.
 bool parseDouble(const char *text, double &out)
 {
-    if (!*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    double v = std::strtod(text, &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
-    if (errno == ERANGE && std::fabs(v) >= 1.0) return false;
-    out = v;
-    return true;
+    return numbers::readDecimal(text, out) == numbers::Reading::Number;
 }
 
-// A whole number in [lo, hi] that fills the whole text.
+// A whole number in [lo, hi], written as numbers/ reads it.
 bool parseInt(const char *text, long lo, long hi, int &out)
 {
-    if (!*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    long long v = 0;
+    if (numbers::readWhole(text, v) != numbers::Reading::Number || v < lo || v > hi) return false;
     out = int(v);
     return true;
 }
@@ -132,7 +123,8 @@ std::string renderUsage(const char *program)
            "Each picture is composed as the program paints it: clear, view rotation, scene\n"
            "translation, then the rest frame at speed 0 and the moving frame at the speed.\n"
            "\n"
-           "  --speed B          speed of the moving frame, fraction of c, -1 < B < 1 (default 0)\n"
+           "  --speed B          speed of the moving frame, fraction of c, -0.98 to 0.98 (default 0)\n"
+           "                     Numbers are decimal (1.5, -2e3), as the program's Set Values takes them\n"
            "  --time CT          observer's local time of the first picture (default 0)\n"
            "  --frame world|object  frame at rest (default world); object at rest makes the\n"
            "                     world the moving frame and negates the speed, as the program does\n"
@@ -209,8 +201,8 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         switch (c) {
         case kSpeed:
             if (!parseDouble(arg, opts.speed)) return bad("speed", "not a number");
-            if (!(std::fabs(opts.speed) < 1.0))
-                return bad("speed", "the speed must lie strictly between -1 and 1 (a fraction of c)");
+            if (!numbers::kTypedSpeed.holds(opts.speed))
+                return bad("speed", "the speed must lie from -0.98 to 0.98 (a fraction of c), as Set Values takes it");
             break;
         case kTime:
             if (!parseDouble(arg, opts.time)) return bad("time", "not a number");
