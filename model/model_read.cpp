@@ -134,14 +134,21 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
         (format[1] != "ascii" && format[1] != "binary_little_endian" && format[1] != "binary_big_endian"))
         return bad + "names no known format";
     const bool ascii = format[1] == "ascii";
+    struct Property {
+        int size;      // a scalar's bytes, or a list's items' bytes
+        int countSize; // a list's count's bytes; 0 for a scalar
+    };
     struct Element {
         unsigned long long count;
         unsigned long long size; // least bytes per element
         int properties;
+        std::vector<Property> layout;
     };
     std::vector<Element> elements;
     bool vertexElement = false;
     int declared = 0; // elements and properties: Assimp's reader is slow in their number
+    bool inVertex = false;
+    int axes = 0; // bits of the vertex's x, y and z
     for (;;) {
         if (declared > kMaxPlyDeclarations)
             return bad + "declares more than " + std::to_string(kMaxPlyDeclarations) + " elements and properties";
@@ -155,21 +162,25 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
             errno = 0;
             const unsigned long long count = std::strtoull(w[2].c_str(), &end, 10);
             if (w[2][0] == '-' || *end || errno) return bad + "has a bad count in line " + std::to_string(lineNo);
-            elements.push_back({count, 0, 0});
+            elements.push_back({count, 0, 0, {}});
             ++declared;
-            vertexElement = vertexElement || w[1] == "vertex";
+            inVertex = w[1] == "vertex";
+            vertexElement = vertexElement || inVertex;
             continue;
         }
         if (w[0] == "property" && !elements.empty()) {
             if (w.size() == 3 && sizes.count(w[1])) {
                 elements.back().size += unsigned(sizes.at(w[1]));
                 ++elements.back().properties;
+                elements.back().layout.push_back({sizes.at(w[1]), 0});
+                if (inVertex && w[2].size() == 1 && w[2][0] >= 'x' && w[2][0] <= 'z') axes |= 1 << (w[2][0] - 'x');
                 ++declared;
                 continue;
             }
             if (w.size() == 5 && w[1] == "list" && sizes.count(w[2]) && sizes.count(w[3])) {
                 elements.back().size += unsigned(sizes.at(w[2])); // an empty list holds its length alone
                 ++elements.back().properties;
+                elements.back().layout.push_back({sizes.at(w[3]), sizes.at(w[2])});
                 ++declared;
                 continue;
             }
@@ -177,6 +188,8 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
         return bad + "is not valid in line " + std::to_string(lineNo);
     }
     if (!vertexElement) return bad + "declares no vertices";
+    // Without all three, Assimp made meshes that its triangulation asserts on.
+    if (axes != 7) return bad + "gives the vertices no x, y and z";
     const unsigned long long left = bytes.size() - pos;
     unsigned long long lines = 0;
     if (ascii)
@@ -189,6 +202,26 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
         need += e.count * per;
         if (need > (ascii ? lines + 1 : left)) return bad + "declares more data than the file holds";
     }
+    if (ascii) return "";
+    // Binary: every list's own count, walked through, must fit too (a face
+    // that says 41 indices where 3 follow had Assimp read past the data).
+    // Each step takes a byte at least, so the walk is as long as the data.
+    const bool big = format[1] == "binary_big_endian";
+    std::size_t at = pos;
+    for (const Element &e : elements)
+        for (unsigned long long i = 0; i < e.count; ++i)
+            for (const Property &p : e.layout) {
+                unsigned long long n = 1;
+                if (p.countSize) {
+                    if (bytes.size() - at < std::size_t(p.countSize)) return bad + "declares more data than the file holds";
+                    n = 0;
+                    for (int b = 0; b < p.countSize; ++b)
+                        n |= (unsigned long long)bytes[at + std::size_t(big ? p.countSize - 1 - b : b)] << (8 * b);
+                    at += std::size_t(p.countSize);
+                }
+                if (n > (bytes.size() - at) / std::size_t(p.size)) return bad + "declares more data than the file holds";
+                at += std::size_t(n * std::size_t(p.size));
+            }
     return "";
 }
 
