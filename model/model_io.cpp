@@ -232,6 +232,7 @@ bool ConfinedIO::Exists(const char *path) const
 {
     if (!path) return false;
     if (mainPath_ == path) return true;
+    if (asked_ >= kMaxReferences) return false;
     std::string why;
     return !admit(path, why).empty();
 }
@@ -240,14 +241,14 @@ Assimp::IOStream *ConfinedIO::Open(const char *path, const char *mode)
 {
     if (!path || hasWriteMode(mode)) return nullptr;
     if (mainPath_ == path) return new MemoryStream(main_);
+    if (++asked_ > kMaxReferences) {
+        refuse("it names other files more than " + std::to_string(kMaxReferences) + " times");
+        return nullptr;
+    }
     std::string why;
     const std::string real = admit(path, why);
     if (real.empty()) {
         refuse(why);
-        return nullptr;
-    }
-    if (++asked_ > kMaxReferences) {
-        refuse("it names other files more than " + std::to_string(kMaxReferences) + " times");
         return nullptr;
     }
     auto known = others_.find(real);
