@@ -64,13 +64,21 @@
  * Normals. The file's normals, normalised; where the file has none, each
  * corner gets the area-weighted mean of the face normals around its position
  * that lie within 60 degrees of its own face's, so flat faces and sharp
- * edges stay flat and curved surfaces are shaded smoothly.
+ * edges stay flat and curved surfaces are shaded smoothly. This takes time
+ * in proportion to the corners (faces that face the same way share one
+ * sum); where more than 128 different directions meet at one point, such as
+ * the tip of a finely divided cone, each corner there keeps its own face's
+ * normal.
  *
  * Files. Nothing is read from the network, and no file is followed outside
  * the model's own folder (the folder of the path given, with its
  * subfolders, after resolving links): a material library, buffer or image
  * that a model file names elsewhere is refused, and so is any name that is
- * not a regular file (FIFO, device, directory), without opening it. An OBJ
+ * not a regular file (FIFO, device, directory), without opening it. Only
+ * the kinds of file that the format's parts are may be named (OBJ: .mtl and
+ * images; glTF: .bin and images; STL and PLY none), never a hidden file or
+ * folder (a name part that begins with a dot), and at most 64 times; the
+ * refusal names the file as the model file wrote it, and why. An OBJ
  * whose MTL file is refused is drawn with the lattice's material; a glTF
  * whose buffer is refused is not read. The model's files may hold at most
  * MODEL_MAX_FILE_BYTES bytes together, checked before anything is parsed,
