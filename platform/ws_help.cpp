@@ -53,6 +53,10 @@ public:
                 return bold;
             }
             return {};
+        case Qt::ForegroundRole:
+            // Entries that lead to a panel look like the panels' links.
+            if (r.panel) return QGuiApplication::palette().link();
+            return {};
         default: return {};
         }
     }
