@@ -73,6 +73,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         SetValuesFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
+        if (ModelReadTick(wsLow(mp1))) return 0;
         // One tick is one unit of local time, however long a picture takes.
         view.localTime = view.localTime + 1.0;
         wsPostMsg(hwnd, WM_PAINT, 0, 0);
@@ -89,6 +90,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
     case WM_CHAR:
+        if (msg == WM_CHAR && ModelReadKey(mp1, mp2)) return 0;
         if (ViewInput(msg, mp1, mp2)) return 0;
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:

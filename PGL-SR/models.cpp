@@ -8,6 +8,7 @@
 #include "Quarvel-SR.h"
 #include "model.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -43,6 +44,40 @@ void mark(unsigned id, unsigned attribute, bool on)
 
 bool marked(unsigned id) { return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_CHECKED) != 0; }
 
+// A read that takes longer than a moment goes on under a timer of its own.
+constexpr unsigned kReadTimer = 2;       // the animation's is 1
+constexpr int kReadAtOnceMs = 250;       // what OpenModelFile waits before going on
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+const char *const kTitle = "Quarvel - SR";
+std::string readingPath;
+std::chrono::steady_clock::time_point readingSince;
+bool progressShown = false;
+
+void endReading()
+{
+    wsStopTimer(hab, hwndClient, kReadTimer);
+    if (progressShown) wsSetWindowText(hwndFrame, kTitle);
+    progressShown = false;
+}
+
+// The read of `path` ended with `result` (modelOpen's).
+void opened(const std::string &path, int result)
+{
+    if (!result) {
+        complain(modelLastError());
+        return;
+    }
+    if (path.rfind('/') != std::string::npos) lastFolder = path.substr(0, path.rfind('/') + 1);
+    mark(IDM_MODEL, MIA_DISABLED, false);
+    if (!marked(IDM_MODEL)) {
+        RunCommand(IDM_MODEL); // the object, the marks and one picture
+        return;
+    }
+    // The model was shown already: the new one takes its place.
+    pictureApply(&view);
+    RequestPaint();
+}
+
 } // namespace
 
 void OpenModel()
@@ -63,20 +98,48 @@ void OpenModelFile(const char *path)
     // The model is split at the detail and size that the menu shows.
     modelSetDetail(view.detail);
     modelSetPlacement(view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT);
-    if (!modelOpen(path)) {
-        complain(modelLastError());
+    endReading();
+    int result = modelOpenBegin(path);
+    if (result == MODEL_READING) result = modelOpenPoll(kReadAtOnceMs);
+    if (result == MODEL_READING) {
+        readingPath = path;
+        readingSince = std::chrono::steady_clock::now();
+        wsStartTimer(hab, hwndClient, kReadTimer, 100);
         return;
     }
-    const std::string opened = path;
-    if (opened.rfind('/') != std::string::npos) lastFolder = opened.substr(0, opened.rfind('/') + 1);
-    mark(IDM_MODEL, MIA_DISABLED, false);
-    if (!marked(IDM_MODEL)) {
-        RunCommand(IDM_MODEL); // the object, the marks and one picture
-        return;
+    opened(path ? path : "", result);
+}
+
+bool ModelReadTick(unsigned timer)
+{
+    if (timer != kReadTimer) return false;
+    if (!modelIsReading()) {
+        endReading();
+        return true;
     }
-    // The model was shown already: the new one takes its place.
-    pictureApply(&view);
-    RequestPaint();
+    const int result = modelOpenPoll(0);
+    if (result == MODEL_READING) {
+        if (!progressShown && std::chrono::steady_clock::now() - readingSince >= kProgressAfter) {
+            const std::string name = readingPath.substr(readingPath.rfind('/') + 1);
+            wsSetWindowText(hwndFrame, (std::string(kTitle) + " \xE2\x80\x93 reading " + name +
+                                        "\xE2\x80\xA6 (Esc cancels)").c_str());
+            progressShown = true;
+        }
+        return true;
+    }
+    endReading();
+    opened(readingPath, result);
+    return true;
+}
+
+bool ModelReadKey(MPARAM mp1, MPARAM mp2)
+{
+    if (!modelIsReading()) return false;
+    const unsigned flags = wsLow(mp1);
+    if (!(flags & KC_VIRTUALKEY) || (flags & KC_KEYUP) || wsHigh(mp2) != VK_ESC) return false;
+    modelOpenCancel();
+    endReading();
+    return true;
 }
 
 bool ModelTakesDetail(int detail)

@@ -57,8 +57,15 @@ MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 // the window): on success the model is the object, the Object group's mark
 // is on "Model", which is enabled, and one picture follows; on failure a
 // message box names the file and the reason and nothing changes.
+// The file is read without blocking the window: a file read within a
+// quarter of a second is shown at once; a longer read goes on while the
+// window lives (the clock runs, pictures are drawn), the title says so after
+// a second, and Escape cancels it (nothing changes).
 void OpenModel();
 void OpenModelFile(const char *path);
+// The read's timer (WM_TIMER `timer`) and keys: true when they were its.
+bool ModelReadTick(unsigned timer);
+bool ModelReadKey(MPARAM mp1, MPARAM mp2);
 // A detail or a placement for the model open (any time, shown or not): true
 // when the model library takes it, or no model is open; otherwise the
 // library's reason is shown and the caller keeps the setting it had.

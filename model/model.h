@@ -115,6 +115,20 @@ extern "C" {
  * and placement, and makes it the current model (the previous one is
  * freed). 0 on failure, with the reason in modelLastError(). */
 int modelOpen(const char *path);
+/* The same without waiting for the reader, so that a program's window
+ * stays live while a large or hostile file is read: modelOpenBegin starts
+ * the read (cancelling one under way) and returns MODEL_READING, or 1 or 0
+ * as modelOpen when it ended at once (a file refused before it is parsed);
+ * modelOpenPoll waits at most waitMs milliseconds and returns MODEL_READING
+ * while the reader works, else 1 (the model is current, split at the detail
+ * and placement set then) or 0 (modelLastError() says why; nothing
+ * changed). modelOpenCancel stops the reader and changes nothing;
+ * modelIsReading is 1 while a read is under way. modelClose cancels too. */
+#define MODEL_READING 2
+int modelOpenBegin(const char *path);
+int modelOpenPoll(int waitMs);
+void modelOpenCancel(void);
+int modelIsReading(void);
 /* The same for a file's bytes in memory; name stands for the file in
  * messages and its extension (.obj, .gltf, .glb, .stl, .ply) gives the
  * format. Such a model can refer to no other file. */

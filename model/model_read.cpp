@@ -782,25 +782,31 @@ bool takeResult(const std::string &bytes, Source &src, std::string &reason)
     return true;
 }
 
-bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
-               Source &src, std::string &reason)
+// Begins the read of a scene: checks it, then reads it here (readInProcess)
+// or starts the reader process. Null when it finished at once, with `ok`.
+std::unique_ptr<ReadJob> beginScene(const std::string &assimpPath, Bytes bytes, const std::string &folder,
+                                    const Format &format, Source &src, std::string &reason, bool &ok)
 {
+    ok = false;
     if (format.precheck) {
         reason = format.precheck(*bytes);
-        if (!reason.empty()) return false;
+        if (!reason.empty()) return nullptr;
     }
-    if (readInProcess) return readSceneHere(assimpPath, std::move(bytes), folder, format, src, reason);
+    if (readInProcess) {
+        ok = readSceneHere(assimpPath, std::move(bytes), folder, format, src, reason);
+        return nullptr;
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         reason = std::string("cannot start its reader: ") + std::strerror(errno);
-        return false;
+        return nullptr;
     }
     const pid_t pid = fork();
     if (pid < 0) {
         reason = std::string("cannot start its reader: ") + std::strerror(errno);
         close(fds[0]);
         close(fds[1]);
-        return false;
+        return nullptr;
     }
     if (pid == 0) {
         // The reader: quiet (Assimp's own complaints are no message of
@@ -816,92 +822,146 @@ bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &fo
                 if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
                 std::fclose(statm);
             }
-            const unsigned long long bytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) + kReaderMemory;
-            const struct rlimit limit = {bytes, bytes};
+            const unsigned long long limitBytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) + kReaderMemory;
+            const struct rlimit limit = {limitBytes, limitBytes};
             setrlimit(RLIMIT_AS, &limit);
         }
-        bool ok = false;
+        bool done = false;
         std::string why;
         try {
-            ok = readSceneHere(assimpPath, std::move(bytes), folder, format, src, why);
+            done = readSceneHere(assimpPath, std::move(bytes), folder, format, src, why);
         } catch (const std::bad_alloc &) {
             why = "out of memory";
         } catch (const std::exception &e) {
             why = std::string("damaged or incomplete: ") + e.what();
         }
-        sendResult(fds[1], ok, src, why);
+        sendResult(fds[1], done, src, why);
         _exit(0);
     }
     close(fds[1]);
-    std::string result;
-    bool timedOut = false, tooMuch = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
-    char buf[1 << 16];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        struct pollfd p = {fds[0], POLLIN, 0};
-        const int r = poll(&p, 1, int(left.count()));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            timedOut = r == 0;
-            break;
-        }
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (result.size() + std::size_t(n) > kMaxResultBytes) {
-            tooMuch = true;
-            break;
-        }
-        result.append(buf, std::size_t(n));
+    auto job = std::make_unique<ReadJob>();
+    job->pid = pid;
+    job->fd = fds[0];
+    job->until = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
+    return job;
+}
+
+bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
+               Source &src, std::string &reason)
+{
+    bool ok = false;
+    std::unique_ptr<ReadJob> job = beginScene(assimpPath, std::move(bytes), folder, format, src, reason, ok);
+    if (!job) return ok;
+    int state;
+    while ((state = stepRead(*job, 1000, src, reason)) == 0) {
     }
-    close(fds[0]);
-    if (timedOut || tooMuch) kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) {
-        reason = "reading it took longer than " + std::to_string(kReadSeconds) + " s";
-        return false;
-    }
-    if (tooMuch) {
-        reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
-        return false;
-    }
-    if (WIFSIGNALED(status)) {
-        reason = "damaged or incomplete: the reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";
-        return false;
-    }
-    std::string why;
-    if (takeResult(result, src, why)) return true;
-    reason = !why.empty() ? why : "damaged or incomplete: the reader gave no answer";
-    return false;
+    return state > 0;
 }
 
 } // namespace
 
 void setReadInProcess(bool here) { readInProcess = here; }
 
-bool readModelFile(const std::string &path, Source &src, std::string &reason)
+ReadJob::~ReadJob()
 {
+    if (fd >= 0) close(fd);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+int stepRead(ReadJob &job, int waitMs, Source &src, std::string &reason)
+{
+    bool timedOut = false, tooMuch = false, ended = false;
+    char buf[1 << 16];
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= job.until) {
+            timedOut = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(stop, job.until) - now);
+        struct pollfd p = {job.fd, POLLIN, 0};
+        const int r = poll(&p, 1, int(std::max<long long>(0, left.count())));
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0) {
+            if (std::chrono::steady_clock::now() < stop) continue;
+            return 0; // still reading
+        }
+        if (r < 0) {
+            ended = true;
+            break;
+        }
+        const ssize_t n = read(job.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        if (job.result.size() + std::size_t(n) > kMaxResultBytes) {
+            tooMuch = true;
+            break;
+        }
+        job.result.append(buf, std::size_t(n));
+    }
+    (void)ended;
+    close(job.fd);
+    job.fd = -1;
+    if (timedOut || tooMuch) kill(job.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    job.pid = -1;
+    if (timedOut) {
+        reason = "reading it took longer than " + std::to_string(kReadSeconds) + " s";
+        return -1;
+    }
+    if (tooMuch) {
+        reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
+        return -1;
+    }
+    if (WIFSIGNALED(status)) {
+        reason = "damaged or incomplete: the reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";
+        return -1;
+    }
+    std::string why;
+    if (takeResult(job.result, src, why)) return 1;
+    reason = !why.empty() ? why : "damaged or incomplete: the reader gave no answer";
+    return -1;
+}
+
+std::unique_ptr<ReadJob> beginModelFile(const std::string &path, Source &src, std::string &reason, bool &ok)
+{
+    ok = false;
     src.name = quoteName(path);
     const Format *format = formatOf(path);
     Bytes bytes;
-    if (!readMainFile(path, bytes, reason)) return false;
+    if (!readMainFile(path, bytes, reason)) return nullptr;
     if (!format) {
         reason = kNotAModelName;
-        return false;
+        return nullptr;
     }
     const std::string folder = folderOf(path);
     if (folder.empty()) {
         reason = "its folder cannot be found";
-        return false;
+        return nullptr;
     }
-    return readScene(path, std::move(bytes), folder, *format, src, reason);
+    return beginScene(path, std::move(bytes), folder, *format, src, reason, ok);
+}
+
+bool readModelFile(const std::string &path, Source &src, std::string &reason)
+{
+    bool ok = false;
+    std::unique_ptr<ReadJob> job = beginModelFile(path, src, reason, ok);
+    if (!job) return ok;
+    int state;
+    while ((state = stepRead(*job, 1000, src, reason)) == 0) {
+    }
+    return state > 0;
 }
 
 bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src, std::string &reason)
