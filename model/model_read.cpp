@@ -782,6 +782,16 @@ bool takeResult(const std::string &bytes, Source &src, std::string &reason)
     return true;
 }
 
+
+// Waits for the whole read: true when `src` holds the model.
+bool waitFor(ReadJob &job, Source &src, std::string &reason)
+{
+    int state;
+    while ((state = stepRead(job, 1000, src, reason)) == 0) {
+    }
+    return state > 0;
+}
+
 // Begins the read of a scene: checks it, then reads it here (readInProcess)
 // or starts the reader process. Null when it finished at once, with `ok`.
 std::unique_ptr<ReadJob> beginScene(const std::string &assimpPath, Bytes bytes, const std::string &folder,
@@ -851,11 +861,7 @@ bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &fo
 {
     bool ok = false;
     std::unique_ptr<ReadJob> job = beginScene(assimpPath, std::move(bytes), folder, format, src, reason, ok);
-    if (!job) return ok;
-    int state;
-    while ((state = stepRead(*job, 1000, src, reason)) == 0) {
-    }
-    return state > 0;
+    return job ? waitFor(*job, src, reason) : ok;
 }
 
 } // namespace
@@ -957,11 +963,7 @@ bool readModelFile(const std::string &path, Source &src, std::string &reason)
 {
     bool ok = false;
     std::unique_ptr<ReadJob> job = beginModelFile(path, src, reason, ok);
-    if (!job) return ok;
-    int state;
-    while ((state = stepRead(*job, 1000, src, reason)) == 0) {
-    }
-    return state > 0;
+    return job ? waitFor(*job, src, reason) : ok;
 }
 
 bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src, std::string &reason)
