@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -390,3 +391,43 @@ TEST_F(ModelTest, TooLargeAtAFinerDetailKeepsTheSplitItHas)
 }
 
 } // namespace
+
+TEST_F(ModelTest, ReadingWithoutWaitingEndsAsModelOpenDoes)
+{
+    ASSERT_TRUE(modelSetDetail(10));
+    open("good.obj", unitCubeObj());
+    const long cube = modelTriangleCount();
+    writeFile(dir.file("box.obj"), objBox({0, 0, 0}, {2, 1, 1}));
+    ASSERT_TRUE(modelOpen(dir.file("box.obj").c_str())) << modelLastError();
+    const long box = modelTriangleCount();
+    ASSERT_NE(box, cube);
+    open("good.obj", unitCubeObj());
+
+    // Begun, polled until it ends: the same model as modelOpen makes.
+    int r = modelOpenBegin(dir.file("box.obj").c_str());
+    EXPECT_TRUE(r == MODEL_READING || r == 1) << r;
+    EXPECT_EQ(modelIsReading(), r == MODEL_READING ? 1 : 0);
+    while (r == MODEL_READING) r = modelOpenPoll(100);
+    EXPECT_EQ(r, 1) << modelLastError();
+    EXPECT_FALSE(modelIsReading());
+    EXPECT_EQ(modelTriangleCount(), box);
+
+    // Cancelled: the model shown stays, and no reader is left.
+    open("good.obj", unitCubeObj());
+    r = modelOpenBegin(dir.file("box.obj").c_str());
+    modelOpenCancel();
+    EXPECT_FALSE(modelIsReading());
+    EXPECT_EQ(modelTriangleCount(), cube);
+    EXPECT_EQ(modelOpenPoll(0), 0) << "a poll with no read under way";
+    int status;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "a reader process is left";
+
+    // A file refused: the same words as modelOpen's.
+    ASSERT_EQ(modelOpen(dir.file("nothere.obj").c_str()), 0);
+    const std::string said = modelLastError();
+    r = modelOpenBegin(dir.file("nothere.obj").c_str());
+    while (r == MODEL_READING) r = modelOpenPoll(100);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(modelLastError(), said);
+    EXPECT_EQ(modelTriangleCount(), cube);
+}
