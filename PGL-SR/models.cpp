@@ -37,18 +37,24 @@ std::string sampleFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
-void mark(unsigned id, unsigned attribute, bool on)
+// "3-D models (*.obj *.gltf ...)": every format the model library reads.
+std::string fileFilter()
 {
-    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(id, 1), wsMP2(attribute, on ? attribute : 0u));
+    std::string patterns;
+    for (std::size_t i = 0; i < modelFormatCount(); ++i)
+        patterns += std::string(i ? " *." : "*.") + modelFormatExtension(i);
+    return "3-D models (" + patterns + ")";
 }
 
-bool marked(unsigned id) { return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_CHECKED) != 0; }
+// The name of the model open, which the record points to, and how many
+// models were opened so far (the record's model number).
+std::string modelName;
+int modelsOpened = 0;
 
 // A read that takes longer than a moment goes on under a timer of its own.
 constexpr unsigned kReadTimer = 2;       // the animation's is 1
 constexpr int kReadAtOnceMs = 250;       // what OpenModelFile waits before going on
 constexpr auto kProgressAfter = std::chrono::seconds(1);
-const char *const kTitle = "Quarvel - SR";
 std::string readingPath;
 std::chrono::steady_clock::time_point readingSince;
 bool progressShown = false;
@@ -56,7 +62,10 @@ bool progressShown = false;
 void endReading()
 {
     wsStopTimer(hab, hwndClient, kReadTimer);
-    if (progressShown) wsSetWindowText(hwndFrame, kTitle);
+    if (progressShown) {
+        titleNote.clear();
+        ViewChanged();
+    }
     progressShown = false;
 }
 
@@ -67,15 +76,15 @@ void opened(const std::string &path, int result)
         complain(modelLastError());
         return;
     }
-    if (path.rfind('/') != std::string::npos) lastFolder = path.substr(0, path.rfind('/') + 1);
-    mark(IDM_MODEL, MIA_DISABLED, false);
-    if (!marked(IDM_MODEL)) {
-        RunCommand(IDM_MODEL); // the object, the marks and one picture
-        return;
-    }
-    // The model was shown already: the new one takes its place.
-    pictureApply(&view);
-    RequestPaint();
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) lastFolder = path.substr(0, slash + 1);
+    modelName = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A new model (a new number, even for the same file) is a new picture.
+    ++modelsOpened;
+    view.model = modelsOpened;
+    view.modelName = modelName.c_str();
+    view.object = VIEW_MODEL;
+    ViewChanged();
 }
 
 } // namespace
@@ -86,7 +95,8 @@ void OpenModel()
     fild.cbSize = sizeof fild;
     fild.fl = FDS_OPEN_DIALOG | FDS_CENTER;
     fild.pszTitle = "Open Model";
-    fild.pszIType = "3-D models (*.obj *.gltf *.glb *.stl *.ply)";
+    const std::string filter = fileFilter();
+    fild.pszIType = filter.c_str();
     const std::string start = lastFolder.empty() ? sampleFolder() : lastFolder;
     start.copy(fild.szFullFile, sizeof fild.szFullFile - 1);
     if (!wsFileDlg(HWND_DESKTOP, hwndClient, &fild) || fild.lReturn != DID_OK) return;
@@ -95,7 +105,7 @@ void OpenModel()
 
 void OpenModelFile(const char *path)
 {
-    // The model is split at the detail and size that the menu shows.
+    // The model is split at the detail and size that the record holds.
     modelSetDetail(view.detail);
     modelSetPlacement(view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT);
     endReading();
@@ -121,9 +131,9 @@ bool ModelReadTick(unsigned timer)
     if (result == MODEL_READING) {
         if (!progressShown && std::chrono::steady_clock::now() - readingSince >= kProgressAfter) {
             const std::string name = readingPath.substr(readingPath.rfind('/') + 1);
-            wsSetWindowText(hwndFrame, (std::string(kTitle) + " \xE2\x80\x93 reading " + name +
-                                        "\xE2\x80\xA6 (Esc cancels)").c_str());
+            titleNote = "reading " + name + "\xE2\x80\xA6 (Esc cancels)";
             progressShown = true;
+            ViewChanged();
         }
         return true;
     }

@@ -6,6 +6,8 @@
 #include "picture.h"
 #include "ws.h"
 
+#include <string>
+
 // Everything the next picture shows; set to the start settings by QuarvelMain.
 extern viewSettings view;
 // The view values by their own names: fields of `view`.
@@ -40,11 +42,15 @@ extern int clientWidth, clientHeight;
 // pointer, wheel and key messages into changes of the view; false for a
 // message it does not take.
 bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2);
-// After a change of the view: the open Rotation Controls show it, and one
-// picture follows (one for a burst of changes, not one each).
+// After any change of the record `view` (every command, dialog and input
+// edits only the record, then calls this): the scene takes the settings,
+// every menu mark and greyed item, every open control, the clock and the
+// window title show the record, and one picture follows when the record
+// shows something else than the picture drawn or asked for last (one for a
+// burst of changes, not one each).
 void ViewChanged();
-// Every open Rotation Control shows the current angle and axis.
-void RotateDlgShowView();
+// The menu's marks and greyed items as the record has them (commands.cpp).
+void MenuFollowsView();
 
 // The File menu's pictures (pictures.cpp): the picture on screen, or one of
 // its scene at another size, to a PNG file or to the clipboard.
@@ -54,9 +60,10 @@ MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 
 // A model file as the object (models.cpp). OpenModel asks for a file with
 // the file dialog; OpenModelFile opens `path` (chosen there or dropped on
-// the window): on success the model is the object, the Object group's mark
-// is on "Model", which is enabled, and one picture follows; on failure a
-// message box names the file and the reason and nothing changes.
+// the window): on success the record's model is the new one and it is the
+// object ("Model" enabled and marked, its name in the title), and one
+// picture follows; on failure a message box names the file and the reason
+// and nothing changes.
 // The file is read without blocking the window: a file read within a
 // quarter of a second is shown at once; a longer read goes on while the
 // window lives (the clock runs, pictures are drawn), the title says so after
@@ -65,6 +72,9 @@ void OpenModel();
 void OpenModelFile(const char *path);
 // The read's timer (WM_TIMER `timer`) and keys: true when they were its.
 bool ModelReadTick(unsigned timer);
+// What goes on, shown after the window's title by ViewChanged ("" for
+// nothing): "reading x.obj… (Esc cancels)".
+extern std::string titleNote;
 bool ModelReadKey(MPARAM mp1, MPARAM mp2);
 // A detail or a placement for the model open (any time, shown or not): true
 // when the model library takes it, or no model is open; otherwise the
@@ -77,7 +87,6 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-// Every open Speed and Rotation Control shows the speed and the view
-// rotation as they are now, as if it had just been opened; nobody is
-// notified. For values that were set elsewhere (typed in Set Values).
+// Every open Speed, Rotation and Time Control shows the record as it is now,
+// as if it had just been opened; nobody is notified (part of ViewChanged).
 void ControlDialogsFollowView();
