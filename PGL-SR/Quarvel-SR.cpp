@@ -70,7 +70,7 @@ void titleFollowsView()
 {
     std::string title = programTitle;
     if (view.object == VIEW_MODEL && view.model && view.modelName) title = std::string(view.modelName) + " - " + title;
-    if (!titleNote.empty()) title += " \xE2\x80\x93 " + titleNote;
+    if (!titleNote.empty()) title += " - " + titleNote;
     if (title == shownTitle) return;
     shownTitle = title;
     wsSetWindowText(hwndFrame, title.c_str());

@@ -131,7 +131,7 @@ bool ModelReadTick(unsigned timer)
     if (result == MODEL_READING) {
         if (!progressShown && std::chrono::steady_clock::now() - readingSince >= kProgressAfter) {
             const std::string name = readingPath.substr(readingPath.rfind('/') + 1);
-            titleNote = "reading " + name + "\xE2\x80\xA6 (Esc cancels)";
+            titleNote = "reading " + name + " (Esc cancels)";
             progressShown = true;
             ViewChanged();
         }

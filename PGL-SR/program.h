@@ -73,7 +73,7 @@ void OpenModelFile(const char *path);
 // The read's timer (WM_TIMER `timer`) and keys: true when they were its.
 bool ModelReadTick(unsigned timer);
 // What goes on, shown after the window's title by ViewChanged ("" for
-// nothing): "reading x.obj… (Esc cancels)".
+// nothing): "reading x.obj (Esc cancels)".
 extern std::string titleNote;
 bool ModelReadKey(MPARAM mp1, MPARAM mp2);
 // A detail or a placement for the model open (any time, shown or not): true
