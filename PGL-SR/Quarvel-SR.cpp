@@ -64,17 +64,21 @@ void clockFollowsView()
         wsStopTimer(hab, hwndClient, 1);
 }
 
-// "Quarvel - SR", or the model's name before it while the model is shown.
+// "Quarvel - SR", or the model's name before it while the model is shown,
+// and the note of what goes on after it.
 void titleFollowsView()
 {
     std::string title = programTitle;
     if (view.object == VIEW_MODEL && view.model && view.modelName) title = std::string(view.modelName) + " - " + title;
+    if (!titleNote.empty()) title += " - " + titleNote;
     if (title == shownTitle) return;
     shownTitle = title;
     wsSetWindowText(hwndFrame, title.c_str());
 }
 
 } // namespace
+
+std::string titleNote;
 
 void ViewChanged()
 {
@@ -112,6 +116,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         SetValuesFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
+        if (ModelReadTick(wsLow(mp1))) return 0;
         // One tick is the clock's rate in local time, however long a picture takes.
         view.localTime = view.localTime + view.timeRate;
         wsPostMsg(hwnd, WM_PAINT, 0, 0);
@@ -128,6 +133,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
     case WM_CHAR:
+        if (msg == WM_CHAR && ModelReadKey(mp1, mp2)) return 0;
         if (ViewInput(msg, mp1, mp2)) return 0;
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:

@@ -8,6 +8,7 @@
 // twice in one process with the same outcome.
 #include "fuzz_check.h"
 #include "render_options.h"
+#include "numbers.h"
 
 #include <cctype>
 #include <cmath>
@@ -42,7 +43,8 @@ Outcome parse(const std::vector<std::string> &args)
 std::string number(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%a", v);
+    // Decimal, as numbers are written; 17 digits give the same double back.
+    std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
 }
 std::string triple(const double v[3]) { return number(v[0]) + "," + number(v[1]) + "," + number(v[2]); }
@@ -108,7 +110,7 @@ bool same(const RenderOptions &a, const RenderOptions &b)
 
 void checkBounds(const RenderOptions &o)
 {
-    FUZZ_CHECK(std::fabs(o.speed) < 1.0, "speed " + number(o.speed));
+    FUZZ_CHECK(numbers::kTypedSpeed.holds(o.speed), "speed " + number(o.speed));
     for (double v : {o.time, o.angle, o.step, o.fps, o.pos[0], o.pos[1], o.pos[2], o.axis[0], o.axis[1], o.axis[2]})
         FUZZ_CHECK(std::isfinite(v), "a setting that is not a finite number");
     FUZZ_CHECK(o.detail >= 1 && o.detail <= 100000, "detail " + std::to_string(o.detail));

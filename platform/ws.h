@@ -427,7 +427,9 @@ unsigned wsMessageBox(HWND parent, /* ignored: the box is a top-level window */
 
 /* A data file by name: the current directory first, then the program's data
    folder (wsResources.dataFolder, relative to the executable's folder).
-   Returns a path that exists, or `name` unchanged when neither has it. */
+   Returns a path where something exists (of any kind: the reader's check
+   says what is wrong with a FIFO or a folder), or `name` unchanged when
+   neither has it. */
 const char *wsFindDataFile(const char *name);
 
 /* ---- OpenGL binding ----------------------------------------------------- */

@@ -680,9 +680,17 @@ TEST_P(RenderBadOptions, ExitNonZeroWithAMessageAndWriteNothing)
 const BadArgs kBadArgs[] = {
     {"SpeedNotANumber", {"--speed", "fast"}, "--speed \"fast\": not a number"},
     {"SpeedTrailingJunk", {"--speed", "0.5x"}, "not a number"},
-    {"SpeedOfLight", {"--speed", "1"}, "strictly between -1 and 1"},
-    {"SpeedMinusOne", {"--speed", "-1"}, "strictly between -1 and 1"},
-    {"SpeedAboveLight", {"--speed", "1.5"}, "strictly between -1 and 1"},
+    {"SpeedOfLight", {"--speed", "1"}, "from -0.98 to 0.98"},
+    {"SpeedMinusOne", {"--speed", "-1"}, "from -0.98 to 0.98"},
+    {"SpeedAboveLight", {"--speed", "1.5"}, "from -0.98 to 0.98"},
+    // The one range of typed speeds, Set Values' (the Speed Control's).
+    {"SpeedPastTheTypedRange", {"--speed", "0.99"}, "--speed \"0.99\": the speed must lie from -0.98 to 0.98"},
+    {"SpeedJustPastTheTypedRange", {"--speed", "-0.98000001"}, "from -0.98 to 0.98"},
+    // Numbers are decimal, as Set Values reads them.
+    {"SpeedInHexadecimal", {"--speed", "0x0.8p0"}, "--speed \"0x0.8p0\": not a number"},
+    {"TimeInHexadecimal", {"--time", "0x10"}, "--time \"0x10\": not a number"},
+    {"DetailInHexadecimal", {"--detail", "0x10"}, "--detail \"0x10\""},
+    {"SpeedInfinite", {"--speed", "-inf"}, "not a number"},
     {"SpeedNaN", {"--speed", "nan"}, "not a number"},
     {"TimeNotANumber", {"--time", "soon"}, "--time"},
     {"DetailZero", {"--detail", "0"}, "--detail \"0\""},
@@ -729,6 +737,13 @@ const BadArgs kBadArgs[] = {
     {"FpsNegative", {"--fps", "-25"}, "--fps \"-25\""},
     {"FpsTooHigh", {"--fps", "1e6"}, "at most 1000"},
     {"FpsWord", {"--fps", "fast"}, "--fps \"fast\": not a number"},
+    // Past the 2 GiB that a render may take (8192 x 8192 took 7.8 GB in
+    // WebM, 2.8 GB in MP4), refused before any file is begun.
+    {"WebMTooLargeForTheMemoryLimit", {"--size", "8192x8192", "--video", "@DIR/x.webm"},
+     "--size 8192x8192: a WebM clip of this size would need about"},
+    {"Mp4TooLargeForTheMemoryLimit", {"--size", "8192x8192", "--video", "@DIR/x.mp4"}, "more than the 2 GiB"},
+    {"PngsBesideAClipTooLarge", {"--size", "4096x4096", "--frames", "20", "--video", "@DIR/x.webm", "-o", "@DIR/p.png"},
+     "quarvel-render takes at most"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderBadOptions, testing::ValuesIn(kBadArgs),

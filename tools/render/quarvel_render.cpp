@@ -15,6 +15,7 @@
 #include "render_progress.h"
 
 #include "LoadBitmap.h"
+#include "render_memory.h"
 #include "headless_gl.h"
 #include "media.h"
 #include "model.h"
@@ -122,6 +123,10 @@ int main(int argc, char **argv)
     case ParseResult::Ok:
         break;
     }
+    if (const std::string refused = renderMemoryRefusal(opts); !refused.empty()) {
+        std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, refused.c_str());
+        return 2;
+    }
 
     // A signal (Ctrl+C, kill) removes the files being written.
     mediaRemoveTemporariesOnSignal();
@@ -166,7 +171,7 @@ int main(int argc, char **argv)
 
     int status = 0;
     RenderProgress progress(kProgram, opts.frames, isatty(STDERR_FILENO));
-    PngSequenceWriter pngs;
+    PngSequenceWriter pngs(renderPngThreads(opts));
     std::deque<double> pngTimes;  // ct of each PNG not yet reported, in order
     int written = 0;
     // Reports the PNG files finished so far, in order; false at a failure.

@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "numbers.h"
+
 #include "notice.h"
 #include "effects.h"
 #include "model.h"
@@ -78,29 +80,18 @@ std::string effectUsage()
     return text;
 }
 
-// A finite number that fills the whole text. strtod sets ERANGE both when
-// the number is too large for a double and when it is too small for a
-// normal one (a denormal, or 0 after rounding): only the first is refused.
+// A number as numbers/ reads it (decimal only, as Set Values and scene
+// files read theirs), within what a double holds.
 bool parseDouble(const char *text, double &out)
 {
-    if (!*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    double v = std::strtod(text, &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
-    if (errno == ERANGE && std::fabs(v) >= 1.0) return false;
-    out = v;
-    return true;
+    return numbers::readDecimal(text, out) == numbers::Reading::Number;
 }
 
-// A whole number in [lo, hi] that fills the whole text.
+// A whole number in [lo, hi], written as numbers/ reads it.
 bool parseInt(const char *text, long lo, long hi, int &out)
 {
-    if (!*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    long long v = 0;
+    if (numbers::readWhole(text, v) != numbers::Reading::Number || v < lo || v > hi) return false;
     out = int(v);
     return true;
 }
@@ -170,7 +161,8 @@ std::string renderUsage(const char *program)
            "Each picture is composed as the program paints it: clear, view rotation, scene\n"
            "translation, then the rest frame at speed 0 and the moving frame at the speed.\n"
            "\n"
-           "  --speed B          speed of the moving frame, fraction of c, -1 < B < 1 (default 0)\n"
+           "  --speed B          speed of the moving frame, fraction of c, -0.98 to 0.98 (default 0)\n"
+           "                     Numbers are decimal (1.5, -2e3), as the program's Set Values takes them\n"
            "  --time CT          observer's local time of the first picture (default 0)\n"
            "  --frame world|object  frame at rest (default world); object at rest makes the\n"
            "                     world the moving frame and negates the speed, as the program does\n"
@@ -183,6 +175,10 @@ std::string renderUsage(const char *program)
            "  --angle DEG        view rotation angle in degrees (default 0)\n"
            "  --axis X,Y,Z       view rotation axis (default 0,9,0)\n"
            "  --size WxH         picture size in pixels (default 640x480)\n"
+           "                     A render takes at most 2 GiB of memory: a size that would need\n"
+           "                     more is refused before any file is begun (a WebM clip up to\n"
+           "                     about 12 million pixels, 3840x2160 included; MP4 up to about\n"
+           "                     43 million, 7680x4320 included; PNG pictures up to 8192x8192)\n"
            "  --frames N         number of pictures (default 1); with more than one the files\n"
            "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
            "  --step DT          local time added between pictures (default 1)\n"
@@ -252,8 +248,8 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         switch (c) {
         case kSpeed:
             if (!parseDouble(arg, opts.speed)) return bad("speed", "not a number");
-            if (!(std::fabs(opts.speed) < 1.0))
-                return bad("speed", "the speed must lie strictly between -1 and 1 (a fraction of c)");
+            if (!numbers::kTypedSpeed.holds(opts.speed))
+                return bad("speed", "the speed must lie from -0.98 to 0.98 (a fraction of c), as Set Values takes it");
             break;
         case kTime:
             if (!parseDouble(arg, opts.time)) return bad("time", "not a number");

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct RenderOptions {
-    double speed = 0.0;          // --speed: as the Speed Control sets it (|speed| < 1)
+    double speed = 0.0;          // --speed: as Set Values takes it (numbers::kTypedSpeed)
     double time = 0.0;           // --time: local time ct of the first picture
     bool objectAtRest = false;   // --frame object: object rests, world moves (speed negated)
     bool sphere = false;         // --object sphere
