@@ -15,6 +15,7 @@
 #include "render_progress.h"
 
 #include "LoadBitmap.h"
+#include "diagram.h"
 #include "headless_gl.h"
 #include "media.h"
 #include "model.h"
@@ -98,6 +99,21 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     return view;
 }
 
+// The spacetime diagram of `view` into `path`, SVG or PNG by its name.
+bool writeDiagram(const std::string &path, const viewSettings &view, int width, int height, std::string &error)
+{
+    const diagramDrawing drawing = diagramLayout(diagramCompute(view));
+    if (diagramFormatOf(path) == DiagramFormat::Png) {
+        const std::vector<std::uint8_t> rgba = diagramRaster(drawing, width, height);
+        return mediaWritePng(path, rgba.data(), width, height, error);
+    }
+    const std::string svg = diagramSvg(drawing);
+    SafeFile file;
+    if (file.open(path) && file.write(svg.data(), svg.size()) && file.commit()) return true;
+    error = file.error();
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,7 +151,8 @@ int main(int argc, char **argv)
     // drawing: the clip is started now, and the first PNG file is created
     // beside its place and removed again.
     const bool recording = !opts.video.empty();
-    const bool writingPngs = !recording || opts.outputGiven;
+    // The diagram alone replaces the picture; with -o or --video it goes beside.
+    const bool writingPngs = opts.outputGiven || (!recording && opts.diagram.empty());
     VideoWriter video;
     if (recording && !video.open(opts.video, opts.width, opts.height, opts.fps)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, video.error().c_str());
@@ -146,6 +163,18 @@ int main(int argc, char **argv)
         if (!probe.open(frameFileName(opts.output, 0, opts.frames))) {
             std::fprintf(stderr, "%s: %s\n", kProgram, probe.error().c_str());
             return 1;
+        }
+    }
+
+    if (!opts.diagram.empty()) {
+        if (!writeDiagram(opts.diagram, viewFromOptions(opts), opts.width, opts.height, error)) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            return 1;
+        }
+        std::printf("%s: wrote %s (diagram, ct = %g)\n", kProgram, opts.diagram.c_str(), opts.time);
+        if (!writingPngs && !recording) {
+            modelClose();
+            return 0;
         }
     }
 
