@@ -6,6 +6,7 @@
 
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
+#include "diagram_window.h"
 #include "model.h"
 #include "mubo.h"
 #include "resources.h"
@@ -71,6 +72,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         glbSwapBuffers(hab, hwnd);
         // Typed-value fields show what this picture showed.
         SetValuesFollowView();
+        // The diagram, when shown, shows this picture's moment.
+        DiagramFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
         // One tick is one unit of local time, however long a picture takes.

@@ -8,6 +8,7 @@
 #include "tarv.h"
 #include "navigate.h"
 #include "record.h"
+#include "diagram_window.h"
 
 #include <iterator>
 
@@ -65,6 +66,7 @@ void helpPanel(int panel) { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(panel), 
 void savePicture(int) { SavePicture(); }
 void copyPicture(int) { CopyPicture(); }
 void recordVideo(int) { RecordVideo(); }
+void openDiagram(int) { OpenDiagram(); }
 // As the close button: the client hears WM_CLOSE, which ends the loop.
 void quit(int) { wsPostMsg(hwndClient, WM_CLOSE, 0, 0); }
 void resetView(int)
@@ -129,6 +131,7 @@ const Command commands[] = {
     {IDM_SAVE_PICTURE, Kind::Action, savePicture, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_COPY_PICTURE, Kind::Action, copyPicture, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_RECORD_VIDEO, Kind::Action, recordVideo, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_DIAGRAM, Kind::Action, openDiagram, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_QUIT, Kind::Action, quit, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_RESET_VIEW, Kind::Action, resetView, nullptr, 0, 0, nullptr, nullptr, true},
     {IDM_RESET_TIME, Kind::Action, resetTime, nullptr, 0, 0, nullptr, nullptr, true},

@@ -67,6 +67,7 @@ const wsMenuItem menu[] = {
     {0, IDM_GRAPHICS, WS_MENU_SEPARATOR, nullptr, false},
     {IDM_READOUT, IDM_GRAPHICS, WS_MENU_COMMAND, "~Readout", true},
     {IDM_LEGEND, IDM_GRAPHICS, WS_MENU_COMMAND, "~Colour Legend", false},
+    {IDM_DIAGRAM, IDM_GRAPHICS, WS_MENU_COMMAND, "~Spacetime Diagram", false},
 };
 
 const wsAccel accels[] = {
@@ -199,7 +200,7 @@ const wsHelpSubItem mainHelp[] = {
     {IDM_FOG, 410},     {IDM_TEXTURE, 420},   {IDM_DETAIL, 430},
     {IDM_SET_VALUES, 449},      {IDM_EFFECTS, 440},      {IDM_CONTRACTION, 441}, {IDM_LIGHT_DELAY, 442},
     {IDM_DOPPLER_COLOURS, 443}, {IDM_EXACT_DOPPLER, 444}, {IDM_SEARCHLIGHT, 445}, {IDM_REST_SHAPE, 446},
-    {IDM_READOUT, 447},         {IDM_LEGEND, 448},
+    {IDM_READOUT, 447},         {IDM_LEGEND, 448},       {IDM_DIAGRAM, PANEL_DIAGRAM},
     {IDM_FILE, 500},    {IDM_SAVE_PICTURE, 510}, {IDM_COPY_PICTURE, 520}, {IDM_QUIT, 540},
     {IDM_RESET_VIEW, 250}, {IDM_RESET_TIME, 260},
     {IDM_OPEN_MODEL, PANEL_OPEN_MODEL}, {IDM_MODEL, PANEL_MODEL}, {IDM_REAL_SIZE, PANEL_REAL_SIZE},
@@ -246,6 +247,7 @@ const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_SPEED, speedHelp, COUNT(speedHelp)},
     {HELP_SUB_SETVALUES, setValuesHelp, COUNT(setValuesHelp)},
     {HELP_SUB_SAVE_PICTURE, savePictureHelp, COUNT(savePictureHelp)},
+    {HELP_SUB_DIAGRAM, nullptr, 0}, // the window has no parts of its own to explain
 };
 
 // The icon's images, smallest first, drawn when the program is built.
@@ -262,6 +264,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_SPEED, HELP_SUB_SPEED, 240},
     {DLG_SETVALUES, HELP_SUB_SETVALUES, 449},
     {DLG_SAVE_PICTURE, HELP_SUB_SAVE_PICTURE, 510},
+    {IDW_DIAGRAM, HELP_SUB_DIAGRAM, PANEL_DIAGRAM},
 };
 
 } // namespace

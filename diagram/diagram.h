@@ -135,6 +135,7 @@ struct diagramDrawing {
     double x, y, width, height;
     /* The plot's window, inside it. */
     double zMin, zMax, ctMin, ctMax;
+    double textSize;                     /* the height of the axes' text; the rest is sized from it */
     diagramColour background;
     std::vector<diagramStroke> strokes;  /* drawn in order, then the marks, then the labels */
     std::vector<diagramMark> marks;

@@ -160,6 +160,7 @@ diagramDrawing diagramLayout(const diagramGeometry &g)
     d.zMax = g.zMax;
     d.ctMin = g.ctMin;
     d.ctMax = g.ctMax;
+    d.textSize = s;
     const double left = 5.0 * s, top = 3.6 * s, bottom = 4.0 * s;
     d.x = g.zMin - left;
     d.y = -(g.ctMax + top);
