@@ -6,54 +6,86 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
 
 void source(cairo_t *cr, diagramColour c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-// The atlas as a cairo alpha surface, its rows at cairo's stride.
+// The atlas as cairo alpha surfaces: as built, and shrunk once for each
+// scale a label needs (most labels share two or three), so that every glyph
+// is then a plain copy instead of a filtered shrink of its own.
 struct Atlas {
     std::vector<unsigned char> pixels;
     cairo_surface_t *surface = nullptr;
+    int width = 0, height = 0;
+    std::map<double, cairo_surface_t *> scaled;
     Atlas()
     {
-        int w, h, em, lineHeight;
-        const unsigned char *alpha = textAtlas(&w, &h, &em, &lineHeight);
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-        pixels.assign(std::size_t(stride) * std::size_t(h), 0);
-        for (int y = 0; y < h; ++y) std::memcpy(&pixels[std::size_t(y) * stride], alpha + std::size_t(y) * w, w);
-        surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_A8, w, h, stride);
+        int em, lineHeight;
+        const unsigned char *alpha = textAtlas(&width, &height, &em, &lineHeight);
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+        pixels.assign(std::size_t(stride) * std::size_t(height), 0);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&pixels[std::size_t(y) * stride], alpha + std::size_t(y) * width, std::size_t(width));
+        surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_A8, width, height, stride);
     }
-    ~Atlas() { cairo_surface_destroy(surface); }
+    ~Atlas()
+    {
+        for (auto &s : scaled) cairo_surface_destroy(s.second);
+        cairo_surface_destroy(surface);
+    }
     Atlas(const Atlas &) = delete;
     Atlas &operator=(const Atlas &) = delete;
+    // The atlas at `k` picture pixels per atlas pixel.
+    cairo_surface_t *at(double k)
+    {
+        auto it = scaled.find(k);
+        if (it != scaled.end()) return it->second;
+        const int w = std::max(1, int(std::ceil(width * k))), h = std::max(1, int(std::ceil(height * k)));
+        cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t *cr = cairo_create(out);
+        cairo_scale(cr, k, k);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        scaled[k] = out;
+        return out;
+    }
 };
 
-void drawLabel(cairo_t *cr, const Atlas &atlas, const diagramLabel &l)
+void drawLabel(cairo_t *cr, Atlas &atlas, const diagramLabel &l)
 {
     float x = float(l.at.z);
     if (l.align >= 0) x -= textWidth(float(l.size), l.text.c_str()) * (l.align == 0 ? 0.5f : 1.0f);
     std::vector<textGlyph> glyphs(l.text.size());
     const int n = textGlyphs(x, float(-l.at.ct), float(l.size), l.text.c_str(), glyphs.data(), int(glyphs.size()));
+    if (n <= 0) return;
+    // Picture pixels per atlas pixel (the drawing's matrix only scales and moves).
+    double ux = glyphs[0].scale, uy = 0.0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    const double k = ux;
+    cairo_surface_t *scaled = atlas.at(k);
+    cairo_save(cr);
     source(cr, l.colour);
     for (int i = 0; i < n && i < int(glyphs.size()); ++i) {
         const textGlyph &g = glyphs[std::size_t(i)];
+        double dx = g.x, dy = g.y;
+        cairo_user_to_device(cr, &dx, &dy);
         cairo_save(cr);
-        cairo_translate(cr, g.x, g.y);
-        cairo_scale(cr, g.scale, g.scale);
-        cairo_rectangle(cr, 0, 0, g.aw, g.ah);
+        cairo_identity_matrix(cr);
+        // Just the glyph's own cell: its neighbours in the atlas stay out.
+        cairo_rectangle(cr, dx, dy, g.aw * k, g.ah * k);
         cairo_clip(cr);
-        cairo_pattern_t *mask = cairo_pattern_create_for_surface(atlas.surface);
-        cairo_matrix_t m;
-        cairo_matrix_init_translate(&m, g.ax, g.ay);
-        cairo_pattern_set_matrix(mask, &m);
-        cairo_pattern_set_filter(mask, CAIRO_FILTER_GOOD);
-        cairo_mask(cr, mask);
-        cairo_pattern_destroy(mask);
+        cairo_mask_surface(cr, scaled, dx - g.ax * k, dy - g.ay * k);
         cairo_restore(cr);
     }
+    cairo_restore(cr);
 }
 
 } // namespace
@@ -95,7 +127,7 @@ std::vector<std::uint8_t> diagramRaster(const diagramDrawing &d, int width, int 
         cairo_stroke(cr);
     }
     {
-        const Atlas atlas;
+        Atlas atlas;
         for (const diagramLabel &l : d.labels) drawLabel(cr, atlas, l);
     }
     cairo_surface_flush(surface);

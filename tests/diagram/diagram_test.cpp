@@ -285,7 +285,9 @@ TEST_P(Svg, NamedPartsArePresentInSceneUnits)
         ASSERT_NE(e, nullptr) << id;
         const bool isMark = std::string(id).rfind("emission-", 0) == 0;
         EXPECT_EQ(e->name == "circle", isMark) << id << " is a " << e->name;
-        if (!isMark) EXPECT_TRUE(e->name == "line" || e->name == "path") << id;
+        if (!isMark) {
+            EXPECT_TRUE(e->name == "line" || e->name == "path") << id;
+        }
     }
     // The view box holds the plot's window, in scene units.
     std::vector<double> box;
