@@ -147,7 +147,6 @@ diagramDrawing diagramLayout(const diagramGeometry &g)
     Builder b;
     b.w = {g.zMin, g.zMax, g.ctMin, g.ctMax};
     const double W = g.zMax - g.zMin, H = g.ctMax - g.ctMin;
-
     b.s = 0.032 * std::max(W, H);
     b.lw = 0.09 * b.s;
     const double s = b.s, lw = b.lw;
