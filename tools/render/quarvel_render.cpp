@@ -96,6 +96,8 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.readout = opts.readout;
     view.legend = opts.legend;
     view.restShape = opts.restShape;
+    view.clocks = opts.clocks;
+    view.compare = opts.compare;
     view.effects = opts.effects;
     return view;
 }

@@ -2,6 +2,7 @@
 
 #include "notice.h"
 #include "media.h"
+#include "picture.h"
 
 #include <getopt.h>
 #include <strings.h>
@@ -19,7 +20,7 @@ enum OptionId {
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
     kDiagram,
-    kProbe,
+    kProbe, kClocks, kCompare,
 };
 
 const option kLongOptions[] = {
@@ -40,7 +41,8 @@ const option kLongOptions[] = {
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
     {"diagram", required_argument, nullptr, kDiagram},
-    {"probe", required_argument, nullptr, kProbe},
+    {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
+    {"compare", required_argument, nullptr, kCompare},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -158,6 +160,12 @@ std::string renderUsage(const char *program)
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
+           "  --clocks           draw the moving frame's clocks where they are seen, each showing\n"
+           "                     its own time at the moment its light left\n"
+           "  --compare measured|newtonian|rest  split the picture: as set on the left, on the\n"
+           "                     right the same without the light travel time (measured), without\n"
+           "                     contraction, light travel time and colour shift (newtonian), or\n"
+           "                     with every effect off (rest)\n"
            "  --no-contraction   leave out the length contraction\n"
            "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
            "  --no-doppler       leave out the Doppler colour shift\n"
@@ -287,6 +295,13 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
+        case kClocks: opts.clocks = true; break;
+        case kCompare:
+            if (!std::strcmp(arg, "measured")) opts.compare = VIEW_COMPARE_MEASURED;
+            else if (!std::strcmp(arg, "newtonian")) opts.compare = VIEW_COMPARE_NEWTONIAN;
+            else if (!std::strcmp(arg, "rest")) opts.compare = VIEW_COMPARE_REST;
+            else return bad("compare", "unknown comparison (measured, newtonian or rest)");
+            break;
         case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
         case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;
         case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
