@@ -20,7 +20,11 @@
  *   - the emission events of what the eye sees now: where each world line
  *     meets the past light cone (with the light travel time off, tarv draws
  *     a point where it is at now, so the event is on ct = now), with the
- *     light's path from there to the eye.
+ *     light's path from there to the eye;
+ *   - with the clocks on (view.clocks), the ticks of the front's and back's
+ *     own clocks along their world lines (proper time tau = ct/gamma -
+ *     beta z', Newtonian tau = ct without contraction, as clocks.h reckons
+ *     it) and, at each seen event, the reading the picture's clock shows.
  * A point of a plane is taken on the eye's line along the motion (x = y = 0
  * after the camera), the point of the plane nearest the eye: there the
  * light cone is exactly ct = now - |z|, and the event is the one tarv draws
@@ -59,6 +63,8 @@ struct diagramWorldLine {
     double z0;              /* z at ct = 0 in the frame at rest */
     double slope;           /* dz/d(ct): beta for the moving frame, 0 for the frame at rest */
     diagramEvent emission;  /* the event on it that the eye sees now */
+    double emissionTau;     /* its own clock's reading there (clocks.h) */
+    std::vector<diagramEvent> ticks; /* its clock's ticks in the window (with the clocks on) */
     double zAt(double ct) const { return z0 + slope * ct; }
 };
 
@@ -79,6 +85,8 @@ struct diagramGeometry {
     std::vector<diagramWorldLine> planes;    /* all the moving frame's planes, front first */
     diagramWorldLine restFront, restBack;    /* the frame at rest's ends (+z end first) */
     double simultaneitySlope;                /* d(ct)/dz of the moving frame's line through now */
+    bool clocks;                             /* the clocks' ticks and readings are shown */
+    double tickStep;                         /* proper time between two ticks */
     double zMin, zMax, ctMin, ctMax;         /* the window the diagram shows */
 };
 

@@ -1,7 +1,9 @@
 // The diagram's physics: world lines, the eye's past light cone, the lines
 // of simultaneity and the events the eye sees now, in the frame at rest.
 #include "diagram.h"
+#include "nice_step.h"
 
+#include "clocks.h"
 #include "model.h"
 #include "mubo.h"
 #include "tarv.h"
@@ -26,6 +28,26 @@ diagramWorldLine worldLine(double restZ, double scale, double slope, double now,
     line.slope = slope;
     line.emission = diagramEmission(line.z0, slope, now, lightDelay);
     return line;
+}
+
+// The own clock of the plane: its reading at the seen event, and the events
+// of its ticks (multiples of `step` of proper time) within [ctMin, ctMax].
+// tau = ct/gamma - beta z' along the line, so a tick of tau is at
+// ct = gamma (tau + beta z'); without contraction tau = ct.
+void clockOf(diagramWorldLine &line, const diagramGeometry &g, unsigned effects)
+{
+    clockEvent e;
+    const double rest[3] = {0.0, 0.0, line.restZ};
+    clockEventOfRest(g.beta, g.now, effects, rest, &e);
+    line.emissionTau = e.properTime;
+    line.ticks.clear();
+    if (!g.clocks) return;
+    auto ctOf = [&](double tau) { return g.contraction ? g.gamma * (tau + g.beta * line.restZ) : tau; };
+    auto tauOf = [&](double ct) { return g.contraction ? ct / g.gamma - g.beta * line.restZ : ct; };
+    for (double k = std::ceil(tauOf(g.ctMin) / g.tickStep); ctOf(k * g.tickStep) <= g.ctMax; k += 1.0) {
+        const double ct = ctOf(k * g.tickStep);
+        line.ticks.push_back({line.zAt(ct), ct});
+    }
 }
 
 // A round-off free margin around [lo, hi], at least `least` wide in all.
@@ -115,5 +137,10 @@ diagramGeometry diagramCompute(const viewSettings &view, const diagramExtent &ob
     g.ctMin = std::min(earliest - 0.08 * width, g.ctMax - 0.6 * width);
     const double height = g.ctMax - g.ctMin;
     if (width < 0.6 * height) widen(g.zMin, g.zMax, 0.0, 0.6 * height);
+
+    g.clocks = view.clocks != 0;
+    g.tickStep = diagramNiceStep(g.ctMax - g.ctMin, 8);
+    clockOf(g.front, g, view.effects);
+    clockOf(g.back, g, view.effects);
     return g;
 }

@@ -1,6 +1,7 @@
 // The diagram's drawing: the plot's lines and marks clipped to its window,
 // axes with ticks in scene units, a title and a legend beside the plot.
 #include "diagram.h"
+#include "nice_step.h"
 
 #include "text.h"
 
@@ -48,16 +49,6 @@ bool clipLine(const Window &w, diagramEvent p, double dz, double dct, double tLo
     a = {p.z + tLo * dz, p.ct + tLo * dct};
     b = {p.z + tHi * dz, p.ct + tHi * dct};
     return true;
-}
-
-// 1, 2 or 5 times a power of ten, near span / count.
-double niceStep(double span, int count)
-{
-    const double raw = span / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (m * power >= raw) return m * power;
-    return 10.0 * power;
 }
 
 // A number as the overlays write it, with a true minus sign.
@@ -108,7 +99,7 @@ struct Builder {
 void axes(Builder &b)
 {
     const Window &w = b.w;
-    const double step = niceStep(std::max(w.zMax - w.zMin, w.ctMax - w.ctMin), 6);
+    const double step = diagramNiceStep(std::max(w.zMax - w.zMin, w.ctMax - w.ctMin), 6);
     const int decimals = step >= 1.0 ? 0 : int(std::ceil(-std::log10(step)));
     const double tick = 0.5 * b.s;
     for (double z = std::ceil(w.zMin / step) * step; z <= w.zMax + 1e-9 * step; z += step) {
@@ -201,6 +192,16 @@ diagramDrawing diagramLayout(const diagramGeometry &g)
         d.marks.push_back({"emission-rest-front", g.restFront.emission, 0.25 * s, kRest, kInk});
     if (b.inside(g.restBack.emission))
         d.marks.push_back({"emission-rest-back", g.restBack.emission, 0.25 * s, kRest, kInk});
+    // The clocks: a short bar across each world line at each tick, and the
+    // reading the picture's clock face shows at each seen event.
+    if (g.clocks) {
+        for (const diagramWorldLine *l : {&g.front, &g.back}) {
+            for (const diagramEvent &t : l->ticks)
+                b.segment("", "tick", {t.z - 0.45 * s, t.ct}, {t.z + 0.45 * s, t.ct}, kInk, 1.4 * lw);
+            b.label("\u03c4 = " + number(l->emissionTau, 2), l->emission.z + 0.7 * s, l->emission.ct - 1.1 * s,
+                    0.85 * s, kInk, -1);
+        }
+    }
     d.marks.push_back({"emission-front", g.front.emission, 0.4 * s, kFront, kInk});
     d.marks.push_back({"emission-back", g.back.emission, 0.4 * s, kBack, kInk});
     d.marks.push_back({"eye", eye, 0.3 * s, kInk, kInk});
@@ -233,6 +234,7 @@ diagramDrawing diagramLayout(const diagramGeometry &g)
     say("seen: back at z = " + number(g.back.emission.z, 2) + ", ct = " + number(g.back.emission.ct, 2));
     if (!g.contraction) say("contraction off: rest length, one time");
     if (!g.lightDelay) say("light travel time off: seen where it is now");
+    if (g.clocks) say("ticks: own clocks every " + number(g.tickStep, g.tickStep < 1.0 ? 2 : 0) + ", \u03c4 = ct/\u03b3 \u2212 \u03b2z'");
     // Wide enough for every text, with a margin.
     double rightmost = g.zMax;
     for (const diagramLabel &l : d.labels) {

@@ -5,6 +5,7 @@
 #include "diagram.h"
 #include "svg_reader.h"
 
+#include "clocks.h"
 #include "gl_recorder.h"
 #include "mubo.h"
 #include "picture.h"
@@ -139,6 +140,49 @@ TEST_P(Scene, FrontAndBackAreTheEventsTarvDraws)
         EXPECT_NEAR(end.line.emission.ct, delay ? r.now - std::fabs(z) : r.now, kTol);
         EXPECT_NEAR(end.line.slope, r.speed, 0.0);
     }
+}
+
+// The clocks' module reckons the same events its own way (the seen place
+// and the emission time of a point at rest in the moving frame).
+TEST_P(Scene, FrontAndBackAgreeWithTheClocksReckoning)
+{
+    const SceneRow r = GetParam();
+    const diagramGeometry g = diagramCompute(viewOf(r));
+    for (const diagramWorldLine *line : {&g.front, &g.back}) {
+        clockEvent e;
+        const double rest[3] = {0.0, 0.0, line->restZ};
+        clockEventOfRest(r.speed, r.now, r.effects, rest, &e);
+        EXPECT_NEAR(line->emission.z, e.seen[2], kTol);
+        EXPECT_NEAR(line->emission.ct, e.emissionCt, kTol);
+    }
+}
+
+// Each tick of a clock of the moving frame is an event on its world line
+// whose time in that frame, gamma (ct - beta z), is a whole number of steps;
+// the reading at the seen event is that event's time in that frame.
+TEST_P(Scene, ClockTicksAreWholeStepsOfTheFramesOwnTime)
+{
+    const SceneRow r = GetParam();
+    viewSettings v = viewOf(r);
+    v.clocks = 1;
+    const diagramGeometry g = diagramCompute(v);
+    const bool lorentz = (r.effects & TARV_CONTRACTION) != 0;
+    const double gamma = 1.0 / std::sqrt(1.0 - r.speed * r.speed);
+    // Without contraction the motion is Galileo's and time is the same for both.
+    auto ownTime = [&](diagramEvent e) { return lorentz ? gamma * (e.ct - r.speed * e.z) : e.ct; };
+    for (const diagramWorldLine *line : {&g.front, &g.back}) {
+        EXPECT_GE(line->ticks.size(), 3u);
+        for (const diagramEvent &t : line->ticks) {
+            EXPECT_NEAR(t.z, line->zAt(t.ct), kTol);
+            const double steps = ownTime(t) / g.tickStep;
+            EXPECT_NEAR(steps, std::round(steps), 1e-7) << "ct = " << t.ct;
+            EXPECT_GE(t.ct, g.ctMin);
+            EXPECT_LE(t.ct, g.ctMax);
+        }
+        EXPECT_NEAR(line->emissionTau, ownTime(line->emission), 1e-9);
+    }
+    v.clocks = 0;
+    EXPECT_TRUE(diagramCompute(v).front.ticks.empty());
 }
 
 TEST_P(Scene, TheRestingEndsAreSeenAtTarvsEmissionTime)
