@@ -24,7 +24,11 @@
  *   - with the clocks on (view.clocks), the ticks of the front's and back's
  *     own clocks along their world lines (proper time tau = ct/gamma -
  *     beta z', Newtonian tau = ct without contraction, as clocks.h reckons
- *     it) and, at each seen event, the reading the picture's clock shows.
+ *     it) and, at each seen event, the reading the picture's clock shows;
+ *   - probed points (diagramAddProbe, from probe.h's event of a pixel),
+ *     highlighted: their world line, the event seen and the light's way
+ *     from there to the eye (off the eye's line, the light comes in at less
+ *     than 45 degrees in z: part of its way runs across the motion).
  * A point of a plane is taken on the eye's line along the motion (x = y = 0
  * after the camera), the point of the plane nearest the eye: there the
  * light cone is exactly ct = now - |z|, and the event is the one tarv draws
@@ -46,6 +50,7 @@
  */
 #pragma once
 
+#include "clocks.h"
 #include "picture.h"
 
 #include <cstdint>
@@ -85,6 +90,7 @@ struct diagramGeometry {
     std::vector<diagramWorldLine> planes;    /* all the moving frame's planes, front first */
     diagramWorldLine restFront, restBack;    /* the frame at rest's ends (+z end first) */
     double simultaneitySlope;                /* d(ct)/dz of the moving frame's line through now */
+    std::vector<diagramWorldLine> probes;    /* probed points, as diagramAddProbe gave them */
     bool clocks;                             /* the clocks' ticks and readings are shown */
     double tickStep;                         /* proper time between two ticks */
     double zMin, zMax, ctMin, ctMax;         /* the window the diagram shows */
@@ -104,6 +110,11 @@ diagramExtent diagramWorldExtent(void);
  * the scene's own. */
 diagramGeometry diagramCompute(const viewSettings &view, const diagramExtent &object, const diagramExtent &world);
 diagramGeometry diagramCompute(const viewSettings &view);
+
+/* Adds a probed point: `event` is what probe.h (or clocks.h) gives for it
+ * at the geometry's now; `slope` is dz/d(ct) of its frame (the speed for a
+ * point of the moving frame, 0 for one at rest). */
+void diagramAddProbe(diagramGeometry &geometry, const clockEvent &event, double slope);
 
 /* Colours are RGBA, 0 to 1. */
 struct diagramColour {

@@ -76,6 +76,17 @@ diagramEvent diagramEmission(double z0, double slope, double now, bool lightDela
     return {ze, now - std::fabs(ze)};
 }
 
+void diagramAddProbe(diagramGeometry &g, const clockEvent &event, double slope)
+{
+    diagramWorldLine line;
+    line.restZ = event.rest[2];
+    line.slope = slope;
+    line.z0 = event.now[2] - slope * g.now;
+    line.emission = {event.seen[2], event.emissionCt};
+    line.emissionTau = event.properTime;
+    g.probes.push_back(line);
+}
+
 diagramExtent diagramObjectExtent(const viewSettings &view)
 {
     if (view.object == VIEW_SPHERE) return planesOf(muboDrawSphere);

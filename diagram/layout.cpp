@@ -21,6 +21,7 @@ constexpr diagramColour kPlane = {0.45f, 0.30f, 0.45f, 0.35f};
 constexpr diagramColour kRest = {0.20f, 0.55f, 0.20f, 0.55f};
 constexpr diagramColour kSimRest = {0.20f, 0.55f, 0.20f, 1.0f};
 constexpr diagramColour kSimMoving = {0.55f, 0.25f, 0.70f, 1.0f};
+constexpr diagramColour kProbe = {0.85f, 0.10f, 0.65f, 1.0f};
 constexpr diagramColour kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 
 struct Window {
@@ -202,6 +203,16 @@ diagramDrawing diagramLayout(const diagramGeometry &g)
                     0.85 * s, kInk, -1);
         }
     }
+    // Probed points: their world line, and the light from the event seen.
+    for (std::size_t i = 0; i < g.probes.size(); ++i) {
+        const diagramWorldLine &p = g.probes[i];
+        const std::string n = std::to_string(i);
+        b.line("probe-" + n, "probe", {p.z0, 0.0}, p.slope, 1.0, kProbe, 2.6 * lw);
+        b.segment("probe-light-" + n, "light-path", p.emission, eye, kProbe, 1.6 * lw, true);
+        if (!b.inside(p.emission)) continue;
+        d.marks.push_back({"probe-emission-" + n, p.emission, 0.4 * s, kProbe, kInk});
+        b.label("probe " + n, p.emission.z + 0.7 * s, p.emission.ct + 0.5 * s, 0.85 * s, kProbe, -1);
+    }
     d.marks.push_back({"emission-front", g.front.emission, 0.4 * s, kFront, kInk});
     d.marks.push_back({"emission-back", g.back.emission, 0.4 * s, kBack, kInk});
     d.marks.push_back({"eye", eye, 0.3 * s, kInk, kInk});
@@ -227,6 +238,7 @@ diagramDrawing diagramLayout(const diagramGeometry &g)
     legendRow(b, lz, next(), kSimMoving, 1.6 * lw, true, false, "simultaneous with now: " + moving);
     legendRow(b, lz, next(), kFront, 0.0, false, true, "emitted the light seen now");
     legendRow(b, lz, next(), kLightPath, 4.0 * lw, false, false, "light on its way to the eye");
+    if (!g.probes.empty()) legendRow(b, lz, next(), kProbe, 2.6 * lw, false, false, "probed point, its event seen");
     row -= 0.4 * s;
     auto say = [&](const std::string &text) { b.label(text, lz, next(), 0.85 * s, kInk, -1); };
     say("\u03b3 = " + number(g.gamma, 3) + ", slope dz/d(ct) = \u03b2");

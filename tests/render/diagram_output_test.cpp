@@ -4,6 +4,7 @@
 #include "svg_reader.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -95,6 +96,43 @@ TEST_F(RenderDiagram, PngAtTheSizeBesideThePicture)
     EXPECT_GT(red, 200);
     const Picture picture = readPng(dir_ + "/p.png");
     EXPECT_EQ(picture.width, 800);
+}
+
+// Probed pixels: each point the probe names gets its world line through
+// where it is now, at its frame's slope, and its seen event marked, where
+// the probe's own numbers put them.
+TEST_F(RenderDiagram, ProbedPointsAreHighlightedWhereTheProbeFindsThem)
+{
+    const RunResult r = run({"--speed", "0.6", "--time", "40", "--pos", "0,-12.5,-60", "--size", "1200x700", "--probe",
+                             "100,650", "--probe", "367,120", "--diagram", "d.svg"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(names(), std::vector<std::string>{"d.svg"}) << "the probes need no picture written";
+    std::vector<nlohmann::json> probes;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') probes.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(probes.size(), 2u);
+    const SvgDocument doc = readSvg(read("d.svg"));
+    ASSERT_TRUE(doc.ok);
+    const double slopes[2] = {0.0, 0.6};  // the grass rests, the lattice moves
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json &p = probes[std::size_t(i)];
+        ASSERT_TRUE(p["hit"].get<bool>());
+        EXPECT_EQ(p["object"], i == 0 ? "ground" : "moving");
+        const SvgElement *mark = doc.byId("probe-emission-" + std::to_string(i));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_NEAR(mark->number("cx"), p["seen"][2].get<double>(), 1e-6);
+        EXPECT_NEAR(-mark->number("cy"), p["emission_ct"].get<double>(), 1e-6);
+        const SvgElement *line = doc.byId("probe-" + std::to_string(i));
+        ASSERT_NE(line, nullptr);
+        const auto ends = SvgDocument::points(*line);
+        ASSERT_EQ(ends.size(), 2u);
+        const double dz = ends[1].first - ends[0].first, dct = -(ends[1].second - ends[0].second);
+        EXPECT_NEAR(dz / dct, slopes[i], 1e-9);
+        // Through where the point is now, at ct = 40.
+        EXPECT_NEAR(ends[0].first + (40.0 + ends[0].second) * slopes[i], p["now"][2].get<double>(), 1e-6);
+    }
 }
 
 TEST_F(RenderDiagram, UnknownFormatIsRefusedBeforeAnything)

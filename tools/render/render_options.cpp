@@ -183,7 +183,7 @@ std::string renderUsage(const char *program)
            "  --diagram FILE     write the spacetime diagram of the first picture's settings:\n"
            "                     FILE.svg (vector, one user unit = one scene unit, x = z, y = -ct)\n"
            "                     or FILE.png at --size; instead of the picture, or beside it\n"
-           "                     with -o or --video\n"
+           "                     with -o or --video; with --probe, the probed points highlighted\n"
            "  --fps N            pictures a second of the clip, more than 0, at most 1000\n"
            "                     (default 10, the program's animation timer)\n"
            "  -h, --help         show this text\n"
