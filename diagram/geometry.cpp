@@ -44,13 +44,16 @@ void clockOf(diagramWorldLine &line, const diagramGeometry &g, unsigned effects)
     if (!g.clocks) return;
     auto ctOf = [&](double tau) { return g.contraction ? g.gamma * (tau + g.beta * line.restZ) : tau; };
     auto tauOf = [&](double ct) { return g.contraction ? ct / g.gamma - g.beta * line.restZ : ct; };
-    for (double k = std::ceil(tauOf(g.ctMin) / g.tickStep); ctOf(k * g.tickStep) <= g.ctMax; k += 1.0) {
+    // A few dozen at most; the bound also ends the loop where a time is so
+    // large that adding one step no longer changes it.
+    double k = std::ceil(tauOf(g.ctMin) / g.tickStep);
+    for (int n = 0; n < 100 && ctOf(k * g.tickStep) <= g.ctMax; ++n, k += 1.0) {
         const double ct = ctOf(k * g.tickStep);
         line.ticks.push_back({line.zAt(ct), ct});
     }
 }
 
-// A round-off free margin around [lo, hi], at least `least` wide in all.
+// A margin around [lo, hi], which is first made at least `least` wide.
 void widen(double &lo, double &hi, double fraction, double least)
 {
     double span = hi - lo;

@@ -103,12 +103,16 @@ void axes(Builder &b)
     const double step = diagramNiceStep(std::max(w.zMax - w.zMin, w.ctMax - w.ctMin), 6);
     const int decimals = step >= 1.0 ? 0 : int(std::ceil(-std::log10(step)));
     const double tick = 0.5 * b.s;
-    for (double z = std::ceil(w.zMin / step) * step; z <= w.zMax + 1e-9 * step; z += step) {
+    // Counted, so that a time too large for a step to change it still ends.
+    const double z0 = std::ceil(w.zMin / step) * step, ct0 = std::ceil(w.ctMin / step) * step;
+    for (int i = 0; i < 100 && z0 + i * step <= w.zMax + 1e-9 * step; ++i) {
+        const double z = z0 + i * step;
         b.stroke("", "grid", {{z, w.ctMin}, {z, w.ctMax}}, kGrid, b.lw);
         b.stroke("", "axis", {{z, w.ctMin}, {z, w.ctMin - tick}}, kInk, b.lw);
         b.label(number(z, decimals), z, w.ctMin - tick - 1.05 * b.s, b.s, kInk, 0);
     }
-    for (double ct = std::ceil(w.ctMin / step) * step; ct <= w.ctMax + 1e-9 * step; ct += step) {
+    for (int i = 0; i < 100 && ct0 + i * step <= w.ctMax + 1e-9 * step; ++i) {
+        const double ct = ct0 + i * step;
         b.stroke("", "grid", {{w.zMin, ct}, {w.zMax, ct}}, kGrid, b.lw);
         b.stroke("", "axis", {{w.zMin, ct}, {w.zMin - tick, ct}}, kInk, b.lw);
         b.label(number(ct, decimals), w.zMin - tick - 0.3 * b.s, ct - 0.35 * b.s, b.s, kInk, 1);

@@ -429,6 +429,29 @@ INSTANTIATE_TEST_SUITE_P(
         SvgRow{"world_moves", 0.8, 50.0, VIEW_OBJECT_AT_REST, kAll, 60.0, -60.0, 0.8}),
     [](const testing::TestParamInfo<SvgRow> &info) { return std::string(info.param.name); });
 
+// ---- far out in time ---------------------------------------------------------
+
+// Where a double no longer changes by one step of the axes, the diagram
+// still ends: its ticks are counted, not stepped until they pass the end.
+TEST(FarTimes, StillDrawWithTheirPartsAndFewTicks)
+{
+    for (double now : {1e15, -1e15, 1e17, 1e300})
+      for (double speed : {0.0, 0.6}) {
+        SCOPED_TRACE(now);
+        SCOPED_TRACE(speed);
+        viewSettings v;
+        viewSettingsInit(&v);
+        v.speed = speed;
+        v.localTime = now;
+        v.clocks = 1;
+        const diagramGeometry g = diagramCompute(v);
+        EXPECT_LE(g.front.ticks.size(), 100u);
+        const diagramDrawing d = diagramLayout(g);
+        EXPECT_LE(d.strokes.size(), 500u);
+        EXPECT_TRUE(readSvg(diagramSvg(d)).ok);
+      }
+}
+
 // ---- the raster -----------------------------------------------------------
 
 TEST(Raster, DrawsTheMarksWhereTheFitPutsThemAntialiased)
