@@ -10,81 +10,86 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 
 void source(cairo_t *cr, diagramColour c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-// The atlas as cairo alpha surfaces: as built, and shrunk once for each
-// scale a label needs (most labels share two or three), so that every glyph
-// is then a plain copy instead of a filtered shrink of its own.
-struct Atlas {
+// The glyphs as cairo alpha surfaces, each shrunk from the atlas once for
+// each scale a label needs (most labels share two or three), with a pixel
+// of margin round it: every glyph drawn after that is a plain copy at a
+// whole pixel, instead of a filtered shrink of its own.
+struct Glyphs {
     std::vector<unsigned char> pixels;
-    cairo_surface_t *surface = nullptr;
-    int width = 0, height = 0;
-    std::map<double, cairo_surface_t *> scaled;
-    Atlas()
+    cairo_surface_t *atlas = nullptr;
+    std::map<std::tuple<double, int, int>, cairo_surface_t *> cells;
+    Glyphs()
     {
-        int em, lineHeight;
+        int width, height, em, lineHeight;
         const unsigned char *alpha = textAtlas(&width, &height, &em, &lineHeight);
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
         pixels.assign(std::size_t(stride) * std::size_t(height), 0);
         for (int y = 0; y < height; ++y)
             std::memcpy(&pixels[std::size_t(y) * stride], alpha + std::size_t(y) * width, std::size_t(width));
-        surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_A8, width, height, stride);
+        atlas = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_A8, width, height, stride);
     }
-    ~Atlas()
+    ~Glyphs()
     {
-        for (auto &s : scaled) cairo_surface_destroy(s.second);
-        cairo_surface_destroy(surface);
+        for (auto &c : cells) cairo_surface_destroy(c.second);
+        cairo_surface_destroy(atlas);
     }
-    Atlas(const Atlas &) = delete;
-    Atlas &operator=(const Atlas &) = delete;
-    // The atlas at `k` picture pixels per atlas pixel.
-    cairo_surface_t *at(double k)
+    Glyphs(const Glyphs &) = delete;
+    Glyphs &operator=(const Glyphs &) = delete;
+    // The glyph of `g` at `k` picture pixels per atlas pixel; its atlas
+    // pixel (ax, ay) lands at (1, 1).
+    cairo_surface_t *cell(const textGlyph &g, double k)
     {
-        auto it = scaled.find(k);
-        if (it != scaled.end()) return it->second;
-        const int w = std::max(1, int(std::ceil(width * k))), h = std::max(1, int(std::ceil(height * k)));
+        const auto key = std::make_tuple(k, g.ax, g.ay);
+        auto it = cells.find(key);
+        if (it != cells.end()) return it->second;
+        const int w = int(std::ceil(g.aw * k)) + 2, h = int(std::ceil(g.ah * k)) + 2;
         cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
         cairo_t *cr = cairo_create(out);
+        cairo_translate(cr, 1.0, 1.0);
         cairo_scale(cr, k, k);
-        cairo_set_source_surface(cr, surface, 0, 0);
+        // Just the glyph's own cell: its neighbours in the atlas stay out.
+        cairo_rectangle(cr, 0, 0, g.aw, g.ah);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, atlas, -g.ax, -g.ay);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_destroy(cr);
-        scaled[k] = out;
+        cells[key] = out;
         return out;
     }
 };
 
-void drawLabel(cairo_t *cr, Atlas &atlas, const diagramLabel &l)
+void drawLabel(cairo_t *cr, Glyphs &cells, const diagramLabel &l)
 {
     float x = float(l.at.z);
     if (l.align >= 0) x -= textWidth(float(l.size), l.text.c_str()) * (l.align == 0 ? 0.5f : 1.0f);
     std::vector<textGlyph> glyphs(l.text.size());
-    const int n = textGlyphs(x, float(-l.at.ct), float(l.size), l.text.c_str(), glyphs.data(), int(glyphs.size()));
+    const int n = std::min(
+        int(glyphs.size()), textGlyphs(x, float(-l.at.ct), float(l.size), l.text.c_str(), glyphs.data(), int(glyphs.size())));
     if (n <= 0) return;
     // Picture pixels per atlas pixel (the drawing's matrix only scales and moves).
-    double ux = glyphs[0].scale, uy = 0.0;
-    cairo_user_to_device_distance(cr, &ux, &uy);
-    const double k = ux;
-    cairo_surface_t *scaled = atlas.at(k);
+    double k = glyphs[0].scale, unused = 0.0;
+    cairo_user_to_device_distance(cr, &k, &unused);
+    std::vector<std::pair<double, double>> at(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        at[std::size_t(i)] = {glyphs[std::size_t(i)].x, glyphs[std::size_t(i)].y};
+        cairo_user_to_device(cr, &at[std::size_t(i)].first, &at[std::size_t(i)].second);
+    }
     cairo_save(cr);
     source(cr, l.colour);
-    for (int i = 0; i < n && i < int(glyphs.size()); ++i) {
-        const textGlyph &g = glyphs[std::size_t(i)];
-        double dx = g.x, dy = g.y;
-        cairo_user_to_device(cr, &dx, &dy);
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        // Just the glyph's own cell: its neighbours in the atlas stay out.
-        cairo_rectangle(cr, dx, dy, g.aw * k, g.ah * k);
-        cairo_clip(cr);
-        cairo_mask_surface(cr, scaled, dx - g.ax * k, dy - g.ay * k);
-        cairo_restore(cr);
-    }
+    cairo_identity_matrix(cr);
+    // At whole pixels, as text is hinted: every copy of a letter alike.
+    for (int i = 0; i < n; ++i)
+        cairo_mask_surface(cr, cells.cell(glyphs[std::size_t(i)], k), std::round(at[std::size_t(i)].first) - 1.0,
+                           std::round(at[std::size_t(i)].second) - 1.0);
     cairo_restore(cr);
 }
 
@@ -127,8 +132,8 @@ std::vector<std::uint8_t> diagramRaster(const diagramDrawing &d, int width, int 
         cairo_stroke(cr);
     }
     {
-        Atlas atlas;
-        for (const diagramLabel &l : d.labels) drawLabel(cr, atlas, l);
+        Glyphs cells;
+        for (const diagramLabel &l : d.labels) drawLabel(cr, cells, l);
     }
     cairo_surface_flush(surface);
     const unsigned char *data = cairo_image_surface_get_data(surface);
