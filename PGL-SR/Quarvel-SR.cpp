@@ -6,6 +6,7 @@
 
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
+#include "diagram_window.h"
 #include "model.h"
 #include "resources.h"
 #include "setvalues.h"
@@ -114,6 +115,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         glbSwapBuffers(hab, hwnd);
         // Typed-value fields show what this picture showed.
         SetValuesFollowView();
+        // The diagram, when shown, shows this picture's moment.
+        DiagramFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
         if (ModelReadTick(wsLow(mp1))) return 0;

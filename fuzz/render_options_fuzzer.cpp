@@ -69,6 +69,7 @@ std::vector<std::string> canonical(const RenderOptions &o)
                                   "--overlay-scale=" + number(o.overlayScale)};
     if (o.outputGiven) a.push_back("--output=" + o.output);
     if (!o.video.empty()) a.push_back("--video=" + o.video);
+    if (!o.diagram.empty()) a.push_back("--diagram=" + o.diagram);
     if (o.fog) a.push_back("--fog");
     if (o.texture) a.push_back("--texture");
     if (o.loop) a.push_back("--loop");
@@ -105,7 +106,8 @@ bool same(const RenderOptions &a, const RenderOptions &b)
            a.angle == b.angle && a.width == b.width && a.height == b.height && a.frames == b.frames &&
            a.step == b.step && a.loop == b.loop && a.readout == b.readout && a.legend == b.legend &&
            a.restShape == b.restShape && a.clocks == b.clocks && a.compare == b.compare && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output &&
-           a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps && a.overlayScale == b.overlayScale && samePixels(a.probes, b.probes);
+           a.outputGiven == b.outputGiven && a.video == b.video && a.diagram == b.diagram && a.fps == b.fps &&
+           a.overlayScale == b.overlayScale && samePixels(a.probes, b.probes);
 }
 
 void checkBounds(const RenderOptions &o)
@@ -127,6 +129,8 @@ void checkBounds(const RenderOptions &o)
         return lower.size() >= n && lower.compare(lower.size() - n, n, tail) == 0;
     };
     FUZZ_CHECK(o.video.empty() || endsWith(".mp4") || endsWith(".webm"), "video " + o.video);
+    // A diagram's name ends in .svg or .png, in any case, and says which.
+    FUZZ_CHECK(o.diagram.empty() || diagramFormatOf(o.diagram) != DiagramFormat::None, "diagram " + o.diagram);
     const unsigned known = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
     FUZZ_CHECK((o.effects & ~known) == 0, "effect bits that tarv does not have");
 }

@@ -46,6 +46,15 @@ void emitStrip(const GLfloat (*points)[3])
 
 } // namespace
 
+// The rows of the strips' zigzag, from +z down: each z that a point has.
+int mubo::groundPlanes(float *z)
+{
+    int n = 0;
+    for (const auto &p : grassA_points)
+        if (n == 0 || p[2] < z[n - 1]) z[n++] = p[2];
+    return n;
+}
+
 // The last texture coordinate, (0, 4), stays current for whatever is drawn
 // next without one (the sphere).
 extern "C" void muboDrawWorld(void)

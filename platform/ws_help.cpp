@@ -183,6 +183,14 @@ bool contextOf(QObject *receiver, FrameWin **frame, unsigned *windowId, unsigned
                 if (const MenuItem *it = menuItemOf(f->menu, f->menu->bar->activeAction())) *item = it->id;
             return true;
         }
+        if (rec->kind == Kind::Side) {
+            auto *sw = static_cast<SideWin *>(rec.get());
+            if (!top || top != sw->widget) continue;
+            *frame = sw->ownerFrame;
+            *windowId = sw->id;
+            *item = 0;
+            return true;
+        }
         if (rec->kind == Kind::Dialog) {
             auto *d = static_cast<DialogWin *>(rec.get());
             if (!top || top != d->widget) continue;

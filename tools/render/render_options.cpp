@@ -23,7 +23,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale, kDiagram,
     kEffect = 2000, // + the row of the effect switch (effects.h)
 };
 
@@ -41,6 +41,7 @@ const option kLongOptions[] = {
     {"rest-shape", no_argument, nullptr, kRestShape},  {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
+    {"diagram", required_argument, nullptr, kDiagram},
     {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
     {"compare", required_argument, nullptr, kCompare}, {"overlay-scale", required_argument, nullptr, kOverlayScale},
 };
@@ -207,6 +208,10 @@ std::string renderUsage(const char *program)
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
            "  --video FILE       record the pictures as a clip instead: FILE.mp4 (H.264) or\n"
            "                     FILE.webm (VP9); with -o as well, the PNG files are written too\n"
+           "  --diagram FILE     write the spacetime diagram of the first picture's settings:\n"
+           "                     FILE.svg (vector, one user unit = one scene unit, x = z, y = -ct)\n"
+           "                     or FILE.png at --size; instead of the picture, or beside it\n"
+           "                     with -o or --video; with --probe, the probed points highlighted\n"
            "  --fps N            pictures a second of the clip, more than 0, at most 1000\n"
            "                     (default 10, the program's animation timer)\n"
            "  -h, --help         show this text\n"
@@ -216,6 +221,17 @@ std::string renderUsage(const char *program)
 std::string renderVersion(const char *program)
 {
     return std::string(program) + " (Quarvel - SR) " QUARVEL_VERSION "\n" QUARVEL_NOTICE;
+}
+
+DiagramFormat diagramFormatOf(const std::string &path)
+{
+    auto endsWith = [&](const char *ext) {
+        const std::size_t n = std::strlen(ext);
+        return path.size() > n && strcasecmp(path.c_str() + path.size() - n, ext) == 0;
+    };
+    if (endsWith(".svg")) return DiagramFormat::Svg;
+    if (endsWith(".png")) return DiagramFormat::Png;
+    return DiagramFormat::None;
 }
 
 std::string frameFileName(const std::string &output, int index, int count)
@@ -343,6 +359,12 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             if (mediaVideoFormatOf(arg) == VideoFormat::None)
                 return bad("video", "unknown video format (the name must end in .mp4 or .webm)");
             opts.video = arg;
+            break;
+        case kDiagram:
+            if (!*arg) return bad("diagram", "empty file name");
+            if (diagramFormatOf(arg) == DiagramFormat::None)
+                return bad("diagram", "unknown diagram format (the name must end in .svg or .png)");
+            opts.diagram = arg;
             break;
         case kFps:
             if (!parseDouble(arg, opts.fps)) return bad("fps", "not a number");

@@ -37,6 +37,7 @@ struct RenderOptions {
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
     std::string video;           // --video: clip to record (.mp4 or .webm), "" = none
+    std::string diagram;         // --diagram: the spacetime diagram's file (.svg or .png), "" = none
     double fps = 10.0;           // --fps: pictures a second of the clip (the program's timer: 10)
     struct Pixel { int x, y; };  // from the picture's top left
     std::vector<Pixel> probes;   // --probe X,Y (repeatable): one JSON line each per picture
@@ -57,6 +58,10 @@ std::string renderUsage(const char *program);
 
 // The text of --version: name, version, copyright and licence.
 std::string renderVersion(const char *program);
+
+// The diagram's format, from its file name's extension (any case).
+enum class DiagramFormat { None, Svg, Png };
+DiagramFormat diagramFormatOf(const std::string &path);
 
 // The file of picture `index` of `count`: the output name itself for a
 // single picture, else the name with -NNNN before its .png extension.
