@@ -79,6 +79,9 @@ bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_BUTTON3DOWN:
         lastX = wsShortLow(mp1);
         lastY = wsShortHigh(mp1);
+        // With Ctrl the left button probes the point under it; the window's
+        // y counts from the bottom.
+        if (msg == WM_BUTTON1DOWN && (wsHigh(mp2) & KC_CTRL)) ProbeAt(lastX, clientHeight - 1 - lastY);
         return true;
     case WM_MOUSEMOVE: {
         const int x = wsShortLow(mp1), y = wsShortHigh(mp1);

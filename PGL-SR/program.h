@@ -42,6 +42,9 @@ extern int clientWidth, clientHeight;
 // pointer, wheel and key messages into changes of the view; false for a
 // message it does not take.
 bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2);
+// Ctrl and a click at (x, y) of the picture, from its top left in pixels:
+// the point there becomes the record's probe (a click on nothing clears it).
+void ProbeAt(int x, int yFromTop);
 // After any change of the record `view` (every command, dialog and input
 // edits only the record, then calls this): the scene takes the settings,
 // every menu mark and greyed item, every open control, the clock and the

@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include "clock_faces.h"
+#include "probe_panel.h"
 #include "overlay.h"
 
 #include "model.h"
@@ -96,10 +97,11 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->texture == b->texture && a->narrowDoppler == b->narrowDoppler && a->speed == b->speed &&
            a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
            a->legend == b->legend && a->restShape == b->restShape && a->clocks == b->clocks &&
-           a->compare == b->compare && a->overlayScale == b->overlayScale;
+           a->compare == b->compare && a->probe == b->probe && a->probePoint[0] == b->probePoint[0] &&
+           a->probePoint[1] == b->probePoint[1] && a->probePoint[2] == b->probePoint[2] && a->overlayScale == b->overlayScale;
 }
 // A field added to the record must be added above too (if the picture shows it).
-static_assert(sizeof(viewSettings) == 168, "viewShowsSame compares every field the picture shows");
+static_assert(sizeof(viewSettings) == 208, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {
@@ -225,6 +227,7 @@ void paintOne(viewSettings *view)
     muboDrawGeometry();
     if (view->restShape) drawRestShape(*view);
     if (view->clocks) drawClocks(*view);
+    if (view->probe) drawProbe(*view);
     drawOverlays(*view);
     view->localTime = tarvGetLocalTime();
 }

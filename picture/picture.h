@@ -75,6 +75,9 @@ typedef struct viewSettings {
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
     int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
     int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
+    int probe;         /* what the probed point belongs to (PROBE_* of probe.h), 0: no probe */
+    double probePoint[3];  /* the probed point in its own frame, before the camera translation */
+    float probeColour[3];  /* its material colour as set */
     int frozen;        /* non-zero: the clock stands still (the program's animation timer is off) */
     double timeRate;   /* local time added by each tick of the clock, and by a step (start 1) */
     double overlayScale; /* size of the readout and legend against their usual size (1 at start; larger for a

@@ -114,6 +114,32 @@ void pictureProbeAt(const viewSettings *view, double ct, int width, int height, 
     tarvSetLocalTime(keptTime);
 }
 
+double pictureProbeSpeed(const viewSettings *view, int what)
+{
+    const bool objectRests = view->restFrame == VIEW_OBJECT_AT_REST;
+    const bool moves = what == PROBE_GROUND ? objectRests : !objectRests;
+    return moves ? view->speed : 0.0;
+}
+
+void pictureProbeFollow(const viewSettings *view, pictureProbe *out)
+{
+    *out = pictureProbe{};
+    if (view->probe == PROBE_NOTHING) return;
+    // Whether the object or the ground moves follows the frame chosen now.
+    const bool objectRests = view->restFrame == VIEW_OBJECT_AT_REST;
+    out->what = view->probe == PROBE_GROUND ? PROBE_GROUND : objectRests ? PROBE_REST : PROBE_MOVING;
+    double rest[3];
+    for (int i = 0; i < 3; ++i) rest[i] = view->probePoint[i] + view->pos[i];
+    clockEventOfRest(pictureProbeSpeed(view, out->what), view->localTime, view->effects, rest, &out->event);
+    const GLfloat set[4] = {view->probeColour[0], view->probeColour[1], view->probeColour[2], 1.0f};
+    GLfloat seen[4];
+    tarvShiftRGBA(set, out->event.D, seen);
+    for (int i = 0; i < 3; ++i) {
+        out->restColour[i] = set[i];
+        out->seenColour[i] = seen[i];
+    }
+}
+
 int pictureProbeJson(const pictureProbe *p, char *out, int size)
 {
     if (p->what == PROBE_NOTHING) return std::snprintf(out, size_t(size), "{\"hit\": false}");

@@ -39,6 +39,16 @@ typedef struct pictureProbe {
  * picture shows, before the scene's loop winds it back). */
 void pictureProbeAt(const viewSettings *view, double ct, int width, int height, int x, int y, pictureProbe *out);
 
+/* The record's probed point (view->probe, probePoint, probeColour) as the
+ * picture of `view` shows it now: the same event found anew for the
+ * record's time, speed and switches, so its numbers follow the clock. The
+ * seen colour is tarv's shift of the colour as set, under tarv's current
+ * band and switches (those of the picture, inside picturePaint). */
+void pictureProbeFollow(const viewSettings *view, pictureProbe *out);
+
+/* Which frame a probed thing moves with: the speed it is drawn at. */
+double pictureProbeSpeed(const viewSettings *view, int what);
+
 /* One line of JSON for the probe: {"hit": false} or {"hit": true, "object":
  * "moving"|"rest"|"ground", "rest": [x,y,z], "now": ..., "seen": ...,
  * "emission_ct", "light_time", "theta_deg", "D", "proper_time",

@@ -9,6 +9,10 @@
 #include "Quarvel-SR.h"
 #include "tarv.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -346,4 +350,43 @@ SCENARIO(LookingAround, F1OnFileAndControlItemsShowsTheirPanels)
         SCOPED_TRACE(std::to_string(l.window) + " / " + std::to_string(l.item));
         EXPECT_EQ(wsTestContextHelpPanel(hwndHelp, l.window, l.item), l.panel);
     }
+}
+
+// Ctrl and a click probes the point under the pointer; the picture then
+// marks it, and a click on nothing lets it go. The pixel is found from a
+// lattice node's place in the picture, projected as OpenGL projects it.
+SCENARIO(Probing, CtrlAndAClickProbesThePointUnderThePointer)
+{
+    settle();
+    // A node of the lattice at rest: (-2.5, 15, -12.5) in its own frame.
+    const double node[3] = {-2.5, 15.0 + view.pos[1], -12.5};
+    GLdouble model[16], projection[16], wx, wy, wz;
+    GLint vp[4];
+    glLoadIdentity();
+    glRotated(view.angle, view.rotAxis[0], view.rotAxis[1], view.rotAxis[2]);
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    ASSERT_TRUE(gluProject(node[0], node[1], node[2], model, projection, vp, &wx, &wy, &wz));
+    const unsigned before = paints();
+    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(int(wx), int(wy)), wsMP2(WS_BUTTON1, KC_CTRL));
+    wsPostMsg(hwndClient, WM_BUTTON1UP, wsMP2(int(wx), int(wy)), wsMP2(0, KC_CTRL));
+    wsTestDrainQueue(5000);
+    EXPECT_EQ(view.probe, 1) << "the object, moving with its frame";
+    EXPECT_NEAR(view.probePoint[0], -2.5, 0.6) << "on a rod that meets at the node";
+    EXPECT_NEAR(view.probePoint[1], 15.0, 0.6) << "on a rod that meets at the node";
+    EXPECT_NEAR(view.probePoint[2], -12.5, 0.6) << "on a rod that meets at the node";
+    EXPECT_NEAR(view.probeColour[0], 0.8, 0.02) << "the lattice's own colour";
+    EXPECT_EQ(paints(), before + 1) << "the picture marks it";
+    // A plain click does not probe; a Ctrl click on the sky lets it go.
+    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(2, clientHeight - 3), wsMP2(WS_BUTTON1, 0));
+    wsTestDrainQueue(5000);
+    EXPECT_EQ(view.probe, 1);
+    // Far back, the scene is small in the middle: the corner shows nothing.
+    view.pos[2] = -800.0;
+    ViewChanged();
+    wsTestDrainQueue(5000);
+    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(2, clientHeight - 3), wsMP2(WS_BUTTON1, KC_CTRL));
+    wsTestDrainQueue(5000);
+    EXPECT_EQ(view.probe, 0);
 }
