@@ -4,7 +4,7 @@
 // within the ranges of the program's dialogs and menus, and its own text
 // (sceneText) reads back as the very same record; each warning is one line.
 #include "fuzz_check.h"
-#include "scene.h"
+#include "scene_file.h"
 
 #include "tarv.h"
 

@@ -1,4 +1,4 @@
-#include "scene.h"
+#include "scene_file.h"
 #include "scene_fields.h"
 
 #include "media.h"
