@@ -127,9 +127,9 @@ fs::path sceneFolder(const std::string &scenePath)
 std::string notRegular(const struct stat &st)
 {
     if (S_ISREG(st.st_mode)) return "";
-    if (S_ISDIR(st.st_mode)) return "is a folder, not a scene file";
-    if (S_ISFIFO(st.st_mode)) return "is a FIFO, not a scene file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a scene file";
+    if (S_ISDIR(st.st_mode)) return "is a folder";
+    if (S_ISFIFO(st.st_mode)) return "is a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
     return "is not a regular file";
 }
 
@@ -235,32 +235,43 @@ bool sceneParse(const std::string &text, const std::string &scenePath, Scene &sc
     return true;
 }
 
-bool sceneRead(const std::string &path, Scene &scene, std::string &error, std::vector<std::string> *warnings)
+bool sceneReadText(const std::string &path, std::string &text, std::string &error, const char *what)
 {
+    auto fail = [&](const std::string &why) {
+        error = std::string(what) + " \"" + path + "\": file: " + why;
+        return false;
+    };
     // Looked at before it is opened: opening a FIFO could wait for a writer.
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return error = message(path, "file", std::strerror(errno)), false;
-    if (!notRegular(st).empty()) return error = message(path, "file", notRegular(st)), false;
+    if (stat(path.c_str(), &st) != 0) return fail(std::strerror(errno));
+    if (!notRegular(st).empty()) return fail(notRegular(st));
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return error = message(path, "file", std::strerror(errno)), false;
+    if (fd < 0) return fail(std::strerror(errno));
     // Checked again on what was opened, in case the name changed meanwhile.
     std::string why;
     if (fstat(fd, &st) != 0) why = std::strerror(errno);
     else why = notRegular(st);
-    std::string text;
+    std::string content;
     char buffer[65536];
     while (why.empty()) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) why = std::strerror(errno);
         if (n <= 0) break;
-        text.append(buffer, std::size_t(n));
-        if (text.size() > kSceneMaxBytes)
-            why = "larger than " + std::to_string(kSceneMaxBytes / 1024) + " KiB, too large for a scene";
+        content.append(buffer, std::size_t(n));
+        if (content.size() > kSceneMaxBytes)
+            why = "larger than " + std::to_string(kSceneMaxBytes / 1024) + " KiB, too large for a " + what;
     }
     close(fd);
-    if (!why.empty()) return error = message(path, "file", why), false;
-    return sceneParse(text, path, scene, error, warnings);
+    if (!why.empty()) return fail(why);
+    text = std::move(content);
+    return true;
+}
+
+bool sceneRead(const std::string &path, Scene &scene, std::string &error, std::vector<std::string> *warnings)
+{
+    std::string text;
+    return sceneReadText(path, text, error, "scene") && sceneParse(text, path, scene, error, warnings);
 }
 
 bool sceneWrite(const std::string &path, const Scene &scene, std::string &error)

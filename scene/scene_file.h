@@ -63,5 +63,9 @@ bool sceneParse(const std::string &text, const std::string &scenePath, Scene &sc
 // kSceneMaxBytes; then sceneParse.
 bool sceneRead(const std::string &path, Scene &scene, std::string &error, std::vector<std::string> *warnings);
 
+// The text of the small file `path` (the checks of sceneRead, without the
+// parse); messages say `WHAT "PATH": file: REASON`.
+bool sceneReadText(const std::string &path, std::string &text, std::string &error, const char *what);
+
 // Writes sceneText(scene, path) to `path` through a SafeFile.
 bool sceneWrite(const std::string &path, const Scene &scene, std::string &error);
