@@ -100,7 +100,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
-int QuarvelMain(int, char **)
+int QuarvelMain(int argc, char **argv)
 {
     // A second start-up in the same process starts from the same settings.
     viewSettingsInit(&view);
@@ -147,6 +147,10 @@ int QuarvelMain(int, char **)
     void *objectImage = LoadBitmap(wsFindDataFile("object.tex"));
     void *groundImage = LoadBitmap(wsFindDataFile("grass.tex"));
     pictureInit(objectImage, groundImage, swp.cx, swp.cy);
+
+    // QUARVEL-SR FILE.qsr starts from the scene; a bad one is told and the
+    // start settings stay.
+    if (argc >= 2 && argv[1][0] != '-') OpenSceneFile(argv[1]);
 
     QMSG qmsg;
     while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(hab, &qmsg);

@@ -173,5 +173,25 @@
 #define IDC_RP_CANCEL 2722
 #define HELP_SUB_RECORD_VIDEO 2729
 #define HELP_SUB_RECORD_PROGRESS 2730
+/* Scene files, the render command and the lessons: the menu items, the
+   lesson panel and its controls, their help panels. */
+#define IDM_OPEN_SCENE 1090
+#define IDM_SAVE_SCENE 1091
+#define IDM_COPY_RENDER_COMMAND 1092
+#define IDM_LESSONS 1093
+#define DLG_LESSON 2801
+#define IDC_LE_TITLE 2802
+#define IDC_LE_TEXT 2803
+#define IDC_LE_BACK 2804
+#define IDC_LE_SHOW 2805
+#define IDC_LE_NEXT 2806
+#define HELP_SUB_LESSON 2809
+#define PANEL_OPEN_SCENE 550
+#define PANEL_SAVE_SCENE 551
+#define PANEL_COPY_RENDER_COMMAND 552
+#define PANEL_LESSONS 560
+#define PANEL_LESSON_BACK 561
+#define PANEL_LESSON_SHOW 562
+#define PANEL_LESSON_NEXT 563
 
 #endif

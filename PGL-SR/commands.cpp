@@ -74,6 +74,10 @@ void resetView(int)
 }
 void resetTime(int) { view.localTime = 0.0; }
 void openModel(int) { OpenModel(); }
+void openScene(int) { OpenScene(); }
+void saveScene(int) { SaveScene(); }
+void copyRenderCommand(int) { CopyRenderCommand(); }
+void openLessons(int) { OpenLessons(); }
 void setRealSize(int on) { view.modelRealSize = on; }
 // The model library's word on a new detail or size for the model open.
 bool takesDetail(int detail) { return ModelTakesDetail(detail); }
@@ -133,6 +137,10 @@ const Command commands[] = {
     {IDM_RESET_VIEW, Kind::Action, resetView, nullptr, 0, 0, nullptr, nullptr, true},
     {IDM_RESET_TIME, Kind::Action, resetTime, nullptr, 0, 0, nullptr, nullptr, true},
     {IDM_OPEN_MODEL, Kind::Action, openModel, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_OPEN_SCENE, Kind::Action, openScene, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_SAVE_SCENE, Kind::Action, saveScene, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_COPY_RENDER_COMMAND, Kind::Action, copyRenderCommand, nullptr, 0, 0, nullptr, nullptr, false},
+    {IDM_LESSONS, Kind::Action, openLessons, nullptr, 0, 0, nullptr, nullptr, false},
     {IDM_MODEL, Kind::Choice, showObject, nullptr, VIEW_MODEL, 0, &objectGroup, nullptr, true},
     {IDM_REAL_SIZE, Kind::Toggle, setRealSize, setRealSize, 1, 0, nullptr, nullptr, true, takesRealSize},
 };

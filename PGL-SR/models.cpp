@@ -17,6 +17,8 @@ namespace {
 // The folder of the file opened last: the next file dialog starts there.
 // Empty until a model was opened, when it starts in the sample models'.
 std::string lastFolder;
+// The file of the model open, for scenes that name it.
+std::string currentModel;
 
 void complain(const char *text)
 {
@@ -67,8 +69,7 @@ void OpenModelFile(const char *path)
         complain(modelLastError());
         return;
     }
-    const std::string opened = path;
-    if (opened.rfind('/') != std::string::npos) lastFolder = opened.substr(0, opened.rfind('/') + 1);
+    NoteModelOpened(path);
     mark(IDM_MODEL, MIA_DISABLED, false);
     if (!marked(IDM_MODEL)) {
         RunCommand(IDM_MODEL); // the object, the marks and one picture
@@ -77,6 +78,14 @@ void OpenModelFile(const char *path)
     // The model was shown already: the new one takes its place.
     pictureApply(&view);
     RequestPaint();
+}
+
+const char *CurrentModelFile() { return modelIsOpen() ? currentModel.c_str() : ""; }
+
+void NoteModelOpened(const char *path)
+{
+    currentModel = path;
+    if (currentModel.rfind('/') != std::string::npos) lastFolder = currentModel.substr(0, currentModel.rfind('/') + 1);
 }
 
 bool ModelTakesDetail(int detail)

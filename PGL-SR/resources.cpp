@@ -17,6 +17,10 @@ const wsMenuItem menu[] = {
     {IDM_COPY_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Copy Picture\tCtrl+Shift+C", false},
     {IDM_RECORD_VIDEO, IDM_FILE, WS_MENU_COMMAND, "~Record Video...", false},
     {0, IDM_FILE, WS_MENU_SEPARATOR, nullptr, false},
+    {IDM_OPEN_SCENE, IDM_FILE, WS_MENU_COMMAND, "Open Sc~ene...", false},
+    {IDM_SAVE_SCENE, IDM_FILE, WS_MENU_COMMAND, "Save Sce~ne...", false},
+    {IDM_COPY_RENDER_COMMAND, IDM_FILE, WS_MENU_COMMAND, "Copy Render Comman~d", false},
+    {0, IDM_FILE, WS_MENU_SEPARATOR, nullptr, false},
     {IDM_QUIT, IDM_FILE, WS_MENU_COMMAND, "~Quit\tCtrl+Q", false},
     {IDM_CONTROL, 0, WS_MENU_SUBMENU, "~Control", false},
     {IDM_TRANSLATE, IDM_CONTROL, WS_MENU_COMMAND, "~Translate...", false},
@@ -52,6 +56,7 @@ const wsMenuItem menu[] = {
     {IDM_HELP_INDEX, IDM_HELP, WS_MENU_COMMAND, "Help ~index", false},
     {IDM_HELP_GENERAL, IDM_HELP, WS_MENU_COMMAND, "~General help", false},
     {IDM_HELP_USING, IDM_HELP, WS_MENU_COMMAND, "~Using help", false},
+    {IDM_LESSONS, IDM_HELP, WS_MENU_COMMAND, "~Lessons", false},
     {0, IDM_HELP, WS_MENU_SEPARATOR, nullptr, false},
     {IDM_PRODUCT_INFO, IDM_HELP, WS_MENU_COMMAND, "~Product information", false},
     // The effect switches and the shape at rest; what is drawn over the
@@ -180,7 +185,18 @@ const wsControl recordProgressControls[] = {
     {WS_CTL_DEFBUTTON, IDC_RP_CANCEL, "Cancel", 55, 6, 40, 14, 0, false},
 };
 
+// A lesson's step: where it is, its text (the question, then with Show the
+// explanation), and Back, Show, Next, each with keys of its own.
+const wsControl lessonControls[] = {
+    {WS_CTL_TEXT, IDC_LE_TITLE, "", 8, 150, 244, 10, 0, true},
+    {WS_CTL_PARAGRAPH, IDC_LE_TEXT, "", 8, 26, 244, 120, 0, true},
+    {WS_CTL_DEFBUTTON, IDC_LE_SHOW, "~Show", 105, 6, 50, 14, VK_DOWN, true},
+    {WS_CTL_PUSHBUTTON, IDC_LE_NEXT, "~Next", 202, 6, 50, 14, VK_PAGEDOWN | VK_RIGHT << 16, false},
+    {WS_CTL_PUSHBUTTON, IDC_LE_BACK, "~Back", 8, 6, 50, 14, VK_PAGEUP | VK_LEFT << 16, false},
+};
+
 const wsDialogTemplate dialogs[] = {
+    {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, COUNT(lessonControls)},
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 186, 164, recordVideoControls, COUNT(recordVideoControls)},
     {DLG_RECORD_PROGRESS, "Recording Video", 60, 60, 150, 46, recordProgressControls, COUNT(recordProgressControls)},
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
@@ -204,6 +220,11 @@ const wsHelpSubItem mainHelp[] = {
     {IDM_RESET_VIEW, 250}, {IDM_RESET_TIME, 260},
     {IDM_OPEN_MODEL, PANEL_OPEN_MODEL}, {IDM_MODEL, PANEL_MODEL}, {IDM_REAL_SIZE, PANEL_REAL_SIZE},
     {IDM_RECORD_VIDEO, 530},
+    {IDM_OPEN_SCENE, PANEL_OPEN_SCENE}, {IDM_SAVE_SCENE, PANEL_SAVE_SCENE},
+    {IDM_COPY_RENDER_COMMAND, PANEL_COPY_RENDER_COMMAND}, {IDM_LESSONS, PANEL_LESSONS},
+};
+const wsHelpSubItem lessonHelp[] = {
+    {IDC_LE_BACK, PANEL_LESSON_BACK}, {IDC_LE_SHOW, PANEL_LESSON_SHOW}, {IDC_LE_NEXT, PANEL_LESSON_NEXT},
 };
 const wsHelpSubItem translateHelp[] = {
     {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},
@@ -240,6 +261,7 @@ const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_RECORD_VIDEO, recordVideoHelp, COUNT(recordVideoHelp)},
     {HELP_SUB_RECORD_PROGRESS, recordProgressHelp, COUNT(recordProgressHelp)},
     {HELP_SUB_MAIN, mainHelp, COUNT(mainHelp)},
+    {HELP_SUB_LESSON, lessonHelp, COUNT(lessonHelp)},
     {HELP_SUB_TRANSLATE, translateHelp, COUNT(translateHelp)},
     {HELP_SUB_ROTATE, rotateHelp, COUNT(rotateHelp)},
     {HELP_SUB_TIME, timeHelp, COUNT(timeHelp)},
@@ -256,6 +278,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_RECORD_VIDEO, HELP_SUB_RECORD_VIDEO, 530},
     {DLG_RECORD_PROGRESS, HELP_SUB_RECORD_PROGRESS, 539},
     {ID_QUARVEL, HELP_SUB_MAIN, PANEL_GENERAL},
+    {DLG_LESSON, HELP_SUB_LESSON, PANEL_LESSONS},
     {DLG_TRANSLATE, HELP_SUB_TRANSLATE, 210},
     {DLG_ROTATE, HELP_SUB_ROTATE, 220},
     {DLG_TIME, HELP_SUB_TIME, 230},

@@ -68,6 +68,13 @@ bool accepting(const ClientWin *c) { return c && c->alive && c->proc; }
 
 } // namespace
 
+int qtKeyOf(unsigned vk)
+{
+    for (const VirtualKey &v : virtualKeys)
+        if (v.vk == vk) return v.key;
+    return 0;
+}
+
 bool pointerEvent(ClientWin *c, const QMouseEvent *e)
 {
     if (!accepting(c)) return false;

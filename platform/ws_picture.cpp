@@ -219,6 +219,15 @@ bool wsSavePicture(const char *path, int width, int height, const unsigned char 
     return true;
 }
 
+bool wsCopyText(const char *text)
+{
+    if (!haveApp() || !text) return false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    clipboard->setText(QString::fromUtf8(text));
+    return true;
+}
+
 bool wsCopyPicture(int width, int height, const unsigned char *rgb)
 {
     if (!haveApp() || !rgb || width <= 0 || height <= 0) return false;

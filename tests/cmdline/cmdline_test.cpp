@@ -115,7 +115,7 @@ TEST_P(TerminalOption, AnswersWithoutADisplay)
 }
 
 const TerminalCase kTerminalCases[] = {
-    {"ProgramHelp", QUARVEL_PROGRAM, {"--help"}, 0, "Usage: QUARVEL-SR [--help | --version]",
+    {"ProgramHelp", QUARVEL_PROGRAM, {"--help"}, 0, "Usage: QUARVEL-SR [FILE.qsr | --help | --version]",
      {"--help", "--version", "Control", "Options", "Graphics", "Help", "object.tex", "Quarvel-SR.hlp"}},
     {"ProgramVersion", QUARVEL_PROGRAM, {"--version"}, 0, "QUARVEL-SR (Quarvel - SR) " QUARVEL_VERSION,
      {"GNU GPL version 3 or later"}},

@@ -3,7 +3,7 @@
 // nothing changed), the start values of fields left out, unknown fields
 // warned about, the model path kept relative to the scene, and any record
 // written and read back the same.
-#include "scene.h"
+#include "scene_file.h"
 
 #include "tarv.h"
 
