@@ -69,6 +69,7 @@ std::vector<std::string> sceneRenderArguments(const Scene &scene, int width, int
     flag(v.readout, "--readout");
     flag(v.legend, "--legend");
     flag(v.restShape, "--rest-shape");
+    flag(v.clocks, "--clocks");
     if (width > 0 && height > 0) option("--size", std::to_string(width) + "x" + std::to_string(height));
     return a;
 }

@@ -44,5 +44,6 @@ const SceneField kSceneFields[] = {
     {.name = "readout", .kind = K::Switch, .whole = &viewSettings::readout},
     {.name = "legend", .kind = K::Switch, .whole = &viewSettings::legend},
     {.name = "restShape", .kind = K::Switch, .whole = &viewSettings::restShape},
+    {.name = "clocks", .kind = K::Switch, .whole = &viewSettings::clocks},
     {.name = nullptr, .kind = K::Number},
 };

@@ -58,6 +58,18 @@ double positionAt(double beta, double ownZ, double t)
     return toObserver(beta, {0.5 * (lo + hi), ownZ}).z;
 }
 
+// How far the moving frame's clock at its own z = d lags behind its clock
+// at 0, both read at one time (0) of the observer's: its own time there.
+double clockLag(double beta, double d)
+{
+    double lo = -1e7, hi = 1e7;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (toObserver(beta, {mid, d}).t < 0 ? lo : hi) = mid;
+    }
+    return -0.5 * (lo + hi);
+}
+
 // A length of the moving frame measured at one time of the observer's.
 double measuredLength(double beta, double rest) { return positionAt(beta, rest, 0) - positionAt(beta, 0, 0); }
 
@@ -111,6 +123,7 @@ double claimed(const json &c, const Scene &scene)
     if (is == "length") return measuredLength(beta, c.at("rest"));
     if (is == "seenLength") return seenLength(beta, c.at("rest"), angle);
     if (is == "doppler") return dopplerOf(beta, angle);
+    if (is == "lag") return clockLag(beta, c.at("distance"));
     if (is == "brightness") return std::pow(dopplerOf(beta, angle), 3);
     ADD_FAILURE() << "unknown kind of number \"" << is << "\"";
     return NAN;
@@ -181,6 +194,7 @@ TEST(Lessons, TheIndependentPhysicsAgreesWithTheTextbook)
     EXPECT_NEAR(dopplerOf(0.6, 90), 0.8, 1e-5);
     EXPECT_NEAR(seenLength(0.6, 25, 0), 50, 1e-4);
     EXPECT_NEAR(seenLength(0.6, 25, 180), 12.5, 1e-4);
+    EXPECT_NEAR(clockLag(0.6, 10), 6, 1e-6);
 }
 
 // --- Pictures of the steps ----------------------------------------------------------

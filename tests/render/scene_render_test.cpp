@@ -62,6 +62,7 @@ TEST(RenderCommand, AnyRecordComesBackFromItsCommandLine)
         v.modelRealSize = int(random() % 2), v.fog = int(random() % 2), v.texture = int(random() % 2);
         v.narrowDoppler = int(random() % 2), v.loop = int(random() % 2);
         v.readout = int(random() % 2), v.legend = int(random() % 2), v.restShape = int(random() % 2);
+        v.clocks = int(random() % 2);
         v.effects = unsigned(random() % 32);
 
         const std::vector<std::string> args = sceneRenderArguments(scene, 320, 240);

@@ -63,7 +63,7 @@ Scene changedScene()
     v.localTime = 17.75;
     v.loop = 1;
     v.effects = TARV_LIGHT_DELAY | TARV_SEARCHLIGHT | TARV_EXACT_DOPPLER;
-    v.readout = v.legend = v.restShape = 1;
+    v.readout = v.legend = v.restShape = v.clocks = 1;
     return s;
 }
 

@@ -30,6 +30,7 @@ struct RenderOptions {
     bool readout = false;        // --readout: the numbers drawn over the picture
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
+    bool clocks = false;         // --clocks: the moving frame's clocks where they are seen
     unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
@@ -37,6 +38,8 @@ struct RenderOptions {
     std::string video;           // --video: clip to record (.mp4 or .webm), "" = none
     double fps = 10.0;           // --fps: pictures a second of the clip (the program's timer: 10)
     std::vector<std::string> warnings;  // --scene: the scene's unknown fields, one line each
+    struct Pixel { int x, y; };  // from the picture's top left
+    std::vector<Pixel> probes;   // --probe X,Y (repeatable): one JSON line each per picture
 };
 
 // The local time is kept within +-kMaxLocalTime: up to there a step of 1
