@@ -8,7 +8,6 @@
 #include "model.h"
 #include "render_command.h"
 #include "scene_file.h"
-#include "tarv.h"
 
 #include <string>
 #include <vector>
@@ -28,42 +27,6 @@ void remember(const std::string &path)
     if (path.rfind('/') != std::string::npos) lastFolder = path.substr(0, path.rfind('/') + 1);
 }
 
-// Which menu items carry their mark for a record.
-struct MenuMark {
-    unsigned id;
-    bool (*on)(const viewSettings &);
-};
-const MenuMark kMarks[] = {
-    {IDM_FRAME_WORLD, [](const viewSettings &v) { return v.restFrame == VIEW_WORLD_AT_REST; }},
-    {IDM_FRAME_OBJECT, [](const viewSettings &v) { return v.restFrame == VIEW_OBJECT_AT_REST; }},
-    {IDM_LATTICE, [](const viewSettings &v) { return v.object == VIEW_LATTICE; }},
-    {IDM_SPHERE, [](const viewSettings &v) { return v.object == VIEW_SPHERE; }},
-    {IDM_MODEL, [](const viewSettings &v) { return v.object == VIEW_MODEL; }},
-    {IDM_REAL_SIZE, [](const viewSettings &v) { return v.modelRealSize != 0; }},
-    {IDM_DOPPLER, [](const viewSettings &v) { return v.narrowDoppler != 0; }},
-    {IDM_LOOP, [](const viewSettings &v) { return v.loop != 0; }},
-    {IDM_FOG, [](const viewSettings &v) { return v.fog != 0; }},
-    {IDM_TEXTURE, [](const viewSettings &v) { return v.texture != 0; }},
-    {IDM_VERY_HIGH, [](const viewSettings &v) { return v.detail == 100; }},
-    {IDM_HIGH, [](const viewSettings &v) { return v.detail == 75; }},
-    {IDM_MEDIUM, [](const viewSettings &v) { return v.detail == 50; }},
-    {IDM_LOW, [](const viewSettings &v) { return v.detail == 25; }},
-    {IDM_VERY_LOW, [](const viewSettings &v) { return v.detail == 10; }},
-    {IDM_CONTRACTION, [](const viewSettings &v) { return (v.effects & TARV_CONTRACTION) != 0; }},
-    {IDM_LIGHT_DELAY, [](const viewSettings &v) { return (v.effects & TARV_LIGHT_DELAY) != 0; }},
-    {IDM_DOPPLER_COLOURS, [](const viewSettings &v) { return (v.effects & TARV_DOPPLER) != 0; }},
-    {IDM_EXACT_DOPPLER, [](const viewSettings &v) { return (v.effects & TARV_EXACT_DOPPLER) != 0; }},
-    {IDM_SEARCHLIGHT, [](const viewSettings &v) { return (v.effects & TARV_SEARCHLIGHT) != 0; }},
-    {IDM_REST_SHAPE, [](const viewSettings &v) { return v.restShape != 0; }},
-    {IDM_READOUT, [](const viewSettings &v) { return v.readout != 0; }},
-    {IDM_LEGEND, [](const viewSettings &v) { return v.legend != 0; }},
-};
-
-void setAttribute(unsigned id, unsigned attribute, bool on)
-{
-    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(id, 1), wsMP2(attribute, on ? attribute : 0u));
-}
-
 // The view becomes the scene's: its model read first (the only part that
 // can fail), then the record, the marks, the dialogs and one picture.
 bool applyScene(const Scene &scene)
@@ -81,12 +44,13 @@ bool applyScene(const Scene &scene)
         return false;
     }
     if (newModel) NoteModelOpened(scene.model.c_str());
+    // The model open stays the record's (a scene names a file, not a number).
+    const int model = view.model;
+    const char *modelName = view.modelName;
     view = scene.view;
-    for (const MenuMark &m : kMarks) setAttribute(m.id, MIA_CHECKED, m.on(view));
-    setAttribute(IDM_MODEL, MIA_DISABLED, !modelIsOpen());
-    pictureApply(&view);
-    ControlDialogsFollowView();
-    RequestPaint();
+    view.model = model;
+    view.modelName = modelName;
+    ViewChanged();
     return true;
 }
 

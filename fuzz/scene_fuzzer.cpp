@@ -29,8 +29,10 @@ void checkBounds(const viewSettings &v)
         FUZZ_CHECK(std::fabs(v.pos[i]) <= 1e9 && std::fabs(v.rotAxis[i]) <= 1e9, "camera or view axis");
     FUZZ_CHECK(v.detail == 100 || v.detail == 75 || v.detail == 50 || v.detail == 25 || v.detail == 10, "detail");
     FUZZ_CHECK(v.object == VIEW_LATTICE || v.object == VIEW_SPHERE || v.object == VIEW_MODEL, "object");
+    FUZZ_CHECK(v.compare >= VIEW_COMPARE_OFF && v.compare <= VIEW_COMPARE_REST, "compare");
+    FUZZ_CHECK(v.model == 0 && v.modelName == nullptr, "a scene set the program's model number or name");
     FUZZ_CHECK(v.restFrame == VIEW_WORLD_AT_REST || v.restFrame == VIEW_OBJECT_AT_REST, "frame");
-    for (int s : {v.modelRealSize, v.fog, v.texture, v.narrowDoppler, v.loop, v.readout, v.legend, v.restShape, v.clocks})
+    for (int s : {v.modelRealSize, v.fog, v.texture, v.narrowDoppler, v.loop, v.readout, v.legend, v.restShape, v.clocks, v.frozen})
         FUZZ_CHECK(s == 0 || s == 1, "a switch that is neither 0 nor 1");
     const unsigned known = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
     FUZZ_CHECK((v.effects & ~known) == 0, "effect bits that tarv does not have");

@@ -1,6 +1,6 @@
 #include "render_command.h"
 
-#include "tarv.h"
+#include "effects.h"
 
 #include <cctype>
 #include <cmath>
@@ -19,16 +19,7 @@ std::string number(double v)
 
 std::string triple(const double v[3]) { return number(v[0]) + "," + number(v[1]) + "," + number(v[2]); }
 
-// The effect switches as quarvel-render's options: the ones on at the start
-// are named by turning them off, the others by turning them on.
-struct EffectOption {
-    unsigned bit;
-    const char *option;
-};
-const EffectOption kEffectOptions[] = {
-    {TARV_CONTRACTION, "--no-contraction"}, {TARV_LIGHT_DELAY, "--no-light-delay"}, {TARV_DOPPLER, "--no-doppler"},
-    {TARV_EXACT_DOPPLER, "--exact-doppler"}, {TARV_SEARCHLIGHT, "--searchlight"},
-};
+const char *kComparisonNames[] = {"", "measured", "newtonian", "rest"};  // by VIEW_COMPARE_*
 
 } // namespace
 
@@ -64,8 +55,14 @@ std::vector<std::string> sceneRenderArguments(const Scene &scene, int width, int
     flag(v.fog, "--fog");
     flag(v.texture, "--texture");
     if (!v.narrowDoppler) option("--doppler", "wide");
-    for (const EffectOption &e : kEffectOptions)
-        if ((v.effects & e.bit) != (TARV_DEFAULT_EFFECTS & e.bit)) a.push_back(e.option);
+    // A switch on at the start is named by turning it off, the others by
+    // turning them on, as quarvel-render's options are made.
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+        const effectSwitch &e = effectSwitches[i];
+        const bool on = (v.effects & e.bit) != 0;
+        if (on != (effectOnAtStart(&e) != 0)) a.push_back(std::string(on ? "--" : "--no-") + e.option);
+    }
+    if (v.compare > VIEW_COMPARE_OFF && v.compare <= VIEW_COMPARE_REST) option("--compare", kComparisonNames[v.compare]);
     flag(v.readout, "--readout");
     flag(v.legend, "--legend");
     flag(v.restShape, "--rest-shape");

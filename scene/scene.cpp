@@ -1,6 +1,7 @@
 #include "scene_file.h"
 #include "scene_fields.h"
 
+#include "effects.h"
 #include "media.h"
 
 #include <nlohmann/json.hpp>
@@ -60,10 +61,8 @@ std::string readValue(const SceneField &f, const json &v, viewSettings &view)
         return v.is_number() ? v.dump() + " is not one of " + allowed : "must be a number, one of " + allowed;
     }
     case SceneFieldKind::Switch:
-    case SceneFieldKind::Effect:
         if (!v.is_boolean()) return "must be true or false";
-        if (f.kind == SceneFieldKind::Switch) view.*f.whole = v.get<bool>() ? 1 : 0;
-        else view.effects = v.get<bool>() ? (view.effects | f.bit) : (view.effects & ~f.bit);
+        view.*f.whole = v.get<bool>() ? 1 : 0;
         return "";
     case SceneFieldKind::Choice:
         if (v.is_string())
@@ -95,7 +94,6 @@ json writeValue(const SceneField &f, const viewSettings &view)
     case SceneFieldKind::Number: return view.*f.number;
     case SceneFieldKind::Whole: return view.*f.whole;
     case SceneFieldKind::Switch: return view.*f.whole != 0;
-    case SceneFieldKind::Effect: return (view.effects & f.bit) != 0;
     case SceneFieldKind::Choice:
         for (const SceneChoice *c = f.choices; c->name; ++c)
             if (view.*f.whole == c->value) return c->name;
@@ -110,9 +108,14 @@ json writeValue(const SceneField &f, const viewSettings &view)
 
 bool isKnown(const std::string &key, bool inEffects)
 {
+    if (inEffects) {
+        for (std::size_t i = 0; i < effectSwitchCount; ++i)
+            if (key == effectSwitches[i].option) return true;
+        return false;
+    }
     for (const SceneField *f = kSceneFields; f->name; ++f)
-        if ((f->kind == SceneFieldKind::Effect) == inEffects && key == f->name) return true;
-    return !inEffects && (key == kVersionKey || key == kModelKey || key == kSceneEffectsKey);
+        if (key == f->name) return true;
+    return key == kVersionKey || key == kModelKey || key == kSceneEffectsKey;
 }
 
 // The folder a relative model path is taken from: the scene's own.
@@ -146,9 +149,10 @@ std::string sceneText(const Scene &scene, const std::string &scenePath)
 {
     json j = json::object();
     j[kVersionKey] = kSceneVersion;
+    for (const SceneField *f = kSceneFields; f->name; ++f) j[f->name] = writeValue(*f, scene.view);
     json effects = json::object();
-    for (const SceneField *f = kSceneFields; f->name; ++f)
-        (f->kind == SceneFieldKind::Effect ? effects : j)[f->name] = writeValue(*f, scene.view);
+    for (std::size_t i = 0; i < effectSwitchCount; ++i)
+        effects[effectSwitches[i].option] = (scene.view.effects & effectSwitches[i].bit) != 0;
     j[kSceneEffectsKey] = effects;
     if (scene.view.object == VIEW_MODEL && !scene.model.empty()) {
         std::error_code ec;
@@ -190,13 +194,17 @@ bool sceneParse(const std::string &text, const std::string &scenePath, Scene &sc
     }
     Scene read = sceneStart();
     for (const SceneField *f = kSceneFields; f->name; ++f) {
-        const bool effect = f->kind == SceneFieldKind::Effect;
-        const json *where = effect ? effects : &j;
-        if (!where || !where->contains(f->name)) continue;
-        const std::string why = readValue(*f, where->at(f->name), read.view);
-        if (!why.empty())
-            return error = message(scenePath, effect ? std::string(kSceneEffectsKey) + "." + f->name : f->name, why),
+        if (!j.contains(f->name)) continue;
+        const std::string why = readValue(*f, j.at(f->name), read.view);
+        if (!why.empty()) return error = message(scenePath, f->name, why), false;
+    }
+    for (std::size_t i = 0; effects && i < effectSwitchCount; ++i) {
+        const effectSwitch &e = effectSwitches[i];
+        if (!effects->contains(e.option)) continue;
+        if (!effects->at(e.option).is_boolean())
+            return error = message(scenePath, std::string(kSceneEffectsKey) + "." + e.option, "must be true or false"),
                    false;
+        read.view.effects = effects->at(e.option).get<bool>() ? (read.view.effects | e.bit) : (read.view.effects & ~e.bit);
     }
 
     if (j.contains(kModelKey)) {

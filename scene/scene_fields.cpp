@@ -1,6 +1,5 @@
 #include "scene_fields.h"
 
-#include "tarv.h"
 
 namespace {
 
@@ -13,6 +12,9 @@ constexpr double kMaxCoordinate = 1e9;
 const SceneChoice kObjects[] = {{"lattice", VIEW_LATTICE}, {"sphere", VIEW_SPHERE}, {"model", VIEW_MODEL}, {nullptr, 0}};
 const SceneChoice kFrames[] = {{"world", VIEW_WORLD_AT_REST}, {"object", VIEW_OBJECT_AT_REST}, {nullptr, 0}};
 const SceneChoice kBands[] = {{"visible", 1}, {"wide", 0}, {nullptr, 0}};
+// quarvel-render's names of the comparisons (--compare).
+const SceneChoice kComparisons[] = {{"off", VIEW_COMPARE_OFF}, {"measured", VIEW_COMPARE_MEASURED},
+                                    {"newtonian", VIEW_COMPARE_NEWTONIAN}, {"rest", VIEW_COMPARE_REST}, {nullptr, 0}};
 // The Graphics menu's details.
 const int kDetails[] = {100, 75, 50, 25, 10, 0};
 
@@ -36,14 +38,11 @@ const SceneField kSceneFields[] = {
     {.name = "fog", .kind = K::Switch, .whole = &viewSettings::fog},
     {.name = "texture", .kind = K::Switch, .whole = &viewSettings::texture},
     {.name = "band", .kind = K::Choice, .whole = &viewSettings::narrowDoppler, .choices = kBands},
-    {.name = "contraction", .kind = K::Effect, .bit = TARV_CONTRACTION},
-    {.name = "lightDelay", .kind = K::Effect, .bit = TARV_LIGHT_DELAY},
-    {.name = "doppler", .kind = K::Effect, .bit = TARV_DOPPLER},
-    {.name = "exactDoppler", .kind = K::Effect, .bit = TARV_EXACT_DOPPLER},
-    {.name = "searchlight", .kind = K::Effect, .bit = TARV_SEARCHLIGHT},
     {.name = "readout", .kind = K::Switch, .whole = &viewSettings::readout},
     {.name = "legend", .kind = K::Switch, .whole = &viewSettings::legend},
     {.name = "restShape", .kind = K::Switch, .whole = &viewSettings::restShape},
     {.name = "clocks", .kind = K::Switch, .whole = &viewSettings::clocks},
+    {.name = "compare", .kind = K::Choice, .whole = &viewSettings::compare, .choices = kComparisons},
+    {.name = "frozen", .kind = K::Switch, .whole = &viewSettings::frozen},
     {.name = nullptr, .kind = K::Number},
 };

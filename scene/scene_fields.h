@@ -10,7 +10,6 @@ enum class SceneFieldKind {
     Switch,  // true or false; the member is 0 or 1
     Choice,  // one of the names of `choices`; the member is its value
     Vector,  // three numbers, each in [low, high]; the file holds `scale` times the member
-    Effect,  // true or false: tarv's switch `bit` in view.effects (inside "effects")
 };
 
 struct SceneChoice {
@@ -19,12 +18,11 @@ struct SceneChoice {
 };
 
 struct SceneField {
-    const char *name;  // the JSON key; Effect rows are keys of the "effects" object
+    const char *name;  // the JSON key
     SceneFieldKind kind;
     double viewSettings::*number = nullptr;    // Number
     int viewSettings::*whole = nullptr;        // Whole, Switch, Choice
     double (viewSettings::*vector)[3] = nullptr;  // Vector
-    unsigned bit = 0;                          // Effect
     double low = 0, high = 0;                  // Number, Vector
     double scale = 1;                          // Vector
     const SceneChoice *choices = nullptr;      // Choice: names and values, ended by a null name
@@ -33,5 +31,6 @@ struct SceneField {
 
 // The rows, in the order the file is written; ended by a row without a name.
 extern const SceneField kSceneFields[];
-// The object of the effect switches.
+// The object of tarv's effect switches: one true or false each, named as
+// quarvel-render's options name them (effects/effects.h).
 constexpr const char *kSceneEffectsKey = "effects";

@@ -165,7 +165,7 @@ TEST(SceneFiles, TheProgramStartsFromASceneGivenOnItsCommandLine)
 {
     writeFile(kScene, R"({"version": 1, "object": "sphere", "frame": "object", "speed": -0.5, "camera": [0, 12.5, 30],
                           "viewAngle": 20, "fog": true, "detail": 25, "readout": false, "legend": true,
-                          "effects": {"searchlight": true, "lightDelay": false}})");
+                          "effects": {"searchlight": true, "light-delay": false}})");
     EXPECT_EXIT(runWithScene(startsFromTheScene, kScene), ::testing::ExitedWithCode(0), "");
 }
 

@@ -57,12 +57,16 @@ TEST(RenderCommand, AnyRecordComesBackFromItsCommandLine)
         if (i == 2) v.pos[0] = -0.0;
         v.restFrame = int(random() % 2);
         v.object = int(random() % 3);
-        if (v.object == VIEW_MODEL) scene.model = "/models/train model's.glb";
+        if (v.object == VIEW_MODEL) {
+            scene.model = "/models/train model's.glb";
+            v.model = 1;  // quarvel-render's number of the one model it opens
+        }
         v.detail = details[random() % 5];
         v.modelRealSize = int(random() % 2), v.fog = int(random() % 2), v.texture = int(random() % 2);
         v.narrowDoppler = int(random() % 2), v.loop = int(random() % 2);
         v.readout = int(random() % 2), v.legend = int(random() % 2), v.restShape = int(random() % 2);
         v.clocks = int(random() % 2);
+        v.compare = int(random() % 4);
         v.effects = unsigned(random() % 32);
 
         const std::vector<std::string> args = sceneRenderArguments(scene, 320, 240);
@@ -121,9 +125,9 @@ TEST_F(SceneRender, ASavedSceneDrawsThePictureOfItsViewPixelForPixel)
                      "viewAngle": -90, "readout": true, "legend": true, "band": "wide"})",
          {"--speed", "0.9", "--pos", "40,-12.5,20", "--angle", "-90", "--readout", "--legend", "--doppler", "wide"}},
         {"train", R"({"version": 1, "object": "model", "model": ")" + train + R"(", "frame": "object",
-                      "speed": -0.6, "localTime": 12, "effects": {"lightDelay": false, "searchlight": true}})",
+                      "speed": -0.6, "localTime": 12, "effects": {"light-delay": false, "searchlight": true}})",
          {"--model", train, "--frame", "object", "--speed", "0.6", "--time", "12", "--no-light-delay",
-          "--searchlight"}},
+          "--searchlight", "--readout"}},
     };
     const Picture start = render("start.png", {});
     for (const SceneCase &c : cases) {
@@ -153,7 +157,7 @@ TEST_F(SceneRender, ASavedSceneDrawsThePictureOfItsViewPixelForPixel)
 TEST_F(SceneRender, OptionsAfterTheSceneChangeItAndOptionsBeforeItGiveWay)
 {
     std::ofstream(path("s.qsr")) << R"({"version": 1, "object": "sphere", "speed": 0.5, "fog": true})";
-    const Picture expected = render("expected.png", {"--object", "sphere", "--speed", "0.7", "--fog"});
+    const Picture expected = render("expected.png", {"--object", "sphere", "--speed", "0.7", "--fog", "--readout"});
     EXPECT_EQ(render("after.png", {"--speed", "0.2", "--scene", path("s.qsr"), "--speed", "0.7"}).rgb, expected.rgb);
 }
 
