@@ -44,5 +44,7 @@ const SceneField kSceneFields[] = {
     {.name = "clocks", .kind = K::Switch, .whole = &viewSettings::clocks},
     {.name = "compare", .kind = K::Choice, .whole = &viewSettings::compare, .choices = kComparisons},
     {.name = "frozen", .kind = K::Switch, .whole = &viewSettings::frozen},
+    // Options > Time Rate's range, from a tenth to five units a tick.
+    {.name = "timeRate", .kind = K::Number, .number = &viewSettings::timeRate, .low = 0.1, .high = 5},
     {.name = nullptr, .kind = K::Number},
 };

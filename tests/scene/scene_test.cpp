@@ -61,6 +61,7 @@ Scene changedScene()
     v.narrowDoppler = 0;
     v.speed = -0.9;
     v.localTime = 17.75;
+    v.timeRate = 0.25;
     v.loop = 1;
     v.effects = TARV_LIGHT_DELAY | TARV_SEARCHLIGHT | TARV_EXACT_DOPPLER;
     v.readout = v.legend = v.restShape = v.clocks = 1;
@@ -89,6 +90,7 @@ const BadScene kBadScenes[] = {
     {"speed_over", "{\"version\": 1, \"speed\": -0.99}", "speed", "out of range"},
     {"speed_huge", "{\"version\": 1, \"speed\": 1e400}", "file", "number overflow"},
     {"time_far", "{\"version\": 1, \"localTime\": 2e9}", "localTime", "out of range"},
+    {"time_rate_zero", "{\"version\": 1, \"timeRate\": 0}", "timeRate", "out of range (from 0.1 to 5.0)"},
     {"angle_over", "{\"version\": 1, \"viewAngle\": 361}", "viewAngle", "out of range"},
     {"camera_two", "{\"version\": 1, \"camera\": [1, 2]}", "camera", "three numbers"},
     {"camera_text", "{\"version\": 1, \"camera\": [1, \"2\", 3]}", "camera", "three numbers"},
