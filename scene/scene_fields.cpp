@@ -20,6 +20,10 @@ const int kDetails[] = {100, 75, 50, 25, 10, 0};
 
 using K = SceneFieldKind;
 
+// A new field of the record needs its row here (or a word why not, as the
+// program's model number and name have in scene_file.h).
+static_assert(sizeof(viewSettings) == 160, "every field of viewSettings has its row in kSceneFields");
+
 } // namespace
 
 const SceneField kSceneFields[] = {
