@@ -195,19 +195,25 @@
 #define IDC_RP_CANCEL 2722
 #define HELP_SUB_RECORD_VIDEO 2729
 #define HELP_SUB_RECORD_PROGRESS 2730
+/* The spacetime diagram: the menu item, its window and its help subtable
+   (for the help table) and its help panel. */
+#define IDM_DIAGRAM 1090
+#define IDW_DIAGRAM 2800
+#define HELP_SUB_DIAGRAM 2801
+#define PANEL_DIAGRAM 460
 /* Scene files, the render command and the lessons: the menu items, the
    lesson panel and its controls, their help panels. */
-#define IDM_OPEN_SCENE 1090
-#define IDM_SAVE_SCENE 1091
-#define IDM_COPY_RENDER_COMMAND 1092
-#define IDM_LESSONS 1093
-#define DLG_LESSON 2801
-#define IDC_LE_TITLE 2802
-#define IDC_LE_TEXT 2803
-#define IDC_LE_BACK 2804
-#define IDC_LE_SHOW 2805
-#define IDC_LE_NEXT 2806
-#define HELP_SUB_LESSON 2809
+#define IDM_OPEN_SCENE 1300
+#define IDM_SAVE_SCENE 1301
+#define IDM_COPY_RENDER_COMMAND 1302
+#define IDM_LESSONS 1303
+#define DLG_LESSON 2901
+#define IDC_LE_TITLE 2902
+#define IDC_LE_TEXT 2903
+#define IDC_LE_BACK 2904
+#define IDC_LE_SHOW 2905
+#define IDC_LE_NEXT 2906
+#define HELP_SUB_LESSON 2909
 #define PANEL_OPEN_SCENE 550
 #define PANEL_SAVE_SCENE 551
 #define PANEL_COPY_RENDER_COMMAND 552

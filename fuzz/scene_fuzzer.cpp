@@ -26,6 +26,7 @@ void checkBounds(const viewSettings &v)
     FUZZ_CHECK(std::fabs(v.localTime) <= 1e9, "local time");
     FUZZ_CHECK(std::fabs(v.angle) <= 360, "view angle");
     FUZZ_CHECK(v.timeRate >= 0.1 && v.timeRate <= 5, "time rate");
+    FUZZ_CHECK(v.overlayScale >= 0.5 && v.overlayScale <= 4, "overlay scale");
     for (int i = 0; i < 3; ++i)
         FUZZ_CHECK(std::fabs(v.pos[i]) <= 1e9 && std::fabs(v.rotAxis[i]) <= 1e9, "camera or view axis");
     FUZZ_CHECK(v.detail == 100 || v.detail == 75 || v.detail == 50 || v.detail == 25 || v.detail == 10, "detail");

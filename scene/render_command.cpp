@@ -67,6 +67,7 @@ std::vector<std::string> sceneRenderArguments(const Scene &scene, int width, int
     flag(v.legend, "--legend");
     flag(v.restShape, "--rest-shape");
     flag(v.clocks, "--clocks");
+    if (v.overlayScale != start.overlayScale) option("--overlay-scale", number(v.overlayScale));
     if (width > 0 && height > 0) option("--size", std::to_string(width) + "x" + std::to_string(height));
     return a;
 }

@@ -22,7 +22,7 @@ using K = SceneFieldKind;
 
 // A new field of the record needs its row here (or a word why not, as the
 // program's model number and name have in scene_file.h).
-static_assert(sizeof(viewSettings) == 160, "every field of viewSettings has its row in kSceneFields");
+static_assert(sizeof(viewSettings) == 168, "every field of viewSettings has its row in kSceneFields");
 
 } // namespace
 
@@ -48,6 +48,8 @@ const SceneField kSceneFields[] = {
     {.name = "clocks", .kind = K::Switch, .whole = &viewSettings::clocks},
     {.name = "compare", .kind = K::Choice, .whole = &viewSettings::compare, .choices = kComparisons},
     {.name = "frozen", .kind = K::Switch, .whole = &viewSettings::frozen},
+    // quarvel-render's --overlay-scale range.
+    {.name = "overlayScale", .kind = K::Number, .number = &viewSettings::overlayScale, .low = 0.5, .high = 4},
     // Options > Time Rate's range, from a tenth to five units a tick.
     {.name = "timeRate", .kind = K::Number, .number = &viewSettings::timeRate, .low = 0.1, .high = 5},
     {.name = nullptr, .kind = K::Number},
