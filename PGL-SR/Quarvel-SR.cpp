@@ -148,7 +148,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
-int QuarvelMain(int, char **)
+int QuarvelMain(int argc, char **argv)
 {
     // A second start-up in the same process starts from the same settings.
     viewSettingsInit(&view);
@@ -196,6 +196,10 @@ int QuarvelMain(int, char **)
     pictureSetPixelRatio(wsQueryPixelRatio(hwndClient));
     // The marks, the greyed items and the clock as the start settings have them.
     ViewChanged();
+
+    // QUARVEL-SR FILE.qsr starts from the scene; a bad one is told and the
+    // start settings stay.
+    if (argc >= 2 && argv[1][0] != '-') OpenSceneFile(argv[1]);
 
     QMSG qmsg;
     while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(&qmsg);

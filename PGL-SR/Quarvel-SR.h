@@ -201,5 +201,25 @@
 #define IDW_DIAGRAM 2800
 #define HELP_SUB_DIAGRAM 2801
 #define PANEL_DIAGRAM 460
+/* Scene files, the render command and the lessons: the menu items, the
+   lesson panel and its controls, their help panels. */
+#define IDM_OPEN_SCENE 1300
+#define IDM_SAVE_SCENE 1301
+#define IDM_COPY_RENDER_COMMAND 1302
+#define IDM_LESSONS 1303
+#define DLG_LESSON 2901
+#define IDC_LE_TITLE 2902
+#define IDC_LE_TEXT 2903
+#define IDC_LE_BACK 2904
+#define IDC_LE_SHOW 2905
+#define IDC_LE_NEXT 2906
+#define HELP_SUB_LESSON 2909
+#define PANEL_OPEN_SCENE 550
+#define PANEL_SAVE_SCENE 551
+#define PANEL_COPY_RENDER_COMMAND 552
+#define PANEL_LESSONS 560
+#define PANEL_LESSON_BACK 561
+#define PANEL_LESSON_SHOW 562
+#define PANEL_LESSON_NEXT 563
 
 #endif

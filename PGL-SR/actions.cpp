@@ -123,6 +123,13 @@ std::vector<Action> tableRows()
         command(IDM_RECORD_VIDEO, IDM_FILE, "~Record Video...", none, 530, RecordVideo,
                 "a clip of the animation (MP4 or WebM) from the current settings"),
         separator(IDM_FILE),
+        command(IDM_OPEN_SCENE, IDM_FILE, "Open Sc~ene...", none, PANEL_OPEN_SCENE, OpenScene,
+                "the whole view from a scene file (.qsr); QUARVEL-SR FILE.qsr starts with one"),
+        command(IDM_SAVE_SCENE, IDM_FILE, "Save Sce~ne...", none, PANEL_SAVE_SCENE, SaveScene,
+                "the whole view as a scene file, for later, for others or for quarvel-render --scene"),
+        command(IDM_COPY_RENDER_COMMAND, IDM_FILE, "Copy Render Comman~d", none, PANEL_COPY_RENDER_COMMAND,
+                CopyRenderCommand, "the quarvel-render command line that draws the picture, to the clipboard"),
+        separator(IDM_FILE),
         command(IDM_QUIT, IDM_FILE, "~Quit", ctrl('q'), 540, quit, "ends the program"),
 
         submenu(IDM_CONTROL, 0, "~Control", 200),
@@ -209,6 +216,8 @@ std::vector<Action> tableRows()
         command(IDM_HELP_GENERAL, IDM_HELP, "~General help", none, 0, helpGeneral,
                 "the scene and the physics, with worked numbers"),
         command(IDM_HELP_USING, IDM_HELP, "~Using help", none, 0, helpUsing, "how the help works"),
+        command(IDM_LESSONS, IDM_HELP, "~Lessons", none, PANEL_LESSONS, OpenLessons,
+                "guided lessons: predict, Show, and the numbers (Page Up, Page Down, Enter)"),
         separator(IDM_HELP),
         command(IDM_PRODUCT_INFO, IDM_HELP, "~Product information", none, 0, productInfo, "the version"),
     };

@@ -1,5 +1,6 @@
-// QUARVEL-SR takes no arguments; everything is set through the menu. Only
-// --help and --version answer, on the terminal, before any window exists.
+// QUARVEL-SR takes one argument at most, a scene file to start from (see
+// QuarvelMain); everything else is set through the menu. Only --help and
+// --version answer, on the terminal, before any window exists.
 #include "cmdline/cmdline.h"
 #include "media.h"
 #include "program.h"

@@ -48,6 +48,8 @@ std::string fileFilter()
 
 // How many models were opened so far (the record's model number).
 int modelsOpened = 0;
+// The file of the model open, for scenes that name it.
+std::string currentModel;
 
 // A read that takes longer than a moment goes on under a timer of its own.
 constexpr unsigned kReadTimer = 2;       // the animation's is 1
@@ -74,17 +76,23 @@ void opened(const std::string &path, int result)
         complain(modelLastError());
         return;
     }
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos) lastFolder = path.substr(0, slash + 1);
-    // A new model (a new number, even for the same file) is a new picture.
-    ++modelsOpened;
-    view.model = modelsOpened;
-    view.modelName = modelName(); // the model library's, valid while the model is open
+    NoteModelOpened(path.c_str());
     view.object = VIEW_MODEL;
     ViewChanged();
 }
 
 } // namespace
+
+void NoteModelOpened(const char *path)
+{
+    currentModel = path;
+    const std::size_t slash = currentModel.rfind('/');
+    if (slash != std::string::npos) lastFolder = currentModel.substr(0, slash + 1);
+    // A new model (a new number, even for the same file) is a new picture.
+    ++modelsOpened;
+    view.model = modelsOpened;
+    view.modelName = modelName(); // the model library's, valid while the model is open
+}
 
 void OpenModel()
 {
@@ -148,6 +156,8 @@ bool ModelReadKey(MPARAM mp1, MPARAM mp2)
     endReading();
     return true;
 }
+
+const char *CurrentModelFile() { return modelIsOpen() ? currentModel.c_str() : ""; }
 
 bool ModelTakesDetail(int detail)
 {

@@ -85,6 +85,30 @@ bool ModelReadKey(MPARAM mp1, MPARAM mp2);
 bool ModelTakesDetail(int detail);
 bool ModelTakesRealSize(bool on);
 
+// The open model's file, "" while none is open (models.cpp). NoteModelOpened
+// puts the model just opened from `path` into the record (a new number, its
+// name) and starts the next Open Model... in its folder.
+const char *CurrentModelFile();
+void NoteModelOpened(const char *path);
+
+// Scene files (scenes.cpp). OpenScene asks for a .qsr file with the file
+// dialog; OpenSceneFile opens `path` (chosen there, given on the command
+// line, a lesson's step): on success the whole view is the scene's, the
+// menu's marks and the open control dialogs show it and one picture
+// follows; a bad file, or a model that cannot be read, gets one message box
+// and changes nothing. Unknown fields get one warning box. SaveScene writes
+// the view to a file chosen with the file dialog; CopyRenderCommand puts the
+// quarvel-render command line of the picture on screen on the clipboard.
+void OpenScene();
+bool OpenSceneFile(const char *path);
+void SaveScene();
+void CopyRenderCommand();
+
+// Help > Lessons (lessons.cpp): the lesson panel, opened once; its steps go
+// Back, Show (the step's scene, and the explanation), Next.
+void OpenLessons();
+MRESULT LessonDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
+
 MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);

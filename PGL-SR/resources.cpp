@@ -162,7 +162,18 @@ const wsControl recordProgressControls[] = {
     {WS_CTL_DEFBUTTON, IDC_RP_CANCEL, "Cancel", 55, 6, 40, 14, 0, false},
 };
 
+// A lesson's step: where it is, its text (the question, then with Show the
+// explanation), and Show, Next, Back, each with keys of its own.
+const wsControl lessonControls[] = {
+    {WS_CTL_TEXT, IDC_LE_TITLE, "", 8, 150, 244, 10, 0, true},
+    {WS_CTL_PARAGRAPH, IDC_LE_TEXT, "", 8, 26, 244, 120, 0, true},
+    {WS_CTL_DEFBUTTON, IDC_LE_SHOW, "~Show", 105, 6, 50, 14, VK_DOWN, true},
+    {WS_CTL_PUSHBUTTON, IDC_LE_NEXT, "~Next", 202, 6, 50, 14, VK_PAGEDOWN | VK_RIGHT << 16, false},
+    {WS_CTL_PUSHBUTTON, IDC_LE_BACK, "~Back", 8, 6, 50, 14, VK_PAGEUP | VK_LEFT << 16, false},
+};
+
 const wsDialogTemplate dialogs[] = {
+    {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, COUNT(lessonControls)},
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 186, 164, recordVideoControls, COUNT(recordVideoControls)},
     {DLG_RECORD_PROGRESS, "Recording Video", 60, 60, 150, 46, recordProgressControls, COUNT(recordProgressControls)},
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
@@ -205,10 +216,15 @@ const wsHelpSubItem recordProgressHelp[] = {
     {IDC_RP_CANCEL, 539},
 };
 
+const wsHelpSubItem lessonHelp[] = {
+    {IDC_LE_BACK, PANEL_LESSON_BACK}, {IDC_LE_SHOW, PANEL_LESSON_SHOW}, {IDC_LE_NEXT, PANEL_LESSON_NEXT},
+};
+
 const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_RECORD_VIDEO, recordVideoHelp, COUNT(recordVideoHelp)},
     {HELP_SUB_RECORD_PROGRESS, recordProgressHelp, COUNT(recordProgressHelp)},
     {HELP_SUB_MAIN, mainHelp.data(), mainHelp.size()},
+    {HELP_SUB_LESSON, lessonHelp, COUNT(lessonHelp)},
     {HELP_SUB_TRANSLATE, translateHelp, COUNT(translateHelp)},
     {HELP_SUB_ROTATE, rotateHelp, COUNT(rotateHelp)},
     {HELP_SUB_TIME, timeHelp, COUNT(timeHelp)},
@@ -232,6 +248,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_SPEED, HELP_SUB_SPEED, 240},
     {DLG_SETVALUES, HELP_SUB_SETVALUES, 449},
     {DLG_SAVE_PICTURE, HELP_SUB_SAVE_PICTURE, 510},
+    {DLG_LESSON, HELP_SUB_LESSON, PANEL_LESSONS},
     {IDW_DIAGRAM, HELP_SUB_DIAGRAM, PANEL_DIAGRAM},
 };
 

@@ -287,6 +287,7 @@ enum wsControlKind {
                            WM_CONTROL(id, BN_CLICKED) */
     WS_CTL_SPINBUTTON,  /* whole number in a field with up and down arrows, from 0 to `data` until
                            SPBM_SETLIMITS; typing or spinning gives WM_CONTROL(id, SPBN_CHANGE) */
+    WS_CTL_PARAGRAPH,   /* static text of several lines, wrapped at words to the control's width */
 };
 /* Positions and sizes in dialog units, origin at the lower-left corner of
    the dialog's client area, y up. */
@@ -295,7 +296,9 @@ struct wsControl {
     unsigned id;
     const char *text; /* nullptr: none */
     int x, y, cx, cy;
-    unsigned data;    /* slider increments, icon id or a spin button's upper limit; 0 otherwise */
+    unsigned data;    /* slider increments, icon id or a spin button's upper limit; for a push
+                         button wsMP2(VK_*, VK_*): up to two keys that press it while its dialog
+                         is the active window (0: none); 0 otherwise */
     bool group;       /* starts a new group of radio buttons; otherwise ignored (Tab visits every control that takes the focus, in template order) */
 };
 struct wsDialogTemplate {
@@ -501,6 +504,8 @@ bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off);
  * from the top) on the clipboard, as an image other programs can paste.
  * Files are the program's own business (media.h): this layer writes none. */
 bool wsCopyPicture(int width, int height, const unsigned char *rgba);
+/* Puts the UTF-8 text on the clipboard, as plain text. */
+bool wsCopyText(const char *text);
 
 /* ---- File dialog ---------------------------------------------------------- */
 

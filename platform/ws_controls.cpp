@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -224,6 +225,15 @@ ControlWin *createControl(DialogWin *d, const wsControl &src, QWidget *parent)
             DialogWin *dlg = c->dialog;
             if (c->alive && dlg->alive) deliver(dlg, WM_COMMAND, wsMP2(c->id, 0), wsMP2(SOURCE_PUSHBUTTON, 0));
         });
+        // Keys of its own, for a dialog worked from the keyboard alone.
+        for (unsigned vk : {wsLow(src.data), wsHigh(src.data)}) {
+            if (!vk || !qtKeyOf(vk)) continue;
+            auto *key = new QShortcut(QKeySequence(qtKeyOf(vk)), parent);
+            key->setContext(Qt::WindowShortcut);
+            QObject::connect(key, &QShortcut::activated, b, [b] {
+                if (b->isEnabled()) b->click();
+            });
+        }
         outer = b;
         break;
     }
@@ -235,9 +245,11 @@ ControlWin *createControl(DialogWin *d, const wsControl &src, QWidget *parent)
         break;
     }
     case WS_CTL_TEXT:
-    case WS_CTL_TEXT_CENTER: {
+    case WS_CTL_TEXT_CENTER:
+    case WS_CTL_PARAGRAPH: {
         auto *l = new QLabel(label(src.text), parent);
         l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(src.kind == WS_CTL_PARAGRAPH);
         l->setAlignment(src.kind == WS_CTL_TEXT_CENTER ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
         outer = l;
         break;

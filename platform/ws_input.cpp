@@ -69,6 +69,13 @@ unsigned short16(double v)
 }
 
 
+int qtKeyOf(unsigned vk)
+{
+    for (const VirtualKey &v : virtualKeys)
+        if (v.vk == vk) return v.key;
+    return 0;
+}
+
 bool pointerEvent(ClientWin *c, const QMouseEvent *e)
 {
     if (!accepting(c)) return false;

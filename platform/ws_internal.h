@@ -217,6 +217,8 @@ void destroyFrame(FrameWin *f);
 // ---- menu (ws_menu.cpp)
 MenuWin *buildMenu(FrameWin *f, QMainWindow *mw, unsigned resId);
 void installAccelerators(FrameWin *f, QMainWindow *mw, unsigned resId);
+// The Qt key of a virtual key VK_*, 0 for none (ws_input.cpp).
+int qtKeyOf(unsigned vk);
 // The frame's accelerators work in window `w` too (a dialog it owns).
 void shareAccelerators(FrameWin *f, QWidget *w);
 MRESULT menuMessage(MenuWin *m, unsigned msg, MPARAM mp1, MPARAM mp2);

@@ -187,6 +187,15 @@ bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off)
     return true;
 }
 
+bool wsCopyText(const char *text)
+{
+    if (!haveApp() || !text) return false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    clipboard->setText(QString::fromUtf8(text));
+    return true;
+}
+
 bool wsCopyPicture(int width, int height, const unsigned char *rgba)
 {
     if (!haveApp() || !rgba || width <= 0 || height <= 0) return false;

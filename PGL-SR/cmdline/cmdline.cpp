@@ -12,16 +12,17 @@ namespace {
 
 // Everything but the menus, which the action table lists (actionsHelpText).
 const char kHelpHead[] =
-    "Usage: QUARVEL-SR [--help | --version]\n"
+    "Usage: QUARVEL-SR [FILE.qsr | --help | --version]\n"
     "Shows special relativity as an observer sees it. A lattice of thin rods, a\n"
     "sphere or a model file stands between two strips of grass; one of the two\n"
     "moves past the observer at up to 0.98 c. Every vertex is drawn where it was\n"
     "when it sent out the light that reaches the eye now, and every colour is\n"
     "shifted in hue by the Doppler factor of its vertex.\n"
     "\n"
-    "The program takes no other arguments: every setting is made in its window,\n"
-    "through the menu, the control dialogs and the mouse, and nothing is stored\n"
-    "between runs.\n"
+    "Every setting is made in its window, through the menu, the control dialogs\n"
+    "and the mouse; nothing is stored between runs unless you save a scene. A\n"
+    "scene file (.qsr, File > Save Scene...) given as the one argument is the\n"
+    "view the program starts with.\n"
     "\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and the licence and exit\n"

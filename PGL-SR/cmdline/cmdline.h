@@ -1,5 +1,5 @@
 // The terminal side of QUARVEL-SR. The program is driven from its menu and
-// takes no arguments; only `--help` and `--version`, each given alone,
+// takes at most a scene file to start from; only `--help` and `--version`, each given alone,
 // answer on standard output, before anything opens a display, so that they
 // work on a terminal without X and can make the manual page (help2man).
 // No state; nothing here includes Qt or touches the window system.

@@ -40,6 +40,12 @@ unsigned long wsTestNativeWindowId(HWND hwnd)
     }
 }
 
+std::string wsTestClipboardText(void)
+{
+    if (!haveApp() || !QGuiApplication::clipboard()) return "";
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
 bool wsTestClipboardPicture(int *width, int *height, std::vector<unsigned char> *rgb)
 {
     if (!haveApp() || !QGuiApplication::clipboard()) return false;

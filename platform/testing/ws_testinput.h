@@ -5,6 +5,7 @@
 
 #include "ws.h"
 
+#include <string>
 #include <vector>
 
 /* The next wsFileDlg, once it shows, chooses `path` as a user would: typed
@@ -20,6 +21,8 @@ unsigned long wsTestNativeWindowId(HWND hwnd);
 /* The picture on the clipboard, as red, green, blue bytes with rows from the
  * top; false when the clipboard holds no picture. */
 bool wsTestClipboardPicture(int *width, int *height, std::vector<unsigned char> *rgb);
+/* The plain text on the clipboard, UTF-8 ("" when it holds none). */
+std::string wsTestClipboardText(void);
 
 /* As the desktop's file manager dropping `count` URLs (as "file:///tmp/a.obj"
  * or "https://...") on the middle of the client window: a drag enters the

@@ -115,11 +115,11 @@ TEST_P(TerminalOption, AnswersWithoutADisplay)
 }
 
 const TerminalCase kTerminalCases[] = {
-    {"ProgramHelp", QUARVEL_PROGRAM, {"--help"}, 0, "Usage: QUARVEL-SR [--help | --version]",
+    {"ProgramHelp", QUARVEL_PROGRAM, {"--help"}, 0, "Usage: QUARVEL-SR [FILE.qsr | --help | --version]",
      // Every menu, and the commands the menus gained after the first four.
      {"--help", "--version", "File", "Control", "Options", "Graphics", "Help", "object.tex", "Quarvel-SR.hlp",
       "Open Model... (Ctrl+O)", "Save Picture... (Ctrl+S)", "Copy Picture (Ctrl+Shift+C)", "Record Video...",
-      "Set Values...", "Reset View (Home)", "Effects", "Length contraction", "Searchlight brightness",
+      "Set Values...", "Open Scene...", "Save Scene...", "Copy Render Command", "Lessons", "Reset View (Home)", "Effects", "Length contraction", "Searchlight brightness",
       "Show Rest Shape", "Readout", "Colour Legend", "Real size", ".obj, .gltf, .glb, .stl or .ply"}},
     {"ProgramVersion", QUARVEL_PROGRAM, {"--version"}, 0, "QUARVEL-SR (Quarvel - SR) " QUARVEL_VERSION,
      {"GNU GPL version 3 or later"}},

@@ -25,6 +25,9 @@ for h in tarv.h mubo.h; do [ -e "$dev/include/$h" ] || { echo "the Development c
 rm -rf "$dev"
 for f in object.tex grass.tex Quarvel-SR.hlp; do expect "share/quarvel-sr/$f"; done
 for f in bars-cube.obj bars-cube.mtl torus.ply train.glb; do expect "share/quarvel-sr/models/$f"; done
+for f in 01-contraction-is-not-seen.lesson 01-cube-seen.qsr 08-train-and-platform.lesson 08-train-seen.qsr; do
+  expect "share/quarvel-sr/lessons/$f"
+done
 expect share/applications/quarvel-sr.desktop
 for s in 16 32 48 64 128; do expect "share/icons/hicolor/${s}x${s}/apps/quarvel-sr.png"; done
 expect share/metainfo/org.quarvel.quarvel_sr.metainfo.xml

@@ -148,6 +148,13 @@ if [ -s "$work/render.err" ]; then cat "$work/render.err"; bad "the installed qu
 cmp -s "$work/installed.png" "$work/built.png" || bad "the installed quarvel-render draws another picture than the build's"
 colours=$(identify -format '%k' "$work/installed.png" 2>/dev/null || echo 0)
 [ "$colours" -gt 100 ] || bad "the picture has only $colours colours"
+# An installed lesson's scene finds its sample model in the installed data.
+lesson=$root/usr/share/quarvel-sr/lessons/08-train-seen.qsr
+"$root/usr/bin/quarvel-render" --scene "$lesson" --size 160x120 -o "$work/lesson.png" > /dev/null 2> "$work/lesson.err" \
+  || { cat "$work/lesson.err"; bad "the installed quarvel-render cannot draw an installed lesson's scene"; }
+"$build/bin/quarvel-render" --scene "$build/share/quarvel-sr/lessons/08-train-seen.qsr" --size 160x120 \
+  -o "$work/lesson-built.png" > /dev/null
+cmp -s "$work/lesson.png" "$work/lesson-built.png" || bad "an installed lesson's scene draws another picture than the build's"
 
 # --- Removal leaves nothing behind -------------------------------------------------
 dpkg_root --purge quarvel-sr > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; bad "dpkg --purge"; }

@@ -314,7 +314,10 @@ SCENARIO(LookingAround, F1OnFileAndControlItemsShowsTheirPanels)
         {"Down", "alt+f", 510},       // Save Picture...
         {"Down Down", "alt+f", 520},  // Copy Picture
         {"Down Down Down", "alt+f", 530}, // Record Video...
-        {"Down Down Down Down", "alt+f", 540}, // Quit, past the separator
+        {"Down Down Down Down", "alt+f", 550}, // Open Scene..., past the separator
+        {"Down Down Down Down Down", "alt+f", 551}, // Save Scene...
+        {"Down Down Down Down Down Down", "alt+f", 552}, // Copy Render Command
+        {"Down Down Down Down Down Down Down", "alt+f", 540}, // Quit, past the second separator
         {"Up", "alt+c", 260},         // Reset Time, the last item of Control
         {"Up Up", "alt+c", 250},      // Reset View
     };
@@ -344,6 +347,10 @@ SCENARIO(LookingAround, F1OnFileAndControlItemsShowsTheirPanels)
         {DLG_SAVE_PICTURE, IDC_PIC_OTHER, 512}, {DLG_SAVE_PICTURE, IDC_PIC_WIDTH, 513},
         {DLG_SAVE_PICTURE, IDC_PIC_HEIGHT, 513}, {DLG_SAVE_PICTURE, IDC_PIC_OK, 510},
         {ID_QUARVEL, IDM_OPEN_MODEL, 450},    {ID_QUARVEL, IDM_MODEL, 451},
+        {ID_QUARVEL, IDM_OPEN_SCENE, 550},    {ID_QUARVEL, IDM_SAVE_SCENE, 551},
+        {ID_QUARVEL, IDM_COPY_RENDER_COMMAND, 552}, {ID_QUARVEL, IDM_LESSONS, 560},
+        {DLG_LESSON, 0, 560},                 {DLG_LESSON, IDC_LE_BACK, 561},
+        {DLG_LESSON, IDC_LE_SHOW, 562},       {DLG_LESSON, IDC_LE_NEXT, 563},
         {ID_QUARVEL, IDM_REAL_SIZE, 452},
     };
     for (const Lookup &l : lookups) {

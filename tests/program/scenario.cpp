@@ -5,6 +5,7 @@
 #include "ws_testhooks.h"
 #include "x_server.h"
 
+#include <string>
 #include <gtest/gtest-spi.h>
 
 #include <chrono>
@@ -61,7 +62,7 @@ void loopHook()
 
 } // namespace
 
-void run(void (*script)(), const char *cwd, unsigned watchdogSeconds)
+void run(void (*script)(), const char *cwd, unsigned watchdogSeconds, const char *argument)
 {
     static StderrFailures failures;
     std::signal(SIGALRM, watchdog);
@@ -73,8 +74,9 @@ void run(void (*script)(), const char *cwd, unsigned watchdogSeconds)
     currentScript = script;
     wsTestSetLoopHook(loopHook);
     static char name[] = "QUARVEL-SR";
-    char *argv[] = {name, nullptr};
-    const int rc = QuarvelMain(1, argv);
+    std::string given = argument ? argument : "";
+    char *argv[] = {name, argument ? given.data() : nullptr, nullptr};
+    const int rc = QuarvelMain(argument ? 2 : 1, argv);
     std::fflush(stdout);
     std::fflush(stderr);
     if (failures.failures > 0 || ::testing::Test::HasFailure()) std::_Exit(1);

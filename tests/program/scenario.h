@@ -28,7 +28,9 @@ extern const char *const dataDir;
 // current directory `cwd`; exits the process: 0 when QuarvelMain returned 0
 // and no check failed, 1 on a failed check, 2 when the program returned
 // non-zero, 3 when the watchdog fired (after `watchdogSeconds`). Never returns.
-[[noreturn]] void run(void (*script)(), const char *cwd = dataDir, unsigned watchdogSeconds = 240);
+// `argument`, when given, is the program's one command-line argument.
+[[noreturn]] void run(void (*script)(), const char *cwd = dataDir, unsigned watchdogSeconds = 240,
+                      const char *argument = nullptr);
 
 // ---- Driving the running program ---------------------------------------
 

@@ -72,39 +72,6 @@ std::string texturePath(const RenderOptions &opts, const char *name)
     return name;
 }
 
-// The settings the program's menu and dialogs would have made. The Speed
-// Control sets the speed with the world at rest; choosing the object as the
-// frame at rest then swaps the roles and negates it.
-viewSettings viewFromOptions(const RenderOptions &opts)
-{
-    viewSettings view;
-    viewSettingsInit(&view);
-    for (int i = 0; i < 3; ++i) {
-        view.pos[i] = opts.pos[i];
-        view.rotAxis[i] = opts.axis[i];
-    }
-    view.angle = opts.angle;
-    view.restFrame = opts.objectAtRest ? VIEW_OBJECT_AT_REST : VIEW_WORLD_AT_REST;
-    view.object = !opts.model.empty() ? VIEW_MODEL : opts.sphere ? VIEW_SPHERE : VIEW_LATTICE;
-    view.model = opts.model.empty() ? 0 : 1; // opened by main before the first picture
-    view.modelRealSize = opts.realSize;
-    view.detail = opts.detail;
-    view.fog = opts.fog;
-    view.texture = opts.texture;
-    view.narrowDoppler = opts.narrowDoppler;
-    view.speed = opts.objectAtRest ? -opts.speed : opts.speed;
-    view.localTime = opts.time;
-    view.loop = opts.loop;
-    view.readout = opts.readout;
-    view.legend = opts.legend;
-    view.restShape = opts.restShape;
-    view.clocks = opts.clocks;
-    view.overlayScale = opts.overlayScale;
-    view.compare = opts.compare;
-    view.effects = opts.effects;
-    return view;
-}
-
 // The spacetime diagram of `view` into `path`, SVG or PNG by its name, with
 // the probed pixels' points highlighted.
 bool writeDiagram(const std::string &path, const viewSettings &view, const std::vector<pictureProbe> &probes,
@@ -153,6 +120,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    for (const std::string &w : opts.warnings) std::fprintf(stderr, "%s: %s\n", kProgram, w.c_str());
+
     // A signal (Ctrl+C, kill) removes the files being written.
     mediaRemoveTemporariesOnSignal();
 
@@ -188,7 +157,7 @@ int main(int argc, char **argv)
     // The diagram of the first picture's settings; with probes, once the
     // first picture is drawn and probed, so it can show their points.
     auto diagram = [&](const std::vector<pictureProbe> &probes) {
-        if (!writeDiagram(opts.diagram, viewFromOptions(opts), probes, opts.width, opts.height, error)) {
+        if (!writeDiagram(opts.diagram, renderViewSettings(opts), probes, opts.width, opts.height, error)) {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             return false;
         }
@@ -211,7 +180,7 @@ int main(int argc, char **argv)
     // The program's start-up from the reading of the textures on.
     pictureInit(LoadBitmap(texturePath(opts, "object.tex").c_str()),
                 LoadBitmap(texturePath(opts, "grass.tex").c_str()), opts.width, opts.height);
-    viewSettings view = viewFromOptions(opts);
+    viewSettings view = renderViewSettings(opts);
 
     int status = 0;
     RenderProgress progress(kProgram, opts.frames, isatty(STDERR_FILENO));

@@ -6,6 +6,7 @@
 #include "effects.h"
 #include "model.h"
 #include "media.h"
+#include "scene_file.h"
 #include "picture.h"
 
 #include <getopt.h>
@@ -23,7 +24,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale, kDiagram,
+    kModel, kRealSize, kScene, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale, kDiagram,
     kEffect = 2000, // + the row of the effect switch (effects.h)
 };
 
@@ -41,6 +42,7 @@ const option kLongOptions[] = {
     {"rest-shape", no_argument, nullptr, kRestShape},  {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
+    {"scene", required_argument, nullptr, kScene},
     {"diagram", required_argument, nullptr, kDiagram},
     {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
     {"compare", required_argument, nullptr, kCompare}, {"overlay-scale", required_argument, nullptr, kOverlayScale},
@@ -150,7 +152,66 @@ std::string checkLocalTimes(const RenderOptions &opts, const char *timeText, con
     return "";
 }
 
+// The settings of a scene, as the options that ask for them.
+void takeScene(const Scene &scene, RenderOptions &opts)
+{
+    const viewSettings &v = scene.view;
+    for (int i = 0; i < 3; ++i) {
+        opts.pos[i] = v.pos[i];
+        opts.axis[i] = v.rotAxis[i];
+    }
+    opts.angle = v.angle;
+    opts.objectAtRest = v.restFrame == VIEW_OBJECT_AT_REST;
+    opts.speed = opts.objectAtRest ? -v.speed : v.speed;
+    opts.sphere = v.object == VIEW_SPHERE;
+    opts.model = v.object == VIEW_MODEL ? scene.model : "";
+    opts.realSize = v.modelRealSize != 0;
+    opts.detail = v.detail;
+    opts.fog = v.fog != 0;
+    opts.texture = v.texture != 0;
+    opts.narrowDoppler = v.narrowDoppler != 0;
+    opts.time = v.localTime;
+    opts.loop = v.loop != 0;
+    opts.readout = v.readout != 0;
+    opts.legend = v.legend != 0;
+    opts.restShape = v.restShape != 0;
+    opts.clocks = v.clocks != 0;
+    opts.overlayScale = v.overlayScale;
+    opts.compare = v.compare;
+    opts.effects = v.effects;
+}
+
 } // namespace
+
+viewSettings renderViewSettings(const RenderOptions &opts)
+{
+    viewSettings view;
+    viewSettingsInit(&view);
+    for (int i = 0; i < 3; ++i) {
+        view.pos[i] = opts.pos[i];
+        view.rotAxis[i] = opts.axis[i];
+    }
+    view.angle = opts.angle;
+    view.restFrame = opts.objectAtRest ? VIEW_OBJECT_AT_REST : VIEW_WORLD_AT_REST;
+    view.object = !opts.model.empty() ? VIEW_MODEL : opts.sphere ? VIEW_SPHERE : VIEW_LATTICE;
+    view.model = opts.model.empty() ? 0 : 1; // opened by main before the first picture
+    view.modelRealSize = opts.realSize;
+    view.detail = opts.detail;
+    view.fog = opts.fog;
+    view.texture = opts.texture;
+    view.narrowDoppler = opts.narrowDoppler;
+    view.speed = opts.objectAtRest ? -opts.speed : opts.speed;
+    view.localTime = opts.time;
+    view.loop = opts.loop;
+    view.readout = opts.readout;
+    view.legend = opts.legend;
+    view.restShape = opts.restShape;
+    view.clocks = opts.clocks;
+    view.overlayScale = opts.overlayScale;
+    view.compare = opts.compare;
+    view.effects = opts.effects;
+    return view;
+}
 
 std::string renderUsage(const char *program)
 {
@@ -162,12 +223,14 @@ std::string renderUsage(const char *program)
            "Each picture is composed as the program paints it: clear, view rotation, scene\n"
            "translation, then the rest frame at speed 0 and the moving frame at the speed.\n"
            "\n"
+           "  --scene FILE       start from the scene FILE (.qsr, a JSON file the program saves); the\n"
+           "                     options after it change it; it replaces the view options before it\n"
            "  --speed B          speed of the moving frame, fraction of c, -0.98 to 0.98 (default 0)\n"
            "                     Numbers are decimal (1.5, -2e3), as the program's Set Values takes them\n"
            "  --time CT          observer's local time of the first picture (default 0)\n"
            "  --frame world|object  frame at rest (default world); object at rest makes the\n"
            "                     world the moving frame and negates the speed, as the program does\n"
-           "  --object lattice|sphere  the object (default lattice)\n"
+           "  --object lattice|sphere  the object (default lattice, or the last --model)\n"
            "  --detail N         lattice segments per rod, 1 or more (default 50)\n"
            "  --fog              switch fog on\n"
            "  --texture          switch texturing on\n"
@@ -280,6 +343,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             if (!std::strcmp(arg, "lattice")) opts.sphere = false;
             else if (!std::strcmp(arg, "sphere")) opts.sphere = true;
             else return bad("object", "unknown object (lattice or sphere)");
+            opts.model.clear();  // the last choice of object counts
             break;
         case kDetail:
             if (!parseInt(arg, 1, 100000, opts.detail))
@@ -319,6 +383,14 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             break;
         case kLoop: opts.loop = true; break;
         case kModel: opts.model = arg; break;
+        case kScene: {
+            Scene scene = sceneStart();
+            std::vector<std::string> warnings;
+            if (!sceneRead(arg, scene, error, &warnings)) return ParseResult::Error;
+            takeScene(scene, opts);
+            opts.warnings.insert(opts.warnings.end(), warnings.begin(), warnings.end());
+            break;
+        }
         case kRealSize: opts.realSize = true; break;
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;

@@ -3,6 +3,7 @@
 // the files go. Parsing only reads and checks; nothing here touches OpenGL.
 #pragma once
 
+#include "picture.h"
 #include "tarv.h"
 
 #include <string>
@@ -39,6 +40,7 @@ struct RenderOptions {
     std::string video;           // --video: clip to record (.mp4 or .webm), "" = none
     std::string diagram;         // --diagram: the spacetime diagram's file (.svg or .png), "" = none
     double fps = 10.0;           // --fps: pictures a second of the clip (the program's timer: 10)
+    std::vector<std::string> warnings;  // --scene: the scene's unknown fields, one line each
     struct Pixel { int x, y; };  // from the picture's top left
     std::vector<Pixel> probes;   // --probe X,Y (repeatable): one JSON line each per picture
 };
@@ -52,6 +54,11 @@ enum class ParseResult { Ok, Help, Version, Error };
 // Fills `opts` from argv. On Error, `error` holds one line saying what is
 // wrong (without the program name).
 ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::string &error);
+
+// The settings the program's menu and dialogs would have made. The Speed
+// Control sets the speed with the world at rest; choosing the object as the
+// frame at rest then swaps the roles and negates it.
+viewSettings renderViewSettings(const RenderOptions &opts);
 
 // The text of --help.
 std::string renderUsage(const char *program);
