@@ -22,7 +22,7 @@ using K = SceneFieldKind;
 
 // A new field of the record needs its row here (or a word why not, as the
 // program's model number and name have in scene_file.h).
-static_assert(sizeof(viewSettings) == 168, "every field of viewSettings has its row in kSceneFields");
+static_assert(sizeof(viewSettings) == 208, "every field of viewSettings has its row in kSceneFields");
 
 } // namespace
 

@@ -11,7 +11,8 @@
 // it takes and the record's member it fills; the effect switches, in the
 // object "effects", are named as effects/effects.h names quarvel-render's
 // options. The format's manual is docs/scene-format.md. The record's model
-// number and name are the program's own and are neither read nor written. A field the file leaves out keeps the start value
+// number and name are the program's own and are neither read nor written;
+// so is a probed point (Ctrl and a click), which the pointer makes, not the file. A field the file leaves out keeps the start value
 // of viewSettingsInit, so an old scene opens the same when rows are added.
 // "version" is required and must be kSceneVersion. Fields the table does not
 // know are ignored, each with one warning.
