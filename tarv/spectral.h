@@ -1,0 +1,53 @@
+/* Spectral colours (TARV_SPECTRAL), internal to tarv.
+ *
+ * A material colour is read as a surface's reflectance under a 6500 K black
+ * body in its own frame; what the eye gets at Doppler factor D is that
+ * spectrum seen at the shifted wavelength, turned back into linear sRGB
+ * (tools/gen-spectral says how the reflectance is made and the tables
+ * found). Because that is linear in the rest colour, the build leaves one
+ * 3x3 matrix per tabulated factor (tarvSpectralMatrix); storing a material
+ * turns it into that material's colours at every factor (tarvSpectrum),
+ * and a vertex only looks its factor up.
+ *
+ * The factors: for a float D = 2^e (1 + f), 0 <= f < 1, read p = e + f (a
+ * piecewise-linear log2, exact at powers of two, that the float's bits give
+ * for nothing); the tables hold p = -4 .. 4 in steps of 1/64, that is
+ * D = 1/16 .. 16. A factor outside is taken as the nearer end: at 1/16 the
+ * light left as far infrared and is black with the searchlight; at 16 the
+ * colour no longer changes visibly. */
+#ifndef TARV_SPECTRAL_H
+#define TARV_SPECTRAL_H
+
+#include <GL/gl.h>
+
+#define TARV_SPECTRAL_STEPS_PER_OCTAVE 64
+#define TARV_SPECTRAL_OCTAVES 8 /* p from -4 to 4 */
+#define TARV_SPECTRAL_SAMPLES (TARV_SPECTRAL_STEPS_PER_OCTAVE * TARV_SPECTRAL_OCTAVES + 1)
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Rest colour -> white-balanced linear sRGB as seen, per sample factor
+ * (generated at build time from the CIE 1931 observer). */
+__attribute__((visibility("hidden"))) extern const float tarvSpectralMatrix[TARV_SPECTRAL_SAMPLES][3][3];
+
+/* One material's colours at every sample factor: [0] with the rest
+ * luminance kept, [1] as the spectrum is (with the searchlight); red,
+ * green, blue and a pad, each brought into the sRGB gamut keeping its hue.
+ * All zero is black at every factor. */
+typedef struct tarvSpectrum {
+    GLfloat rgb[2][TARV_SPECTRAL_SAMPLES][4];
+} tarvSpectrum;
+
+/* Fills s for the colour rgba (alpha is not part of it). */
+__attribute__((visibility("hidden"))) void tarvSpectrumTabulate(tarvSpectrum *s, const GLfloat *rgba);
+/* Red, green and blue of s at factor D into out[0..2]: white for a factor
+ * that is NaN or not positive (a vertex at the observer, no speed set). */
+__attribute__((visibility("hidden"))) void tarvSpectrumAt(const tarvSpectrum *s, GLdouble D, int searchlight, GLfloat *out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
