@@ -34,12 +34,6 @@ void intoGamut(double *c)
         for (int i = 0; i < 3; ++i) c[i] /= hi;
 }
 
-// The float's exponent and mantissa as a position in the tables, in
-// units of 2^-23 of an octave, from D = 1/16 (bits of 0x3D800000).
-constexpr unsigned firstBits = 0x3D800000u;
-constexpr unsigned bitsPerStep = (1u << 23) / TARV_SPECTRAL_STEPS_PER_OCTAVE;
-constexpr unsigned lastPosition = bitsPerStep * (TARV_SPECTRAL_SAMPLES - 1);
-
 } // namespace
 
 extern "C" {
@@ -64,28 +58,6 @@ void tarvSpectrumTabulate(tarvSpectrum *s, const GLfloat *rgba)
         }
         s->rgb[0][n][3] = s->rgb[1][n][3] = 0.0f;
     }
-}
-
-void tarvSpectrumAt(const tarvSpectrum *s, GLdouble D, int searchlight, GLfloat *out)
-{
-    const float f = (float)D;
-    if (!(f > 0.0f)) {
-        out[0] = out[1] = out[2] = 1.0f;
-        return;
-    }
-    unsigned bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    const unsigned pos = bits <= firstBits ? 0u : bits - firstBits >= lastPosition ? lastPosition : bits - firstBits;
-    const unsigned n = pos / bitsPerStep;
-    const GLfloat (*t)[4] = s->rgb[searchlight ? 1 : 0];
-    if (n == TARV_SPECTRAL_SAMPLES - 1) {
-        out[0] = t[n][0];
-        out[1] = t[n][1];
-        out[2] = t[n][2];
-        return;
-    }
-    const GLfloat w = (GLfloat)(pos % bitsPerStep) * (1.0f / (GLfloat)bitsPerStep);
-    for (int i = 0; i < 3; ++i) out[i] = t[n][i] + w * (t[n + 1][i] - t[n][i]);
 }
 
 } // extern "C"

@@ -42,11 +42,34 @@ typedef struct tarvSpectrum {
 
 /* Fills s for the colour rgba (alpha is not part of it). */
 __attribute__((visibility("hidden"))) void tarvSpectrumTabulate(tarvSpectrum *s, const GLfloat *rgba);
-/* Red, green and blue of s at factor D into out[0..2]: white for a factor
- * that is NaN or not positive (a vertex at the observer, no speed set). */
-__attribute__((visibility("hidden"))) void tarvSpectrumAt(const tarvSpectrum *s, GLdouble D, int searchlight, GLfloat *out);
 
 #ifdef __cplusplus
+}
+
+#include <cstring>
+
+/* Red, green and blue of s at factor D into out[0..2]: white for a factor
+ * that is NaN or not positive (a vertex at the observer, no speed set).
+ * Inline: it is the whole per-vertex cost of the spectral colours. */
+inline void tarvSpectrumAt(const tarvSpectrum *s, GLdouble D, int searchlight, GLfloat *out)
+{
+    // The float's exponent and mantissa bits, counted from D = 1/16 (bits
+    // 0x3D800000), are the position in the tables in 2^-23 of an octave.
+    constexpr unsigned firstBits = 0x3D800000u;
+    constexpr unsigned bitsPerStep = (1u << 23) / TARV_SPECTRAL_STEPS_PER_OCTAVE;
+    constexpr unsigned lastPosition = bitsPerStep * (TARV_SPECTRAL_SAMPLES - 1);
+    const float f = (float)D;
+    if (!(f > 0.0f)) {
+        out[0] = out[1] = out[2] = 1.0f;
+        return;
+    }
+    unsigned bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    const unsigned pos = bits <= firstBits ? 0u : bits - firstBits >= lastPosition ? lastPosition - 1 : bits - firstBits;
+    const unsigned n = pos / bitsPerStep;
+    const GLfloat w = (GLfloat)(pos % bitsPerStep) * (1.0f / (GLfloat)bitsPerStep);
+    const GLfloat *a = s->rgb[searchlight ? 1 : 0][n], *b = a + 4;
+    for (int i = 0; i < 3; ++i) out[i] = a[i] + w * (b[i] - a[i]);
 }
 #endif
 
