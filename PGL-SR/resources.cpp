@@ -61,7 +61,7 @@ const wsMenuItem menu[] = {
     {IDM_CONTRACTION, IDM_EFFECTS, WS_MENU_COMMAND, "~Length contraction", true},
     {IDM_LIGHT_DELAY, IDM_EFFECTS, WS_MENU_COMMAND, "Light ~travel time", true},
     {IDM_DOPPLER_COLOURS, IDM_EFFECTS, WS_MENU_COMMAND, "~Doppler colours", true},
-    {IDM_EXACT_DOPPLER, IDM_EFFECTS, WS_MENU_COMMAND, "~Exact Doppler factor", false},
+    {IDM_EXACT_DOPPLER, IDM_EFFECTS, WS_MENU_COMMAND, "~Exact Doppler factor", true},
     {IDM_SEARCHLIGHT, IDM_EFFECTS, WS_MENU_COMMAND, "~Searchlight brightness", false},
     {IDM_REST_SHAPE, IDM_OPTIONS, WS_MENU_COMMAND, "Show ~Rest Shape", false},
     {0, IDM_GRAPHICS, WS_MENU_SEPARATOR, nullptr, false},

@@ -77,7 +77,7 @@ void viewSettingsInit(viewSettings *view)
     view->object = VIEW_LATTICE;
     view->detail = 50;
     view->narrowDoppler = 1;
-    view->effects = TARV_DEFAULT_EFFECTS;
+    view->effects = VIEW_START_EFFECTS;
 }
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)

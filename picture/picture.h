@@ -58,16 +58,21 @@ typedef struct viewSettings {
     double speed;      /* muboSpeed: speed of the moving frame along +z, fraction of c */
     double localTime;  /* the observer's local time ct of the next picture */
     int loop;          /* muboLoop: non-zero winds a time beyond 100 back to 0 */
-    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: TARV_DEFAULT_EFFECTS) */
+    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: VIEW_START_EFFECTS) */
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
 } viewSettings;
 
+/* The effects both programs start with: tarv's defaults with the colour
+ * as the eye would see it, the light's spectrum shifted by the exact
+ * Doppler factor. (tarv itself loads with TARV_DEFAULT_EFFECTS.) */
+#define VIEW_START_EFFECTS (TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SPECTRAL)
+
 /* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
  * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
- * texture, the visible band, speed 0, time 0, no loop, tarv's default
- * effects, nothing drawn over or beside the scene. */
+ * texture, the visible band, speed 0, time 0, no loop, the effects
+ * VIEW_START_EFFECTS, nothing drawn over or beside the scene. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB

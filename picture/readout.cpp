@@ -60,8 +60,8 @@ struct EffectName {
 };
 const EffectName effectNames[] = {
     {TARV_CONTRACTION, "length contraction"},     {TARV_LIGHT_DELAY, "light travel time"},
-    {TARV_DOPPLER, "Doppler colours"},            {TARV_EXACT_DOPPLER, "exact Doppler factor"},
-    {TARV_SEARCHLIGHT, "searchlight brightness"},
+    {TARV_DOPPLER, "colour shift"},               {TARV_EXACT_DOPPLER, "exact Doppler factor"},
+    {TARV_SPECTRAL, "spectral colours"},          {TARV_SEARCHLIGHT, "searchlight brightness"},
 };
 
 // The names of the switches in `bits`, joined by commas.
@@ -94,10 +94,10 @@ std::vector<std::string> readoutLines(const viewSettings &v)
     lookDirection(v, d);
     lines.push_back(format("Looking towards (%s, %s, %s)", signedNumber("%.3f", d[0]).c_str(),
                            signedNumber("%.3f", d[1]).c_str(), signedNumber("%.3f", d[2]).c_str()));
-    // Only a picture that is not the whole path says which steps it leaves
+    // Only a picture that differs from the start says which steps it leaves
     // out and which refinements it adds.
-    const unsigned off = TARV_DEFAULT_EFFECTS & ~v.effects;
-    const unsigned added = v.effects & ~TARV_DEFAULT_EFFECTS & (TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT);
+    const unsigned off = VIEW_START_EFFECTS & ~v.effects;
+    const unsigned added = v.effects & ~VIEW_START_EFFECTS & (TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT | TARV_SPECTRAL);
     if (off) lines.push_back("Effects off: " + effectList(off));
     if (added) lines.push_back("Extra effects on: " + effectList(added));
     return lines;

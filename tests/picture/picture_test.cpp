@@ -216,7 +216,7 @@ TEST_F(Picture, TheRestShapeIsTheMovingFrameCarriedAlongRigidly)
         EXPECT_EQ(ghost[1], rest[1]);
         EXPECT_EQ(ghost[2], rest[2] + 5.0);
     }
-    EXPECT_EQ(tarvGetEffects(), unsigned(TARV_DEFAULT_EFFECTS)) << "the switches are back";
+    EXPECT_EQ(tarvGetEffects(), unsigned(VIEW_START_EFFECTS)) << "the switches are back";
     EXPECT_EQ(view.localTime, 10.0);
 }
 
@@ -243,7 +243,7 @@ TEST_F(Picture, EffectSwitchesReachTarv)
     EXPECT_EQ(tarvGetEffects(), unsigned(TARV_LIGHT_DELAY | TARV_SEARCHLIGHT));
     viewSettingsInit(&view);
     paint();
-    EXPECT_EQ(tarvGetEffects(), unsigned(TARV_DEFAULT_EFFECTS));
+    EXPECT_EQ(tarvGetEffects(), unsigned(VIEW_START_EFFECTS));
 }
 
 } // namespace

@@ -120,6 +120,9 @@ std::array<GLfloat, 4> dopplerShiftedOrange()
 
 SCENARIO(DopplerCommand, SwitchesTheLibrarysBand)
 {
+    // The band is the hue shift's: spectral colours off.
+    view.effects &= ~TARV_SPECTRAL;
+    tarvSetEffects(view.effects);
     const auto atStart = dopplerShiftedOrange();
     command(IDM_DOPPLER);
     EXPECT_FALSE(marked(IDM_DOPPLER));

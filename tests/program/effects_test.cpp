@@ -154,7 +154,7 @@ const NewToggle newToggles[] = {
     {"LengthContraction", IDM_CONTRACTION, true, [] { return effect(TARV_CONTRACTION); }},
     {"LightTravelTime", IDM_LIGHT_DELAY, true, [] { return effect(TARV_LIGHT_DELAY); }},
     {"DopplerColours", IDM_DOPPLER_COLOURS, true, [] { return effect(TARV_DOPPLER); }},
-    {"ExactDopplerFactor", IDM_EXACT_DOPPLER, false, [] { return effect(TARV_EXACT_DOPPLER); }},
+    {"ExactDopplerFactor", IDM_EXACT_DOPPLER, true, [] { return effect(TARV_EXACT_DOPPLER); }},
     {"SearchlightBrightness", IDM_SEARCHLIGHT, false, [] { return effect(TARV_SEARCHLIGHT); }},
     {"ShowRestShape", IDM_REST_SHAPE, false, [] { return view.restShape != 0; }},
     {"Readout", IDM_READOUT, true, [] { return view.readout != 0; }},
@@ -231,10 +231,10 @@ INSTANTIATE_TEST_SUITE_P(EachNewToggle, NewToggleCommand, ::testing::ValuesIn(ne
 
 SCENARIO(NewToggles, StartMarksAgreeWithTheSettings)
 {
-    // The program shows its readout from the start; the rest is tarv's and
-    // the picture's start.
-    EXPECT_EQ(view.effects, TARV_DEFAULT_EFFECTS);
-    EXPECT_EQ(tarvGetEffects(), TARV_DEFAULT_EFFECTS);
+    // The program shows its readout from the start, and the colours as the
+    // eye sees them: the spectrum shifted by the exact factor.
+    EXPECT_EQ(view.effects, VIEW_START_EFFECTS);
+    EXPECT_EQ(tarvGetEffects(), VIEW_START_EFFECTS);
     EXPECT_EQ(view.readout, 1);
     EXPECT_EQ(view.legend, 0);
     EXPECT_EQ(view.restShape, 0);
@@ -252,7 +252,7 @@ SCENARIO(NewToggles, TheReadoutNamesTheSwitchesOff)
     command(IDM_DOPPLER_COLOURS);
     std::vector<std::string> lines = readoutLines(view);
     ASSERT_EQ(lines.size(), plain + 1);
-    EXPECT_EQ(lines.back(), "Effects off: light travel time, Doppler colours");
+    EXPECT_EQ(lines.back(), "Effects off: light travel time, colour shift");
     command(IDM_SEARCHLIGHT);
     lines = readoutLines(view);
     ASSERT_EQ(lines.size(), plain + 2);

@@ -9,6 +9,7 @@
 #include "clip_reader.h"
 #include "mubo.h"
 #include "record.h"
+#include "tarv.h"
 
 #include <csignal>
 #include <dirent.h>
@@ -102,6 +103,9 @@ std::vector<unsigned char> still(viewSettings settings, int width, int height)
 // past at 0.6 c, seen from a turned view.
 void movingScene()
 {
+    // The hue shift's colours, rods white where out of band, whose 4:2:0
+    // chroma loss the tolerance below was measured on.
+    view.effects = TARV_DEFAULT_EFFECTS;
     view.speed = 0.6;
     view.localTime = -20.0;
     viewTurn(&view, 25.0, -8.0);

@@ -359,13 +359,15 @@ TEST_F(RenderTest, FastLatticeChangesShapeAndTheRestingGroundDoesNot)
     EXPECT_EQ(groundSame, groundBoth) << "the ground rests: same pixels";
 }
 
+// The hue shift with the stated factor, as the programs drew at start
+// before the spectral colours: --hue-shift --stated-doppler.
 TEST_F(RenderTest, ApproachingLatticeIsWhiteInTheNarrowBand)
 {
     // Every rod the forward view shows at 0.9 comes towards the observer:
     // D = gamma (1 + 0.9 cos(angle to -z)) >= 3.9, far beyond the 75/45.7 =
     // 1.64 that the narrow band can take, so the lattice turns white.
     Camera cam;
-    Picture fast = render("fast", {"--speed", "0.9"});
+    Picture fast = render("fast", {"--speed", "0.9", "--hue-shift", "--stated-doppler"});
     DopplerMatch m = matchDoppler(fast, cam, 0.9, true);
     EXPECT_EQ(m.hued, 0u);
     ASSERT_GT(m.white, 20000u);
@@ -375,14 +377,14 @@ TEST_F(RenderTest, ApproachingLatticeIsWhiteInTheNarrowBand)
 TEST_F(RenderTest, ApproachingLatticeIsBlueShiftedInTheWideBand)
 {
     Camera cam;
-    Picture fast = render("fast-wide", {"--speed", "0.9", "--doppler", "wide"});
+    Picture fast = render("fast-wide", {"--speed", "0.9", "--doppler", "wide", "--hue-shift", "--stated-doppler"});
     DopplerMatch m = matchDoppler(fast, cam, 0.9, false);
     ASSERT_GT(m.hued, 20000u);
     EXPECT_TRUE(m.huesFollow()) << "hue = 24 degrees x D pixel by pixel: " << m;
     HueStats st = hueStats(fast, latticePixels(fast, cam));
     EXPECT_GT(st.medianHue, 80.0) << "orange (24) moved towards green and blue";
     // The check tells colours apart: the resting lattice does not pass it.
-    Picture rest = render("rest-wide", {"--doppler", "wide"});
+    Picture rest = render("rest-wide", {"--doppler", "wide", "--hue-shift", "--stated-doppler"});
     DopplerMatch control = matchDoppler(rest, cam, 0.9, false);
     EXPECT_LT(control.within20, control.hued / 10) << control;
 }
@@ -390,7 +392,7 @@ TEST_F(RenderTest, ApproachingLatticeIsBlueShiftedInTheWideBand)
 TEST_F(RenderTest, SlowApproachIsBlueShiftedInTheNarrowBand)
 {
     Camera cam;
-    Picture p = render("slow", {"--speed", "0.3"});
+    Picture p = render("slow", {"--speed", "0.3", "--hue-shift", "--stated-doppler"});
     DopplerMatch m = matchDoppler(p, cam, 0.3, true);
     ASSERT_GT(m.hued, 20000u);
     EXPECT_TRUE(m.huesFollow()) << m;
@@ -403,7 +405,7 @@ TEST_F(RenderTest, RecedingLatticeIsRedShifted)
     // ct = 20 it is ahead of the observer along +z and moving away, so D < 1.
     Camera back;
     back.angleDeg = 180;
-    const std::vector<std::string> args = {"--speed", "0.9", "--angle", "180", "--time", "20"};
+    const std::vector<std::string> args = {"--speed", "0.9", "--angle", "180", "--time", "20", "--hue-shift", "--stated-doppler"};
     std::vector<std::string> wide = args;
     wide.insert(wide.end(), {"--doppler", "wide"});
     Picture w = render("receding-wide", wide);
@@ -420,7 +422,7 @@ TEST_F(RenderTest, RecedingLatticeIsRedShifted)
 
     // Barely receding (-0.05 ahead) stays in the band, slightly redder.
     Camera cam;
-    Picture s = render("receding-slow", {"--speed", "-0.05"});
+    Picture s = render("receding-slow", {"--speed", "-0.05", "--hue-shift", "--stated-doppler"});
     DopplerMatch ms = matchDoppler(s, cam, -0.05, true);
     ASSERT_GT(ms.hued, 20000u);
     EXPECT_TRUE(ms.huesFollow()) << ms;

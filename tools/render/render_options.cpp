@@ -18,6 +18,7 @@ enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
+    kStatedDoppler, kHueShift,
 };
 
 const option kLongOptions[] = {
@@ -34,6 +35,7 @@ const option kLongOptions[] = {
     {"rest-shape", no_argument, nullptr, kRestShape},  {"no-contraction", no_argument, nullptr, kNoContraction},
     {"no-light-delay", no_argument, nullptr, kNoLightDelay}, {"no-doppler", no_argument, nullptr, kNoDoppler},
     {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
+    {"stated-doppler", no_argument, nullptr, kStatedDoppler}, {"hue-shift", no_argument, nullptr, kHueShift},
     {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
@@ -140,7 +142,7 @@ std::string renderUsage(const char *program)
            "  --detail N         lattice segments per rod, 1 or more (default 50)\n"
            "  --fog              switch fog on\n"
            "  --texture          switch texturing on\n"
-           "  --doppler narrow|wide  Doppler colour band (default narrow)\n"
+           "  --doppler narrow|wide  band of the --hue-shift colours (default narrow)\n"
            "  --pos X,Y,Z        translation of the scene (default 0,-12.5,0)\n"
            "  --angle DEG        view rotation angle in degrees (default 0)\n"
            "  --axis X,Y,Z       view rotation axis (default 0,9,0)\n"
@@ -157,8 +159,12 @@ std::string renderUsage(const char *program)
            "  --no-contraction   leave out the length contraction\n"
            "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
            "  --no-doppler       leave out the Doppler colour shift\n"
+           "  --hue-shift        shift the hue within the --doppler band instead of showing the\n"
+           "                     light's spectrum as the eye would see it (the default)\n"
+           "  --stated-doppler   the stated factor gamma (1 - beta cos), gamma at right angles,\n"
+           "                     instead of the exact observer-frame one (the default)\n"
            "  --exact-doppler    the exact observer-frame Doppler factor, 1/gamma at right angles\n"
-           "  --searchlight      brightness times the cube of the Doppler factor\n"
+           "  --searchlight      brighter ahead, dimmer behind (with --hue-shift: times D^3)\n"
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
@@ -269,6 +275,8 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
         case kExactDoppler: opts.effects |= TARV_EXACT_DOPPLER; break;
         case kSearchlight: opts.effects |= TARV_SEARCHLIGHT; break;
+        case kStatedDoppler: opts.effects &= ~TARV_EXACT_DOPPLER; break;
+        case kHueShift: opts.effects &= ~TARV_SPECTRAL; break;
         case kDataDir:
             if (!*arg) return bad("data-dir", "empty folder name");
             opts.dataDir = arg;

@@ -3,6 +3,7 @@
 // the files go. Parsing only reads and checks; nothing here touches OpenGL.
 #pragma once
 
+#include "picture.h"
 #include "tarv.h"
 
 #include <string>
@@ -29,7 +30,7 @@ struct RenderOptions {
     bool readout = false;        // --readout: the numbers drawn over the picture
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
-    unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
+    unsigned effects = VIEW_START_EFFECTS; // tarv's switches: --no-contraction ... --hue-shift
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
