@@ -428,6 +428,100 @@ TEST_F(RenderTest, RecedingLatticeIsRedShifted)
     EXPECT_TRUE(ms.huesFollow()) << ms;
 }
 
+// --- The spectral colours, as both programs start --------------------------
+
+// Seen from beside the track, 45 units away, the passing lattice keeps a
+// colour everywhere: light shifted out of view is replaced by light shifted
+// into it, so nothing is white or grey for leaving a band (with the hue shift
+// much of it is, which the control checks). As it comes into view, still
+// approaching, and as it leaves, receding, its colours are distinct.
+TEST_F(RenderTest, SpectralLatticeFromTheSideHasColoursEverywhere)
+{
+    struct Row {
+        const char *name;
+        double speed, comingTime, goingTime;
+    } rows[] = {{"half", 0.5, -20, 80}, {"seven tenths", 0.7, 0, 80}, {"nine tenths", 0.9, 20, 80}};
+    struct Seen {
+        double share = 0, hueShare = 0, mean[3] = {0, 0, 0};
+        std::size_t pixels = 0;
+    };
+    auto look = [&](double speed, double time) {
+        const std::vector<std::string> view = {"--speed", std::to_string(speed), "--pos=-45,-12.5,0",
+                                               "--angle", "-90", "--time", std::to_string(time)};
+        auto with = [&](std::vector<std::string> extra) {
+            std::vector<std::string> a = view;
+            a.insert(a.end(), extra.begin(), extra.end());
+            return a;
+        };
+        // Where the lattice is: the same geometry drawn in its own colours.
+        const Picture shape = render("shape", with({"--no-doppler"}));
+        const Picture spectral = render("spectral", with({}));
+        const Picture hue = render("hue", with({"--hue-shift"}));
+        Seen s;
+        std::size_t grey = 0, hueGrey = 0;
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x) {
+                if (isBackground(shape.at(x, y)) || isGreen(shape.at(x, y))) continue;
+                ++s.pixels;
+                const Rgb c = spectral.at(x, y);
+                grey += toHsv(c).s < 0.12;
+                hueGrey += toHsv(hue.at(x, y)).s < 0.12;
+                s.mean[0] += c.r, s.mean[1] += c.g, s.mean[2] += c.b;
+            }
+        s.share = double(grey) / double(std::max<std::size_t>(s.pixels, 1));
+        s.hueShare = double(hueGrey) / double(std::max<std::size_t>(s.pixels, 1));
+        for (double &m : s.mean) m /= double(std::max<std::size_t>(s.pixels, 1));
+        return s;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Seen coming = look(row.speed, row.comingTime), going = look(row.speed, row.goingTime);
+        ASSERT_GT(coming.pixels, 3000u);
+        ASSERT_GT(going.pixels, 10000u);
+        EXPECT_LT(coming.share, 0.01) << "grey or white lattice with the spectral colours";
+        EXPECT_LT(going.share, 0.01) << "grey or white lattice with the spectral colours";
+        EXPECT_GT(going.hueShare, 0.25) << "the control: the hue shift with the exact factor goes white";
+        double apart = 0;
+        for (int i = 0; i < 3; ++i) apart += std::pow(coming.mean[i] - going.mean[i], 2);
+        EXPECT_GT(std::sqrt(apart), 30.0) << "coming (" << coming.mean[0] << ", " << coming.mean[1] << ", "
+                                          << coming.mean[2] << "), going (" << going.mean[0] << ", "
+                                          << going.mean[1] << ", " << going.mean[2] << ")";
+        EXPECT_GT(coming.mean[2] - coming.mean[0], going.mean[2] - going.mean[0]) << "coming in bluer";
+    }
+}
+
+// At speed 0 every factor is 1, and the spectral colours give every colour
+// back as it is: the picture with the colour shift on is the picture with it
+// off, for the lattice with its pale pink highlights, the sphere and the
+// sample models. The hue shift turns those highlights white (the control).
+TEST_F(RenderTest, AtRestTheSpectralColoursChangeNothing)
+{
+    const std::string models = kData + "/models/";
+    const std::vector<std::vector<std::string>> scenes = {
+        {}, {"--object", "sphere"}, {"--model", models + "torus.ply"}, {"--model", models + "train.glb"}};
+    for (const auto &scene : scenes) {
+        SCOPED_TRACE(scene.empty() ? "lattice" : scene.back());
+        auto with = [&](std::vector<std::string> extra) {
+            std::vector<std::string> a = scene;
+            a.insert(a.end(), extra.begin(), extra.end());
+            return a;
+        };
+        const Picture own = render("own", with({"--no-doppler"}));
+        const Picture spectral = render("spectral", with({}));
+        const Picture hue = render("hue", with({"--hue-shift"}));
+        ASSERT_EQ(own.rgb.size(), spectral.rgb.size());
+        std::size_t off = 0, hueOff = 0;
+        for (std::size_t i = 0; i < own.rgb.size(); ++i) {
+            off += std::abs(int(own.rgb[i]) - int(spectral.rgb[i])) > 1;
+            hueOff += std::abs(int(own.rgb[i]) - int(hue.rgb[i])) > 12;
+        }
+        EXPECT_EQ(off, 0u) << "channels that the spectral colours changed at rest";
+        if (scene.empty()) {
+            EXPECT_GT(hueOff, 1000u) << "the control: the hue shift whitens the highlights";
+        }
+    }
+}
+
 TEST_F(RenderTest, ObjectAtRestKeepsTheLatticeAndMovesTheWorld)
 {
     // --frame object: the lattice rests and the ground moves at -0.9, as the
