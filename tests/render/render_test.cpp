@@ -490,6 +490,29 @@ TEST_F(RenderTest, SpectralLatticeFromTheSideHasColoursEverywhere)
     }
 }
 
+// quarvel-render starts with the spectral colours and the exact factor, as
+// the program does: --exact-doppler (still accepted) changes nothing, and
+// each older choice is one option away and changes the picture.
+TEST_F(RenderTest, StartsSpectralAndExactWithTheOlderColoursOneOptionAway)
+{
+    const std::vector<std::string> side = {"--speed", "0.5", "--pos=-45,-12.5,0", "--angle", "-90", "--time", "30"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a = side;
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    const Picture start = render("start", with({}));
+    EXPECT_EQ(render("exact", with({"--exact-doppler"})).rgb, start.rgb);
+    for (const char *older : {"--hue-shift", "--stated-doppler"}) {
+        SCOPED_TRACE(older);
+        const Picture p = render("older", with({older}));
+        ASSERT_EQ(p.rgb.size(), start.rgb.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < p.rgb.size(); ++i) differ += std::abs(int(p.rgb[i]) - int(start.rgb[i])) > 8;
+        EXPECT_GT(differ, 5000u);
+    }
+}
+
 // At speed 0 every factor is 1, and the spectral colours give every colour
 // back as it is: the picture with the colour shift on is the picture with it
 // off, for the lattice with its pale pink highlights, the sphere and the
