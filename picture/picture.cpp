@@ -2,6 +2,7 @@
 // mubo and tarv, then the camera and the scene.
 #include "picture.h"
 
+#include "clock_faces.h"
 #include "overlay.h"
 
 #include "model.h"
@@ -126,6 +127,7 @@ void picturePaint(viewSettings *view)
     tarvTranslated(view->pos[0], view->pos[1], view->pos[2]);
     muboDrawGeometry();
     if (view->restShape) drawRestShape(*view);
+    if (view->clocks) drawClocks(*view);
     if (view->legend) drawLegend(*view);
     if (view->readout) drawReadout(*view);
     view->localTime = tarvGetLocalTime();

@@ -62,6 +62,7 @@ typedef struct viewSettings {
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
+    int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
 } viewSettings;
 
 /* The effects both programs start with: tarv's defaults with the colour

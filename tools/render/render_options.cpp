@@ -18,7 +18,7 @@ enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
-    kStatedDoppler, kHueShift,
+    kStatedDoppler, kHueShift, kProbe, kClocks,
 };
 
 const option kLongOptions[] = {
@@ -39,6 +39,7 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
+    {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -156,6 +157,8 @@ std::string renderUsage(const char *program)
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
+           "  --clocks           draw the moving frame's clocks where they are seen, each showing\n"
+           "                     its own time at the moment its light left\n"
            "  --no-contraction   leave out the length contraction\n"
            "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
            "  --no-doppler       leave out the Doppler colour shift\n"
@@ -165,6 +168,10 @@ std::string renderUsage(const char *program)
            "                     instead of the exact observer-frame one (the default)\n"
            "  --exact-doppler    the exact observer-frame Doppler factor, 1/gamma at right angles\n"
            "  --searchlight      brighter ahead, dimmer behind (with --hue-shift: times D^3)\n"
+           "  --probe X,Y        print, for the pixel X,Y from the top left, one line of JSON on\n"
+           "                     standard output per picture: what is drawn there, its rest,\n"
+           "                     present and seen positions, when its light left, the angle, the\n"
+           "                     Doppler factor, its own clock and its colour (may be repeated)\n"
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
@@ -270,6 +277,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
+        case kClocks: opts.clocks = true; break;
         case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
         case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;
         case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
@@ -277,6 +285,16 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kSearchlight: opts.effects |= TARV_SEARCHLIGHT; break;
         case kStatedDoppler: opts.effects &= ~TARV_EXACT_DOPPLER; break;
         case kHueShift: opts.effects &= ~TARV_SPECTRAL; break;
+        case kProbe: {
+            const char *comma = std::strchr(arg, ',');
+            std::string x = comma ? std::string(arg, comma) : std::string();
+            RenderOptions::Pixel p{};
+            if (!comma || !parseInt(x.c_str(), 0, 8191, p.x) || !parseInt(comma + 1, 0, 8191, p.y))
+                return bad("probe", "expected a pixel X,Y, each a whole number from 0 to 8191");
+            if (opts.probes.size() >= 64) return bad("probe", "at most 64 pixels");
+            opts.probes.push_back(p);
+            break;
+        }
         case kDataDir:
             if (!*arg) return bad("data-dir", "empty folder name");
             opts.dataDir = arg;

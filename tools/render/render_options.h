@@ -30,12 +30,15 @@ struct RenderOptions {
     bool readout = false;        // --readout: the numbers drawn over the picture
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
+    bool clocks = false;         // --clocks: the moving frame's clocks where they are seen
     unsigned effects = VIEW_START_EFFECTS; // tarv's switches: --no-contraction ... --hue-shift
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
     std::string video;           // --video: clip to record (.mp4 or .webm), "" = none
     double fps = 10.0;           // --fps: pictures a second of the clip (the program's timer: 10)
+    struct Pixel { int x, y; };  // from the picture's top left
+    std::vector<Pixel> probes;   // --probe X,Y (repeatable): one JSON line each per picture
 };
 
 // The local time is kept within +-kMaxLocalTime: up to there a step of 1
