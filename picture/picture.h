@@ -3,15 +3,18 @@
  * Every picture of Quarvel - SR, in the program's window, in quarvel-render's
  * files and in the benchmarks, is painted by picturePaint from one record of
  * settings, viewSettings. The record holds everything the viewer chooses:
- * where the camera is and where it looks, which frame rests, the object and
- * its detail, fog, texture, the Doppler band, the speed, the local time and
- * the time loop. Nothing else decides what a picture shows.
+ * where the camera is and where it looks, which frame rests, the object (the
+ * model open included) and its detail and placement, fog, texture, the
+ * Doppler band, the speed, the local time, the time loop and whether the
+ * clock runs, the effect switches and what is drawn over the picture.
+ * Nothing else decides what a picture shows; the program's menu marks and
+ * controls only show the record.
  *
  * Order of use, on the thread that holds the OpenGL context:
  *   viewSettingsInit(&view);          the start settings
  *   pictureInit(objectImage, groundImage, width, height);
  *                                     the scene's start-up, once per context
- *   muboResize(width, height);        at every size change
+ *   pictureResize(width, height);     at every size change
  *   per picture: picturePaint(&view), then swap buffers or read the pixels
  *   at any time: change the record; pictureApply(&view) hands the settings
  *                to the scene at once (picturePaint does it anyway)
@@ -41,6 +44,11 @@ extern "C" {
 /* Which object stands between the grass strips: the model is the one the
  * model library holds (model/model.h), the lattice while it holds none. */
 enum { VIEW_LATTICE = 0, VIEW_SPHERE = 1, VIEW_MODEL = 2 };
+/* Side by side: the picture as set, and beside it the same view with
+ * "Measured" (no light travel time: what a grid of synchronised clocks
+ * records), "Newtonian" (no contraction, light travel time or colour shift)
+ * or "Rest shape" (every effect off: the moving frame at its rest length). */
+enum { VIEW_COMPARE_OFF = 0, VIEW_COMPARE_MEASURED = 1, VIEW_COMPARE_NEWTONIAN = 2, VIEW_COMPARE_REST = 3 };
 /* Which frame rests with the observer. */
 enum { VIEW_WORLD_AT_REST = 0, VIEW_OBJECT_AT_REST = 1 };
 
@@ -49,7 +57,10 @@ typedef struct viewSettings {
     double rotAxis[3]; /* axis of the view rotation; only its direction matters */
     double angle;      /* view rotation in degrees, on OpenGL's modelview matrix */
     int restFrame;     /* VIEW_WORLD_AT_REST or VIEW_OBJECT_AT_REST */
-    int object;        /* VIEW_LATTICE or VIEW_SPHERE */
+    int object;        /* VIEW_LATTICE, VIEW_SPHERE or VIEW_MODEL */
+    int model;         /* the model open in the model library (model.h), numbered by its opening from 1;
+                          0: none (VIEW_MODEL then draws the lattice) */
+    const char *modelName; /* the open model's file name without its folder (the caller's storage), or null */
     int detail;        /* segments per lattice rod, and the model's split: 100, 75, 50, 25 or 10 */
     int modelRealSize; /* non-zero: the model at its own size (1 unit = 1 m), else fitted to the lattice's cube */
     int fog;           /* non-zero: GL_FOG on */
@@ -58,22 +69,22 @@ typedef struct viewSettings {
     double speed;      /* muboSpeed: speed of the moving frame along +z, fraction of c */
     double localTime;  /* the observer's local time ct of the next picture */
     int loop;          /* muboLoop: non-zero winds a time beyond 100 back to 0 */
-    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: VIEW_START_EFFECTS) */
+    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: effectsAtStart(), effects.h) */
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
     int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
+    int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
+    int frozen;        /* non-zero: the clock stands still (the program's animation timer is off) */
 } viewSettings;
 
-/* The effects both programs start with: tarv's defaults with the colour
- * as the eye would see it, the light's spectrum shifted by the exact
- * Doppler factor. (tarv itself loads with TARV_DEFAULT_EFFECTS.) */
-#define VIEW_START_EFFECTS (TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SPECTRAL)
-
-/* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
- * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
- * texture, the visible band, speed 0, time 0, no loop, the effects
- * VIEW_START_EFFECTS, nothing drawn over or beside the scene. */
+/* The start settings, the only place they are written: camera at
+ * (0, -12.5, 0) before the rotation (0 degrees about (0, 9, 0)), world at
+ * rest, the lattice at detail 50, no model (fitted to the lattice when one
+ * opens), no fog, no texture, the visible band, speed 0, time 0, no loop,
+ * the clock frozen, the effects of effectsAtStart (effects.h: the spectral
+ * colours with the exact factor), the readout drawn over the
+ * picture, no legend and no shape at rest. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
@@ -82,10 +93,22 @@ void viewSettingsInit(viewSettings *view);
  * switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
 
+/* The viewport and the camera's projection (camera.h) for a picture of
+ * width x height pixels; a height of 0 keeps the projection. At every size
+ * change of the surface drawn on. */
+void pictureResize(int width, int height);
+
+/* Two records that make the same picture (everything but the loop and the
+ * clock, which act on later pictures only): non-zero. */
+int viewShowsSame(const viewSettings *a, const viewSettings *b);
+
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
 void pictureApply(const viewSettings *view);
 
-/* One picture into the current framebuffer: pictureApply, clear, the view
+/* One picture into the current framebuffer (with view->compare, two: the
+ * viewport's left half as set and its right half as viewCompared gives,
+ * each labelled, at the same time; each half is what a picture of that
+ * size would show): pictureApply, clear, the view
  * rotation on OpenGL's modelview matrix, the camera position in tarv's model
  * matrix, the scene (rest frame at speed 0, moving frame at view->speed),
  * when asked for the moving frame's shape at rest (all effects off: carried
@@ -95,6 +118,12 @@ void pictureApply(const viewSettings *view);
  * back into view->localTime.
  * No swap: the caller shows or reads the picture. */
 void picturePaint(viewSettings *view);
+
+/* The settings of the right half of a comparison: `view` with the effects
+ * that `view->compare` leaves out taken away (as set when it is off), and no
+ * comparison of its own; and the label each half carries. */
+void viewCompared(const viewSettings *view, viewSettings *out);
+const char *viewCompareLabel(int compare);
 
 /* Releases the texture images after the last picture. */
 void pictureFree(void);

@@ -4,6 +4,7 @@
 // the time of the next picture.
 #include "gl_recorder.h"
 #include "mubo.h"
+#include "effects.h"
 #include "picture.h"
 #include "tarv.h"
 
@@ -23,6 +24,7 @@ protected:
         glrec::start();
         pictureInit(nullptr, nullptr, 640, 480);
         viewSettingsInit(&view);
+        view.readout = 0; // the scene's own calls, without the numbers over it
         glrec::clear();
     }
     void TearDown() override { glrec::stop(); }
@@ -216,7 +218,7 @@ TEST_F(Picture, TheRestShapeIsTheMovingFrameCarriedAlongRigidly)
         EXPECT_EQ(ghost[1], rest[1]);
         EXPECT_EQ(ghost[2], rest[2] + 5.0);
     }
-    EXPECT_EQ(tarvGetEffects(), unsigned(VIEW_START_EFFECTS)) << "the switches are back";
+    EXPECT_EQ(tarvGetEffects(), unsigned(effectsAtStart())) << "the switches are back";
     EXPECT_EQ(view.localTime, 10.0);
 }
 
@@ -243,7 +245,7 @@ TEST_F(Picture, EffectSwitchesReachTarv)
     EXPECT_EQ(tarvGetEffects(), unsigned(TARV_LIGHT_DELAY | TARV_SEARCHLIGHT));
     viewSettingsInit(&view);
     paint();
-    EXPECT_EQ(tarvGetEffects(), unsigned(VIEW_START_EFFECTS));
+    EXPECT_EQ(tarvGetEffects(), unsigned(effectsAtStart()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The readout's numbers against values worked out by hand: gamma, the
 // camera at -pos, the look direction of a view rotation, and signs.
+#include "effects.h"
 #include "overlay.h"
 
 #include "mubo.h"
@@ -77,20 +78,20 @@ struct EffectsCase {
 };
 
 const EffectsCase effectsCases[] = {
-    {"Defaults", VIEW_START_EFFECTS, {}},
-    {"NoContraction", VIEW_START_EFFECTS & ~TARV_CONTRACTION, {"Effects off: length contraction"}},
+    {"Defaults", effectsAtStart(), {}},
+    {"NoContraction", effectsAtStart() & ~TARV_CONTRACTION, {"Effects off: length contraction"}},
     {"SynchronisedClocksWithoutColour", TARV_CONTRACTION | TARV_EXACT_DOPPLER | TARV_SPECTRAL,
      {"Effects off: light travel time, colour shift"}},
     {"EverythingOff", 0u,
-     {"Effects off: length contraction, light travel time, colour shift, exact Doppler factor, spectral colours"}},
-    {"StatedFactor", VIEW_START_EFFECTS & ~TARV_EXACT_DOPPLER, {"Effects off: exact Doppler factor"}},
-    {"HueShift", VIEW_START_EFFECTS & ~TARV_SPECTRAL, {"Effects off: spectral colours"}},
-    {"OldDefaults", TARV_DEFAULT_EFFECTS, {"Effects off: exact Doppler factor, spectral colours"}},
-    {"Searchlight", VIEW_START_EFFECTS | TARV_SEARCHLIGHT, {"Extra effects on: searchlight brightness"}},
+     {"Effects off: length contraction, light travel time, colour shift, spectral colours, exact Doppler factor"}},
+    {"StatedFactor", effectsAtStart() & ~TARV_EXACT_DOPPLER, {"Effects off: exact Doppler factor"}},
+    {"HueShift", effectsAtStart() & ~TARV_SPECTRAL, {"Effects off: spectral colours"}},
+    {"OldDefaults", TARV_DEFAULT_EFFECTS, {"Effects off: spectral colours, exact Doppler factor"}},
+    {"Searchlight", effectsAtStart() | TARV_SEARCHLIGHT, {"Extra effects on: searchlight brightness"}},
     {"OffAndAdded", TARV_CONTRACTION | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SPECTRAL | TARV_SEARCHLIGHT,
      {"Effects off: light travel time", "Extra effects on: searchlight brightness"}},
     // Bits tarv does not know are no effect of its own.
-    {"UnknownBitsIgnored", VIEW_START_EFFECTS | 0x100u, {}},
+    {"UnknownBitsIgnored", effectsAtStart() | 0x100u, {}},
 };
 
 class ReadoutEffects : public ::testing::TestWithParam<EffectsCase> {};

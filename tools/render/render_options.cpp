@@ -1,11 +1,15 @@
 #include "render_options.h"
 
 #include "notice.h"
+#include "effects.h"
+#include "model.h"
 #include "media.h"
+#include "picture.h"
 
 #include <getopt.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,8 +21,9 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
-    kStatedDoppler, kHueShift, kProbe, kClocks,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare,
+    kEffect = 2000, // + the row of the effect switch (effects.h)
+    kEffectKept = 3000, // + the row: the start setting's own option, kept beside the away one
 };
 
 const option kLongOptions[] = {
@@ -32,16 +37,64 @@ const option kLongOptions[] = {
     {"loop", no_argument, nullptr, kLoop},             {"data-dir", required_argument, nullptr, kDataDir},
     {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
     {"readout", no_argument, nullptr, kReadout},       {"legend", no_argument, nullptr, kLegend},
-    {"rest-shape", no_argument, nullptr, kRestShape},  {"no-contraction", no_argument, nullptr, kNoContraction},
-    {"no-light-delay", no_argument, nullptr, kNoLightDelay}, {"no-doppler", no_argument, nullptr, kNoDoppler},
-    {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
-    {"stated-doppler", no_argument, nullptr, kStatedDoppler}, {"hue-shift", no_argument, nullptr, kHueShift},
-    {"version", no_argument, nullptr, kVersion},
+    {"rest-shape", no_argument, nullptr, kRestShape},  {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
     {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
-    {nullptr, 0, nullptr, 0},
+    {"compare", required_argument, nullptr, kCompare},
 };
+
+// An effect switch's option away from the start: "--no-NAME" (or the
+// row's own away option) turns off one that is on at the start, "--NAME"
+// turns on one that is off.
+std::string effectOption(const effectSwitch &e)
+{
+    if (!effectOnAtStart(&e)) return e.option;
+    return e.awayOption ? std::string(e.awayOption) : "no-" + std::string(e.option);
+}
+
+// A switch on at the start with an away option keeps "--NAME" as well,
+// which names its start setting.
+bool keepsItsOwnOption(const effectSwitch &e) { return effectOnAtStart(&e) && e.awayOption; }
+
+// The fixed options, one per effect switch, and the terminating row.
+const std::vector<option> &longOptions()
+{
+    static std::vector<std::string> names;
+    static std::vector<option> all;
+    if (!all.empty()) return all;
+    all.assign(std::begin(kLongOptions), std::end(kLongOptions));
+    names.reserve(2 * effectSwitchCount); // no reallocation: the rows keep pointers into it
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+        names.push_back(effectOption(effectSwitches[i]));
+        all.push_back({names.back().c_str(), no_argument, nullptr, kEffect + int(i)});
+        if (keepsItsOwnOption(effectSwitches[i]))
+            all.push_back({effectSwitches[i].option, no_argument, nullptr, kEffectKept + int(i)});
+    }
+    all.push_back({nullptr, 0, nullptr, 0});
+    return all;
+}
+
+// The --help lines of the effect switches, aligned with the others.
+std::string effectUsage()
+{
+    std::string text;
+    auto add = [&text](const std::string &name, const char *help) {
+        std::string line = "  --" + name;
+        line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
+        text += line + help + "\n";
+    };
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+        const effectSwitch &e = effectSwitches[i];
+        if (keepsItsOwnOption(e)) {
+            add(e.awayOption, e.awayOptionHelp);
+            add(e.option, e.optionHelp);
+        } else {
+            add(effectOption(e), e.optionHelp);
+        }
+    }
+    return text;
+}
 
 // A finite number that fills the whole text. strtod sets ERANGE both when
 // the number is too large for a double and when it is too small for a
@@ -143,7 +196,7 @@ std::string renderUsage(const char *program)
            "  --detail N         lattice segments per rod, 1 or more (default 50)\n"
            "  --fog              switch fog on\n"
            "  --texture          switch texturing on\n"
-           "  --doppler narrow|wide  band of the --hue-shift colours (default narrow)\n"
+           "  --doppler narrow|wide  Doppler colour band (default narrow)\n"
            "  --pos X,Y,Z        translation of the scene (default 0,-12.5,0)\n"
            "  --angle DEG        view rotation angle in degrees (default 0)\n"
            "  --axis X,Y,Z       view rotation axis (default 0,9,0)\n"
@@ -152,22 +205,18 @@ std::string renderUsage(const char *program)
            "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
            "  --step DT          local time added between pictures (default 1)\n"
            "  --loop             wind the local time back to 0 after it passes 100\n"
-           "  --model FILE       draw the model in FILE (OBJ, glTF, GLB, STL or PLY) as the object\n"
+           "  --model FILE       draw the model in FILE (" + modelFormatList() + ") as the object\n"
            "  --real-size        the model at its own size (1 unit = 1 m), not fitted to the lattice\n"
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
            "  --clocks           draw the moving frame's clocks where they are seen, each showing\n"
            "                     its own time at the moment its light left\n"
-           "  --no-contraction   leave out the length contraction\n"
-           "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
-           "  --no-doppler       leave out the Doppler colour shift\n"
-           "  --hue-shift        shift the hue within the --doppler band instead of showing the\n"
-           "                     light's spectrum as the eye would see it (the default)\n"
-           "  --stated-doppler   the stated factor gamma (1 - beta cos), gamma at right angles,\n"
-           "                     instead of the exact observer-frame one (the default)\n"
-           "  --exact-doppler    the exact observer-frame Doppler factor, 1/gamma at right angles\n"
-           "  --searchlight      brighter ahead, dimmer behind (with --hue-shift: times D^3)\n"
+           "  --compare measured|newtonian|rest  split the picture: as set on the left, on the\n"
+           "                     right the same without the light travel time (measured), without\n"
+           "                     contraction, light travel time and colour shift (newtonian), or\n"
+           "                     with every effect off (rest)\n"
+           + effectUsage() +
            "  --probe X,Y        print, for the pixel X,Y from the top left, one line of JSON on\n"
            "                     standard output per picture: what is drawn there, its rest,\n"
            "                     present and seen positions, when its light left, the angle, the\n"
@@ -212,7 +261,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         return ParseResult::Error;
     };
     for (;;) {
-        int c = getopt_long(argc, argv, ":ho:", kLongOptions, nullptr);
+        int c = getopt_long(argc, argv, ":ho:", longOptions().data(), nullptr);
         if (c == -1) break;
         arg = optarg;
         switch (c) {
@@ -278,13 +327,12 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
         case kClocks: opts.clocks = true; break;
-        case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
-        case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;
-        case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
-        case kExactDoppler: opts.effects |= TARV_EXACT_DOPPLER; break;
-        case kSearchlight: opts.effects |= TARV_SEARCHLIGHT; break;
-        case kStatedDoppler: opts.effects &= ~TARV_EXACT_DOPPLER; break;
-        case kHueShift: opts.effects &= ~TARV_SPECTRAL; break;
+        case kCompare:
+            if (!std::strcmp(arg, "measured")) opts.compare = VIEW_COMPARE_MEASURED;
+            else if (!std::strcmp(arg, "newtonian")) opts.compare = VIEW_COMPARE_NEWTONIAN;
+            else if (!std::strcmp(arg, "rest")) opts.compare = VIEW_COMPARE_REST;
+            else return bad("compare", "unknown comparison (measured, newtonian or rest)");
+            break;
         case kProbe: {
             const char *comma = std::strchr(arg, ',');
             std::string x = comma ? std::string(arg, comma) : std::string();
@@ -321,6 +369,16 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             error = std::string("option ") + argv[optind - 1] + " needs a value";
             return ParseResult::Error;
         default:
+            if (c >= kEffect && c < kEffect + int(effectSwitchCount)) {
+                const effectSwitch &e = effectSwitches[c - kEffect];
+                if (effectOnAtStart(&e)) opts.effects &= ~e.bit;
+                else opts.effects |= e.bit;
+                break;
+            }
+            if (c >= kEffectKept && c < kEffectKept + int(effectSwitchCount)) {
+                opts.effects |= effectSwitches[c - kEffectKept].bit;
+                break;
+            }
             // An unknown short option may sit inside a cluster such as -xh.
             if (optopt > 0 && optopt < 256) error = std::string("unknown option -") + char(optopt);
             else error = std::string("unknown option ") + argv[optind - 1];

@@ -3,7 +3,7 @@
 // the files go. Parsing only reads and checks; nothing here touches OpenGL.
 #pragma once
 
-#include "picture.h"
+#include "effects.h"
 #include "tarv.h"
 
 #include <string>
@@ -31,7 +31,8 @@ struct RenderOptions {
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
     bool clocks = false;         // --clocks: the moving frame's clocks where they are seen
-    unsigned effects = VIEW_START_EFFECTS; // tarv's switches: --no-contraction ... --hue-shift
+    int compare = 0;             // --compare measured|newtonian|rest: VIEW_COMPARE_* (0: one picture)
+    unsigned effects = effectsAtStart(); // tarv's switches: --no-contraction ... --searchlight
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
