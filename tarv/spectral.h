@@ -67,7 +67,13 @@ inline void tarvSpectrumAt(const tarvSpectrum *s, GLdouble D, int searchlight, G
     std::memcpy(&bits, &f, sizeof bits);
     const unsigned pos = bits <= firstBits ? 0u : bits - firstBits >= lastPosition ? lastPosition - 1 : bits - firstBits;
     const unsigned n = pos / bitsPerStep;
-    const GLfloat w = (GLfloat)(pos % bitsPerStep) * (1.0f / (GLfloat)bitsPerStep);
+    // The weight between the two rows, from the low bits as a mantissa:
+    // 1.f - 1 is f exactly, without an integer-to-float conversion.
+    const unsigned one = 0x3F800000u | ((pos % bitsPerStep) << (23 - 17));
+    static_assert(bitsPerStep == 1u << 17, "the weight's bits are the mantissa's top 17");
+    GLfloat w;
+    std::memcpy(&w, &one, sizeof w);
+    w -= 1.0f;
     const GLfloat *a = s->rgb[searchlight ? 1 : 0][n], *b = a + 4;
     for (int i = 0; i < 3; ++i) out[i] = a[i] + w * (b[i] - a[i]);
 }
