@@ -83,6 +83,7 @@ void viewSettingsInit(viewSettings *view)
     view->effects = effectsAtStart();
     view->readout = 1;
     view->frozen = 1;
+    view->timeRate = 1.0;
 }
 
 void pictureResize(int width, int height) { muboResize(width, height); }
@@ -95,8 +96,11 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->detail == b->detail && a->modelRealSize == b->modelRealSize && a->fog == b->fog &&
            a->texture == b->texture && a->narrowDoppler == b->narrowDoppler && a->speed == b->speed &&
            a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
-           a->legend == b->legend && a->restShape == b->restShape;
+           a->legend == b->legend && a->restShape == b->restShape && a->clocks == b->clocks &&
+           a->compare == b->compare;
 }
+// A field added to the record must be added above too (if the picture shows it).
+static_assert(sizeof(viewSettings) == 160, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {
