@@ -46,6 +46,15 @@ void emitStrip(const GLfloat (*points)[3])
 
 } // namespace
 
+// The rows of the strips' zigzag, from +z down: each z that a point has.
+int mubo::groundPlanes(float *z)
+{
+    int n = 0;
+    for (const auto &p : grassA_points)
+        if (n == 0 || p[2] < z[n - 1]) z[n++] = p[2];
+    return n;
+}
+
 // The last texture coordinate, (0, 4), stays current for whatever is drawn
 // next without one (the sphere).
 extern "C" void muboDrawWorld(void)
@@ -55,4 +64,12 @@ extern "C" void muboDrawWorld(void)
     tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, grass_amb_diff);
     emitStrip(grassA_points);
     emitStrip(grassB_points);
+}
+
+extern "C" void muboGetWorldMaterial(float specular[4], float ambientAndDiffuse[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        specular[i] = grass_specular[i];
+        ambientAndDiffuse[i] = grass_amb_diff[i];
+    }
 }

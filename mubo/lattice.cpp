@@ -2,6 +2,7 @@
 // every line of nodes, each rod split into `detail` segments along its
 // length so that the relativistic distortion can bend it.
 #include "mubo.h"
+#include "scene.h"
 
 #include "tarv.h"
 
@@ -108,7 +109,16 @@ void emitRod(const RodFamily &rod, GLfloat fixed0, GLfloat fixed1, int rows, GLf
     }
 }
 
+// z of the layer of nodes i = 0 ... 5, from +z down.
+GLfloat layerZ(int i) { return 12.5f - 5.0f * (GLfloat)i; }
+
 } // namespace
+
+int mubo::latticePlanes(float *z)
+{
+    for (int i = 0; i < 6; ++i) z[i] = layerZ(i);
+    return 6;
+}
 
 extern "C" {
 
@@ -126,7 +136,7 @@ void muboDrawLattice(void)
         for (int k = 0; k < 6; ++k) {
             const GLfloat xk = -12.5f + 5.0f * (GLfloat)k;
             const GLfloat yk = 5.0f * (GLfloat)k, yi = 5.0f * (GLfloat)i;
-            const GLfloat zi = 12.5f - 5.0f * (GLfloat)i;
+            const GLfloat zi = layerZ(i);
             emitRod(vertical_rods, xk, zi, rows, step);
             emitRod(x_rods, yk, zi, rows, step);
             emitRod(z_rods, xk, yi, rows, step);

@@ -2,6 +2,7 @@
 // faces are split four times, every new point pushed out onto the sphere.
 // All arithmetic is single precision.
 #include "mubo.h"
+#include "scene.h"
 
 #include "tarv.h"
 
@@ -69,6 +70,13 @@ void subdivideSphere(const GLfloat *v1, const GLfloat *v2, const GLfloat *v3, in
 }
 
 } // namespace
+
+int mubo::spherePlanes(float *z)
+{
+    z[0] = 10.0f; // the poles along z of the radius-10 sphere
+    z[1] = -10.0f;
+    return 2;
+}
 
 extern "C" void muboDrawSphere(void)
 {
