@@ -9,6 +9,7 @@
 #include "diagram_window.h"
 #include "record.h"
 #include "setvalues.h"
+#include "tarv.h"
 
 #include <cctype>
 
@@ -107,6 +108,12 @@ Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, i
     return a;
 }
 
+Action greyedWhile(unsigned effects, Action a)
+{
+    a.greyedByEffects = effects;
+    return a;
+}
+
 // In menu order: id, the submenu it lies in, label, shortcut, help panel,
 // then what the kind needs, and what it does for --help. Built on first use,
 // not at start-up: the resources' tables are made from it then.
@@ -174,8 +181,10 @@ std::vector<Action> tableRows()
                "the model opened last (greyed until one is open)", nullptr, nullptr, &V::model),
         toggle(IDM_REAL_SIZE, IDM_OPTIONS, "Real ~size (1 unit = 1 m)", none, PANEL_REAL_SIZE, &V::modelRealSize,
                "the model at its own size, not fitted to the lattice", takesRealSize),
-        toggle(IDM_DOPPLER, IDM_OPTIONS, "~Doppler", ctrl('d'), 330, &V::narrowDoppler,
-               "the visible band of colours, or a wide false-colour band"),
+        // The band is the hue shift's: the spectral colours need none.
+        greyedWhile(TARV_SPECTRAL, toggle(IDM_DOPPLER, IDM_OPTIONS, "~Doppler", ctrl('d'), 330, &V::narrowDoppler,
+                                          "the hue shift's band: the visible one, or a wide false-colour band "
+                                          "(greyed while the spectral colours are on)")),
         toggle(IDM_FREEZE, IDM_OPTIONS, "Free~ze", ctrl('f'), 340, &V::frozen,
                "stops and starts the clock (1 unit of local time per 100 ms)"),
         toggle(IDM_LOOP, IDM_OPTIONS, "~Loop", ctrl('l'), 350, &V::loop, "the local time back to 0 after 100"),
@@ -274,7 +283,10 @@ bool actionMarked(const Action &a, const viewSettings &v)
     return a.bit ? (v.effects & a.bit) != 0 : v.*a.flag != 0;
 }
 
-bool actionGreyed(const Action &a, const viewSettings &v) { return a.needs && v.*a.needs == 0; }
+bool actionGreyed(const Action &a, const viewSettings &v)
+{
+    return (a.needs && v.*a.needs == 0) || (v.effects & a.greyedByEffects) != 0;
+}
 
 std::string actionShortcut(const Action &a)
 {

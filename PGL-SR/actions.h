@@ -14,7 +14,9 @@
 //                       holds carries the group's mark
 //   Effects             stands for one Toggle per row of effects.h, with ids from IDM_EFFECT_FIRST
 // A toggle or choice may be refused first by `takes` (given the new value).
-// An item whose `needs` field of the record is 0 is greyed and does nothing.
+// An item whose `needs` field of the record is 0, or one of whose
+// `greyedByEffects` bits is on in the record's effects, is greyed and does
+// nothing.
 //
 // Adding a menu item: an IDM_ id in Quarvel-SR.h, one row in actions.cpp
 // (in menu order; a Command's `run` is its handler), and its help panel
@@ -49,6 +51,7 @@ struct Action {
     void (*run)() = nullptr;            // Command: what it does; Toggle, Choice: after the record changed
     bool (*takes)(int value) = nullptr; // may refuse a toggle's or choice's new value
     int viewSettings::*needs = nullptr; // greyed while this field is 0
+    unsigned greyedByEffects = 0;       // greyed while any of these TARV_* bits is on
     const char *about = nullptr;        // what it does, for --help and the manual page
 };
 

@@ -56,6 +56,6 @@ void MenuFollowsView()
     for (const Action &a : actions()) {
         if (a.kind == ActionKind::Toggle || a.kind == ActionKind::Choice)
             wsMenuSetMarked(hwndMenu, a.id, actionMarked(a, view));
-        if (a.needs) wsMenuSetGreyed(hwndMenu, a.id, actionGreyed(a, view));
+        if (a.needs || a.greyedByEffects) wsMenuSetGreyed(hwndMenu, a.id, actionGreyed(a, view));
     }
 }

@@ -8,9 +8,10 @@
  * Adding an effect switch: its TARV_* bit and its vertex work in tarv, one
  * row here (in the menu's order), and its help panel in
  * PGL-SR/help/Quarvel-SR.hlp under the panel number of the row. A switch
- * that is on at the start (in TARV_DEFAULT_EFFECTS) becomes quarvel-render's
- * "--no-NAME" option that turns it off; one that is off becomes "--NAME",
- * which turns it on.
+ * that is on at the start (effectsAtStart) becomes quarvel-render's
+ * "--no-NAME" option that turns it off, or "--AWAY" when the row names an
+ * option away from the start (and then "--NAME" is kept too, for the start
+ * setting); one that is off becomes "--NAME", which turns it on.
  *
  * State: none (constant data). Qt-free and OpenGL-free.
  */
@@ -29,6 +30,8 @@ typedef struct effectSwitch {
     const char *name;       /* as the readout names it, in lower case */
     const char *option;     /* quarvel-render's option without "--no-" or "--" */
     const char *optionHelp; /* what the option does, for quarvel-render's --help */
+    const char *awayOption; /* or null: the option that turns a switch on at the start off, instead of "no-" NAME */
+    const char *awayOptionHelp; /* what that one does */
     const char *about;      /* what the switch does when on, for the program's --help */
     unsigned helpPanel;     /* the item's panel in the help library */
 } effectSwitch;
@@ -36,7 +39,12 @@ typedef struct effectSwitch {
 extern const effectSwitch effectSwitches[];
 extern const size_t effectSwitchCount;
 
-/* Non-zero when the switch is on at the start (tarv's TARV_DEFAULT_EFFECTS). */
+/* The switches both programs start with: tarv's TARV_DEFAULT_EFFECTS with
+ * the colour as the eye sees it, the light's spectrum shifted by the exact
+ * Doppler factor (TARV_EXACT_DOPPLER | TARV_SPECTRAL). tarv itself loads
+ * with TARV_DEFAULT_EFFECTS. */
+unsigned effectsAtStart(void);
+/* Non-zero when the switch is on at the start (in effectsAtStart). */
 int effectOnAtStart(const effectSwitch *e);
 
 #ifdef __cplusplus

@@ -82,7 +82,8 @@ std::vector<std::string> canonical(const RenderOptions &o)
     if (!(o.effects & TARV_CONTRACTION)) a.push_back("--no-contraction");
     if (!(o.effects & TARV_LIGHT_DELAY)) a.push_back("--no-light-delay");
     if (!(o.effects & TARV_DOPPLER)) a.push_back("--no-doppler");
-    if (o.effects & TARV_EXACT_DOPPLER) a.push_back("--exact-doppler");
+    a.push_back((o.effects & TARV_EXACT_DOPPLER) ? "--exact-doppler" : "--stated-doppler");
+    if (!(o.effects & TARV_SPECTRAL)) a.push_back("--hue-shift");
     if (o.effects & TARV_SEARCHLIGHT) a.push_back("--searchlight");
     if (!o.dataDir.empty()) a.push_back("--data-dir=" + o.dataDir);
     for (const RenderOptions::Pixel &p : o.probes) a.push_back("--probe=" + std::to_string(p.x) + "," + std::to_string(p.y));
@@ -131,7 +132,8 @@ void checkBounds(const RenderOptions &o)
     FUZZ_CHECK(o.video.empty() || endsWith(".mp4") || endsWith(".webm"), "video " + o.video);
     // A diagram's name ends in .svg or .png, in any case, and says which.
     FUZZ_CHECK(o.diagram.empty() || diagramFormatOf(o.diagram) != DiagramFormat::None, "diagram " + o.diagram);
-    const unsigned known = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
+    const unsigned known =
+        TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT | TARV_SPECTRAL;
     FUZZ_CHECK((o.effects & ~known) == 0, "effect bits that tarv does not have");
 }
 

@@ -2,6 +2,8 @@
 // mubo and tarv, then the camera and the scene.
 #include "picture.h"
 
+#include "effects.h"
+
 #include "clock_faces.h"
 #include "probe_panel.h"
 #include "overlay.h"
@@ -79,7 +81,7 @@ void viewSettingsInit(viewSettings *view)
     view->object = VIEW_LATTICE;
     view->detail = 50;
     view->narrowDoppler = 1;
-    view->effects = TARV_DEFAULT_EFFECTS;
+    view->effects = effectsAtStart();
     view->readout = 1;
     view->frozen = 1;
     view->timeRate = 1.0;

@@ -69,7 +69,7 @@ typedef struct viewSettings {
     double speed;      /* muboSpeed: speed of the moving frame along +z, fraction of c */
     double localTime;  /* the observer's local time ct of the next picture */
     int loop;          /* muboLoop: non-zero winds a time beyond 100 back to 0 */
-    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: TARV_DEFAULT_EFFECTS) */
+    unsigned effects;  /* tarv's effect switches, TARV_* bits (start: effectsAtStart(), effects.h) */
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
@@ -88,9 +88,9 @@ typedef struct viewSettings {
  * (0, -12.5, 0) before the rotation (0 degrees about (0, 9, 0)), world at
  * rest, the lattice at detail 50, no model (fitted to the lattice when one
  * opens), no fog, no texture, the visible band, speed 0, time 0, no loop,
- * the clock frozen, tarv's default effects, the readout drawn over the
- * picture, no legend and no shape at rest, the overlays at their usual
- * size. */
+ * the clock frozen, the effects of effectsAtStart (effects.h: the spectral
+ * colours with the exact factor), the readout drawn over the picture, no
+ * legend and no shape at rest, the overlays at their usual size. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB

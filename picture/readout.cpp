@@ -92,8 +92,8 @@ std::vector<std::string> readoutLines(const viewSettings &v)
     lines.push_back(readoutColours(v));
     // Only a picture that is not the whole path says which steps it leaves
     // out and which refinements it adds.
-    const std::string off = effectList(TARV_DEFAULT_EFFECTS & ~v.effects);
-    const std::string added = effectList(v.effects & ~TARV_DEFAULT_EFFECTS);
+    const std::string off = effectList(effectsAtStart() & ~v.effects);
+    const std::string added = effectList(v.effects & ~effectsAtStart());
     if (!off.empty()) lines.push_back("Effects off: " + off);
     if (!added.empty()) lines.push_back("Extra effects on: " + added);
     return lines;

@@ -60,7 +60,10 @@ std::vector<std::string> sceneRenderArguments(const Scene &scene, int width, int
     for (std::size_t i = 0; i < effectSwitchCount; ++i) {
         const effectSwitch &e = effectSwitches[i];
         const bool on = (v.effects & e.bit) != 0;
-        if (on != (effectOnAtStart(&e) != 0)) a.push_back(std::string(on ? "--" : "--no-") + e.option);
+        if (on == (effectOnAtStart(&e) != 0)) continue;
+        // Off where it starts on: the row's own option away from the start, or "--no-NAME".
+        a.push_back(on ? "--" + std::string(e.option)
+                       : e.awayOption ? "--" + std::string(e.awayOption) : "--no-" + std::string(e.option));
     }
     if (v.compare > VIEW_COMPARE_OFF && v.compare <= VIEW_COMPARE_REST) option("--compare", kComparisonNames[v.compare]);
     flag(v.readout, "--readout");

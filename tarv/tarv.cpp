@@ -11,11 +11,11 @@
 extern "C" {
 // The one observer record of the process, all zero at load (not exported;
 // zero switches there mean TARV_DEFAULT_EFFECTS), and what the vertex path
-// derives from it: the hsv of the zero record's black, and its ambient and
-// diffuse colours equal.
+// derives from it: the hsv of the zero record's black, its ambient and
+// diffuse colours equal, and black at every factor.
 __attribute__((visibility("hidden"))) tarvMachine tarv;
 __attribute__((visibility("hidden"))) tarvColourCache tarvCache = {
-    {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 1};
+    {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 1, {}, {}, {}};
 }
 
 namespace {
@@ -26,7 +26,7 @@ GLfloat tarvRGBA[4];
 constexpr GLfloat undefinedHue = -1.0f;
 constexpr GLfloat bandTopHue = 4.5f;
 constexpr GLbitfield knownEffects =
-    TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
+    TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT | TARV_SPECTRAL;
 
 using Hsv = tarvHsv;
 
@@ -144,6 +144,15 @@ const GLfloat *dopplerRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D)
     return tarvRGBA;
 }
 
+// The light's spectrum seen at factor D (spectral.h); it carries its own
+// brightness, so the searchlight is not applied again.
+const GLfloat *spectralRGBA(const GLfloat *rgba, const tarvSpectrum &spectrum, GLdouble D, GLbitfield effects)
+{
+    tarvSpectrumAt(&spectrum, D, (effects & TARV_SEARCHLIGHT) != 0, tarvRGBA);
+    tarvRGBA[3] = rgba[3];
+    return tarvRGBA;
+}
+
 // The colour unshifted, as it was set.
 const GLfloat *plainRGBA(const GLfloat *rgba)
 {
@@ -163,8 +172,11 @@ void brightenRGBA(GLdouble D3)
 
 // One material as it goes to OpenGL: shifted (or as set), then the
 // searchlight, as the switches say.
-const GLfloat *materialRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects)
+const GLfloat *materialRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects,
+                            const tarvSpectrum &spectrum)
 {
+    if ((effects & (TARV_DOPPLER | TARV_SPECTRAL)) == (TARV_DOPPLER | TARV_SPECTRAL))
+        return spectralRGBA(rgba, spectrum, D, effects);
     if (effects & TARV_DOPPLER) {
         dopplerRGBA(rgba, hsv, D);
     } else {
@@ -222,10 +234,10 @@ void emitVertex(GLdouble *v)
     // With amb and diff equal (as after GL_AMBIENT_AND_DIFFUSE) the diffuse
     // shift is the ambient one, still in tarvRGBA; each goes out with its own face.
     const tarvColourCache &c = tarvCache;
-    glMaterialfv(tarv.spec.face, GL_SPECULAR, materialRGBA(tarv.spec.rgba, c.spec, D, effects));
-    glMaterialfv(tarv.amb.face, GL_AMBIENT, materialRGBA(tarv.amb.rgba, c.amb, D, effects));
+    glMaterialfv(tarv.spec.face, GL_SPECULAR, materialRGBA(tarv.spec.rgba, c.spec, D, effects, c.specSpectrum));
+    glMaterialfv(tarv.amb.face, GL_AMBIENT, materialRGBA(tarv.amb.rgba, c.amb, D, effects, c.ambSpectrum));
     glMaterialfv(tarv.diff.face, GL_DIFFUSE,
-                 c.ambIsDiff ? tarvRGBA : materialRGBA(tarv.diff.rgba, c.diff, D, effects));
+                 c.ambIsDiff ? tarvRGBA : materialRGBA(tarv.diff.rgba, c.diff, D, effects, c.diffSpectrum));
     glVertex4dv(v);
 }
 
@@ -262,9 +274,10 @@ void rebuildColourCache()
     tarvCache.ambIsDiff = std::memcmp(tarv.amb.rgba, tarv.diff.rgba, sizeof tarv.amb.rgba) == 0;
 }
 
-void storeMaterial(material &m, int face, const GLfloat *rgba)
+void storeMaterial(material &m, tarvSpectrum &spectrum, int face, const GLfloat *rgba)
 {
     m.face = face;
+    if (std::memcmp(m.rgba, rgba, 3 * sizeof *rgba) != 0) tarvSpectrumTabulate(&spectrum, rgba);
     for (int i = 0; i < 4; ++i) m.rgba[i] = rgba[i];
     rebuildColourCache();
 }
@@ -363,23 +376,42 @@ void tarvLoadIdentity(void)
 void tarvMaterialfv(int face, int pname, const GLfloat *rgba)
 {
     switch (pname) {
-    case GL_SPECULAR: storeMaterial(tarv.spec, face, rgba); break;
-    case GL_AMBIENT: storeMaterial(tarv.amb, face, rgba); break;
-    case GL_DIFFUSE: storeMaterial(tarv.diff, face, rgba); break;
+    case GL_SPECULAR: storeMaterial(tarv.spec, tarvCache.specSpectrum, face, rgba); break;
+    case GL_AMBIENT: storeMaterial(tarv.amb, tarvCache.ambSpectrum, face, rgba); break;
+    case GL_DIFFUSE: storeMaterial(tarv.diff, tarvCache.diffSpectrum, face, rgba); break;
     case GL_AMBIENT_AND_DIFFUSE:
-        storeMaterial(tarv.diff, face, rgba);
-        storeMaterial(tarv.amb, face, rgba);
+        storeMaterial(tarv.diff, tarvCache.diffSpectrum, face, rgba);
+        storeMaterial(tarv.amb, tarvCache.ambSpectrum, face, rgba);
         break;
     default: break; // shininess, emission and the rest go to OpenGL directly
     }
 }
 
-void tarvGetBand(GLfloat *red, GLfloat *blue) { bandEnds(*red, *blue); }
+void tarvGetBand(GLfloat *red, GLfloat *blue)
+{
+    const GLbitfield effects = tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS;
+    if (effects & TARV_SPECTRAL) {
+        // The observer's range, 830 nm to 360 nm, which the spectral colours use.
+        *red = 36.1196f;
+        *blue = 83.2757f;
+    } else {
+        bandEnds(*red, *blue);
+    }
+}
 
 void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out)
 {
     const GLbitfield effects = tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS;
-    const GLfloat *shifted = materialRGBA(rgba, rgbToHsv(rgba[0], rgba[1], rgba[2]), D, effects);
+    // A legend asks for a few colours: tabulated afresh unless asked again.
+    static tarvSpectrum spectrum;
+    static GLfloat tabulated[3];
+    static bool any = false;
+    if ((effects & TARV_SPECTRAL) && (!any || std::memcmp(tabulated, rgba, sizeof tabulated) != 0)) {
+        tarvSpectrumTabulate(&spectrum, rgba);
+        std::memcpy(tabulated, rgba, sizeof tabulated);
+        any = true;
+    }
+    const GLfloat *shifted = materialRGBA(rgba, rgbToHsv(rgba[0], rgba[1], rgba[2]), D, effects, spectrum);
     for (int i = 0; i < 4; ++i) out[i] = shifted[i];
 }
 

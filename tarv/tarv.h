@@ -6,7 +6,8 @@
  * rotation angle is in radians). Every vertex is placed where an observer at
  * the origin sees it at local time ct while the drawn frame moves at speed
  * beta (fraction of c) along +z, and its three material colours are
- * Doppler-shifted in hue before they reach OpenGL.
+ * Doppler-shifted in hue (or, with TARV_SPECTRAL, seen as the shifted
+ * spectrum of a lit surface) before they reach OpenGL.
  *
  * Order of use, once per process:
  *   tarvSetSpeed(beta)         required before the first vertex (|beta| < 1)
@@ -16,7 +17,7 @@
  * glBegin/glEnd any mix of tarvNormal* and tarvVertex*.
  *
  * Effect switches (tarvSetEffects): each step of the vertex path can be
- * switched off, and two refinements of the colour on, to show what each part
+ * switched off, and three refinements of the colour on, to show what each part
  * of the picture owes to which effect. At load they are TARV_DEFAULT_EFFECTS,
  * which is the whole path described above, unchanged.
  *
@@ -104,9 +105,40 @@ GLdouble tarvGetSpeed(void);
  *                      angles. Without it D = (1 - beta*z/r) / invGamma,
  *                      gamma at right angles; both agree straight ahead and
  *                      behind.
- *   TARV_SEARCHLIGHT   red, green and blue of each outgoing colour times D^3,
- *                      clamped to 1 (alpha untouched), as I_nu / nu^3 is the
- *                      same in every frame.
+ *   TARV_SEARCHLIGHT   the brightness of the moving light. In the hue
+ *                      shift: red, green and blue of each outgoing colour
+ *                      times D^3, clamped to 1 (alpha untouched). The light
+ *                      comes bunched forwards (D^2 per solid angle), at D
+ *                      times the rate and with D times the energy per photon,
+ *                      so the whole of it grows as D^4; but a colour followed
+ *                      to its shifted frequency is I_nu there, per unit
+ *                      frequency, which grows as D^3 (I_nu / nu^3 is the same
+ *                      in every frame). With TARV_SPECTRAL the spectrum is
+ *                      taken as it arrives, D^5 I(lambda D) per unit
+ *                      wavelength, which holds all of it.
+ *   TARV_SPECTRAL      with TARV_DOPPLER: the light's spectrum instead of the
+ *                      hue shift. A colour (r, g, b), linear sRGB as OpenGL's
+ *                      lighting reads it, is a reflectance lit in its own
+ *                      frame by a 6500 K black body: R(lambda) = r br + g bg
+ *                      + b bb, three smooth basis spectra between 0 and 1
+ *                      that add up to 1 (a grey is flat), fitted at build
+ *                      time so that each primary comes back as itself, and
+ *                      held at their end values beyond 360 and 830 nm, so
+ *                      that infrared and ultraviolet shifted into view count
+ *                      (tools/gen-spectral). The eye gets D^5 I(lambda D) (a
+ *                      black body at T is seen at D T), turned into linear
+ *                      sRGB by the CIE 1931 2-degree observer and the matrix
+ *                      of IEC 61966-2-1, white-balanced by the rest
+ *                      illuminant, so that at D = 1 every colour comes back.
+ *                      Without the searchlight the result is scaled to the
+ *                      rest colour's luminance (0.2126 R + 0.7152 G +
+ *                      0.0722 B): hue and saturation change, brightness not.
+ *                      Out of gamut, a colour is mixed with the white of its
+ *                      luminance until no part is negative, then divided by
+ *                      its largest part if that exceeds 1: the hue is kept.
+ *                      The band (tarvSetDoppler) does not apply. Each
+ *                      material is tabulated when stored (factors 1/16 to
+ *                      16; beyond, the nearer end); alpha passes unchanged.
  * Normals and the emission-time queries do not depend on the switches. */
 #define TARV_CONTRACTION   0x01u /* moving frame's z contracted by 1/gamma */
 #define TARV_LIGHT_DELAY   0x02u /* moved back along its path by the light travel time */
@@ -117,16 +149,18 @@ GLdouble tarvGetSpeed(void);
 #define TARV_DEFAULT_EFFECTS (TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER)
 /* The band in use: the frequencies of its red and blue ends in 10^13 Hz
  * (the visible band 42.857 and 75, that is 700 nm and 400 nm; the wide
- * band 0 and 100). */
+ * band 0 and 100). With TARV_SPECTRAL set, whatever the band: the range of
+ * the CIE observer that the spectral colours are seen with, 36.1196 and
+ * 83.2757 (830 nm and 360 nm); nothing turns white there for leaving it. */
 void tarvGetBand(GLfloat *red, GLfloat *blue);
 /* The colour rgba goes out in at Doppler factor D under the current band and
  * switches, as a vertex would send it (for legends). Calls no OpenGL. */
 void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out);
 
-/* Sets the switches for the following vertices; bits other than the five
+/* Sets the switches for the following vertices; bits other than the six
  * above are ignored. Calls no OpenGL. */
 void tarvSetEffects(GLbitfield effects);
-/* The switches as set (only the five bits above); TARV_DEFAULT_EFFECTS at load. */
+/* The switches as set (only the six bits above); TARV_DEFAULT_EFFECTS at load. */
 GLbitfield tarvGetEffects(void);
 
 #ifdef __cplusplus

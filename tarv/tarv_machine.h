@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include "spectral.h"
+
 typedef struct material {
     int face;       /* GL face enumerant, handed back to OpenGL unchanged */
     GLfloat rgba[4];
@@ -35,6 +37,7 @@ typedef struct tarvHsv {
 typedef struct tarvColourCache {
     tarvHsv spec, amb, diff; /* hsv of the record's three colours */
     int ambIsDiff;           /* amb and diff hold the same colour */
+    tarvSpectrum specSpectrum, ambSpectrum, diffSpectrum; /* their spectral colours */
 } tarvColourCache;
 
 #endif

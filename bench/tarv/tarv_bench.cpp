@@ -2,6 +2,8 @@
 // no-op sink, against the least any vertex path pays: one 4x4 double
 // matrix-vector product. Prints both in ns/vertex and their ratio:
 //   tarvVertex3f: X ns/vertex, bare 4x4 product: Y ns/vertex, ratio Z
+// and the spectral colours (with the exact factor, as the programs start)
+// beside the library's default hue shift, measured in the same run.
 #include "gl_recorder.h"
 #include "tarv.h"
 
@@ -63,6 +65,7 @@ void setState(bool distinctMaterials)
 void BM_tarvVertex3f(benchmark::State &state)
 {
     setState(state.range(0) != 0);
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
     const auto &v = vertices();
     for (auto _ : state) {
         for (const auto &p : v) tarvVertex3f(p[0], p[1], p[2]);
@@ -74,6 +77,23 @@ void BM_tarvVertex3f(benchmark::State &state)
         double(kBatch), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_tarvVertex3f)->ArgName("distinct_materials")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same vertices with the spectral colours and the exact factor.
+void BM_tarvVertex3fSpectral(benchmark::State &state)
+{
+    setState(state.range(0) != 0);
+    tarvSetEffects(TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SPECTRAL);
+    const auto &v = vertices();
+    for (auto _ : state) {
+        for (const auto &p : v) tarvVertex3f(p[0], p[1], p[2]);
+        benchmark::ClobberMemory();
+    }
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["per_vertex"] = benchmark::Counter(
+        double(kBatch), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_tarvVertex3fSpectral)->ArgName("distinct_materials")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The bare product: out = M x (x, y, z, 1), all four rows, double precision.
 void BM_bare4x4(benchmark::State &state)
@@ -155,5 +175,13 @@ int main(int argc, char **argv)
             std::printf("tarvVertex3f, three distinct materials: %.2f ns/vertex, ratio %.1f\n", d->second,
                         d->second / b->second);
     }
+    const auto sv = reporter.best.find("BM_tarvVertex3fSpectral/distinct_materials:0");
+    const auto sd = reporter.best.find("BM_tarvVertex3fSpectral/distinct_materials:1");
+    if (v != reporter.best.end() && sv != reporter.best.end())
+        std::printf("spectral colours: %.2f ns/vertex beside the hue shift's %.2f, ratio %.3f\n", sv->second,
+                    v->second, sv->second / v->second);
+    if (d != reporter.best.end() && sd != reporter.best.end())
+        std::printf("spectral colours, three distinct materials: %.2f ns/vertex beside %.2f, ratio %.3f\n",
+                    sd->second, d->second, sd->second / d->second);
     return 0;
 }

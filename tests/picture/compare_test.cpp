@@ -60,8 +60,9 @@ struct Case {
     unsigned effectsLeft;  // what the right half keeps of the default effects
 };
 const Case kCases[] = {
-    {"measured", VIEW_COMPARE_MEASURED, TARV_CONTRACTION | TARV_DOPPLER},
-    {"newtonian", VIEW_COMPARE_NEWTONIAN, 0},
+    {"measured", VIEW_COMPARE_MEASURED, TARV_CONTRACTION | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SPECTRAL},
+    // The colour's refinements stay, idle without the colour shift.
+    {"newtonian", VIEW_COMPARE_NEWTONIAN, TARV_EXACT_DOPPLER | TARV_SPECTRAL},
     {"rest", VIEW_COMPARE_REST, 0},
 };
 

@@ -167,6 +167,7 @@ int firstLineInkHeight(const Shot &shot, const Pixels &px, const overlayBox &b)
 TEST(Overlay, TwiceTheDensityDrawsTheSameLayoutTwiceAsLarge)
 {
     viewSettings v = movingView();
+    v.effects = TARV_DEFAULT_EFFECTS; // the readout's lines as measured: the hue shift
     v.legend = 0;
     Shot plain(420, 340), dense(840, 680);
     ASSERT_TRUE(plain.gl.ok() && dense.gl.ok());
@@ -335,6 +336,7 @@ TEST_F(LegendSwatches, WhenTheWorldMovesTheyAreTheGrasss)
 TEST_F(LegendSwatches, OutsideTheBandIsHatchedNotPlainWhite)
 {
     viewSettings v = movingView();
+    v.effects = TARV_DEFAULT_EFFECTS; // the hue shift, which has a band to leave
     v.readout = 0;
     v.speed = 0.9;
     const Pixels px = shot.paint(v, 1.0);

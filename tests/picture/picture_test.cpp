@@ -4,6 +4,7 @@
 // the time of the next picture.
 #include "gl_recorder.h"
 #include "mubo.h"
+#include "effects.h"
 #include "picture.h"
 #include "tarv.h"
 
@@ -217,7 +218,7 @@ TEST_F(Picture, TheRestShapeIsTheMovingFrameCarriedAlongRigidly)
         EXPECT_EQ(ghost[1], rest[1]);
         EXPECT_EQ(ghost[2], rest[2] + 5.0);
     }
-    EXPECT_EQ(tarvGetEffects(), unsigned(TARV_DEFAULT_EFFECTS)) << "the switches are back";
+    EXPECT_EQ(tarvGetEffects(), unsigned(effectsAtStart())) << "the switches are back";
     EXPECT_EQ(view.localTime, 10.0);
 }
 
@@ -244,7 +245,7 @@ TEST_F(Picture, EffectSwitchesReachTarv)
     EXPECT_EQ(tarvGetEffects(), unsigned(TARV_LIGHT_DELAY | TARV_SEARCHLIGHT));
     viewSettingsInit(&view);
     paint();
-    EXPECT_EQ(tarvGetEffects(), unsigned(TARV_DEFAULT_EFFECTS));
+    EXPECT_EQ(tarvGetEffects(), unsigned(effectsAtStart()));
 }
 
 } // namespace

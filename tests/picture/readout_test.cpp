@@ -1,5 +1,6 @@
 // The readout's numbers against values worked out by hand: gamma, the
 // camera at -pos, the look direction of a view rotation, and signs.
+#include "effects.h"
 #include "overlay.h"
 
 #include "mubo.h"
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Readout, ::testing::ValuesIn(cases),
 namespace {
 
 // The readout's last lines for a set of switches: five lines of numbers,
-// then the effects only when they differ from the whole vertex path.
+// then the effects only when they differ from the start (the whole vertex
+// path with the spectral colours and the exact factor).
 struct EffectsCase {
     const char *name;
     unsigned effects;
@@ -76,17 +78,20 @@ struct EffectsCase {
 };
 
 const EffectsCase effectsCases[] = {
-    {"Defaults", TARV_DEFAULT_EFFECTS, {}},
-    {"NoContraction", TARV_LIGHT_DELAY | TARV_DOPPLER, {"Effects off: length contraction"}},
-    {"SynchronisedClocksWithoutColour", TARV_CONTRACTION, {"Effects off: light travel time, Doppler colours"}},
-    {"EverythingOff", 0u, {"Effects off: length contraction, light travel time, Doppler colours"}},
-    {"ExactFactor", TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER, {"Extra effects on: exact Doppler factor"}},
-    {"BothRefinements", TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT,
-     {"Extra effects on: exact Doppler factor, searchlight brightness"}},
-    {"OffAndAdded", TARV_CONTRACTION | TARV_DOPPLER | TARV_SEARCHLIGHT,
+    {"Defaults", effectsAtStart(), {}},
+    {"NoContraction", effectsAtStart() & ~TARV_CONTRACTION, {"Effects off: length contraction"}},
+    {"SynchronisedClocksWithoutColour", TARV_CONTRACTION | TARV_EXACT_DOPPLER | TARV_SPECTRAL,
+     {"Effects off: light travel time, colour shift"}},
+    {"EverythingOff", 0u,
+     {"Effects off: length contraction, light travel time, colour shift, spectral colours, exact Doppler factor"}},
+    {"StatedFactor", effectsAtStart() & ~TARV_EXACT_DOPPLER, {"Effects off: exact Doppler factor"}},
+    {"HueShift", effectsAtStart() & ~TARV_SPECTRAL, {"Effects off: spectral colours"}},
+    {"OldDefaults", TARV_DEFAULT_EFFECTS, {"Effects off: spectral colours, exact Doppler factor"}},
+    {"Searchlight", effectsAtStart() | TARV_SEARCHLIGHT, {"Extra effects on: searchlight brightness"}},
+    {"OffAndAdded", TARV_CONTRACTION | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SPECTRAL | TARV_SEARCHLIGHT,
      {"Effects off: light travel time", "Extra effects on: searchlight brightness"}},
     // Bits tarv does not know are no effect of its own.
-    {"UnknownBitsIgnored", TARV_DEFAULT_EFFECTS | 0x100u, {}},
+    {"UnknownBitsIgnored", effectsAtStart() | 0x100u, {}},
 };
 
 class ReadoutEffects : public ::testing::TestWithParam<EffectsCase> {};
@@ -132,6 +137,7 @@ TEST(Legend, FactorsAreTheClosedFormsAtHalfC)
 {
     viewSettings v;
     viewSettingsInit(&v);
+    v.effects = TARV_DEFAULT_EFFECTS; // the stated factor first
     v.speed = -0.5; // the direction does not matter, only the speed
     tarvSetEffects(v.effects);
     auto e = legendEntries(v);
@@ -149,6 +155,7 @@ TEST(Legend, SidewaysTheExactFactorReddensWhereTheStatedOneBlues)
 {
     viewSettings v;
     viewSettingsInit(&v);
+    v.effects = TARV_DEFAULT_EFFECTS; // the hue shift with the stated factor first
     v.speed = 0.3;
     tarvSetDoppler(1);
     float own[4];
@@ -278,6 +285,7 @@ TEST(Legend, OutsideTheBandAndClippingAreToldApart)
 {
     viewSettings v;
     viewSettingsInit(&v);
+    v.effects = TARV_DEFAULT_EFFECTS; // the hue shift with the stated factor
     v.speed = 0.9;
     legendContent l = legendFor(v);
     ASSERT_EQ(l.rows.size(), 1u);

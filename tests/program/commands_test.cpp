@@ -51,6 +51,7 @@ struct ToggleFacts {
     bool redraws;    // the command itself asks for a picture
     bool shows;      // at speed 0.5, with the lattice, the picture on the screen changes
     int (*option)(); // the option's live state in the scene, or null when not readable
+    unsigned clearFirst = 0; // an item to clear first, without which this one is greyed
 };
 
 int loopOption() { return muboLoop != 0; }
@@ -60,13 +61,15 @@ template <unsigned bit> int effectOption() { return (tarvGetEffects() & bit) != 
 
 const ToggleFacts toggleFacts[] = {
     {IDM_REAL_SIZE, "RealSize", false, true, false, nullptr}, // no model open: the lattice stays
-    {IDM_DOPPLER, "Doppler", true, true, true, nullptr},
+    // The band is the hue shift's: greyed while the spectral colours are on.
+    {IDM_DOPPLER, "Doppler", true, true, true, nullptr, IDM_SPECTRAL},
     {IDM_FREEZE, "Freeze", true, false, false, nullptr},
     {IDM_LOOP, "Loop", false, false, false, loopOption},
     {IDM_CONTRACTION, "LengthContraction", true, true, true, effectOption<TARV_CONTRACTION>},
     {IDM_LIGHT_DELAY, "LightTravelTime", true, true, true, effectOption<TARV_LIGHT_DELAY>},
-    {IDM_DOPPLER_COLOURS, "DopplerColours", true, true, true, effectOption<TARV_DOPPLER>},
-    {IDM_EXACT_DOPPLER, "ExactDopplerFactor", false, true, true, effectOption<TARV_EXACT_DOPPLER>},
+    {IDM_DOPPLER_COLOURS, "ColourShift", true, true, true, effectOption<TARV_DOPPLER>},
+    {IDM_SPECTRAL, "SpectralColours", true, true, true, effectOption<TARV_SPECTRAL>},
+    {IDM_EXACT_DOPPLER, "ExactDopplerFactor", true, true, true, effectOption<TARV_EXACT_DOPPLER>},
     {IDM_SEARCHLIGHT, "SearchlightBrightness", false, true, true, effectOption<TARV_SEARCHLIGHT>},
     {IDM_REST_SHAPE, "ShowRestShape", false, true, true, nullptr},
     {IDM_CLOCKS, "ShowClocks", false, true, true, nullptr},
@@ -130,6 +133,7 @@ void toggleScript()
     ASSERT_NE(t.facts, nullptr) << "a toggle of the action table without its facts here";
     const ToggleFacts &f = *t.facts;
     view.speed = 0.5; // in motion, so that every switch shows
+    if (f.clearFirst) command(f.clearFirst);
     wsPostMsg(hwndClient, WM_PAINT, 0, 0);
     Picture shown = afterPicture();
     for (int round = 1; round <= 2; ++round) {
@@ -179,10 +183,10 @@ INSTANTIATE_TEST_SUITE_P(EachToggle, ToggleCommand, ::testing::ValuesIn(toggles(
 
 SCENARIO(ToggleCommand, StartMarksAgreeWithTheSettings)
 {
-    // The program shows its readout from the start; the rest is tarv's and
-    // the picture's start.
-    EXPECT_EQ(view.effects, TARV_DEFAULT_EFFECTS);
-    EXPECT_EQ(tarvGetEffects(), TARV_DEFAULT_EFFECTS);
+    // The program shows its readout from the start, and the colours as the
+    // eye sees them: the spectrum shifted by the exact factor.
+    EXPECT_EQ(view.effects, TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SPECTRAL);
+    EXPECT_EQ(tarvGetEffects(), TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SPECTRAL);
     EXPECT_EQ(view.readout, 1);
     EXPECT_EQ(view.legend, 0);
     EXPECT_EQ(view.restShape, 0);
@@ -217,8 +221,30 @@ std::array<GLfloat, 4> dopplerShiftedOrange()
 
 } // namespace
 
+// The band belongs to the hue shift: while the spectral colours are on (the
+// start) Options > Doppler is greyed and does nothing, however it arrives.
+SCENARIO(DopplerCommand, IsGreyedWhileTheSpectralColoursAreOn)
+{
+    auto greyed = [] { return wsMenuGreyed(hwndMenu, IDM_DOPPLER); };
+    EXPECT_TRUE(greyed());
+    command(IDM_DOPPLER);
+    EXPECT_TRUE(marked(IDM_DOPPLER)) << "a greyed band choice was taken";
+    EXPECT_EQ(view.narrowDoppler, 1);
+    command(IDM_SPECTRAL);
+    EXPECT_FALSE(greyed()) << "the hue shift's band is not offered";
+    command(IDM_DOPPLER);
+    EXPECT_FALSE(marked(IDM_DOPPLER));
+    EXPECT_EQ(view.narrowDoppler, 0);
+    command(IDM_DOPPLER);
+    command(IDM_SPECTRAL);
+    EXPECT_TRUE(greyed());
+}
+
 SCENARIO(DopplerCommand, SwitchesTheLibrarysBand)
 {
+    // The band is the hue shift's: spectral colours off.
+    command(IDM_SPECTRAL);
+    EXPECT_FALSE(marked(IDM_SPECTRAL));
     const auto atStart = dopplerShiftedOrange();
     command(IDM_DOPPLER);
     EXPECT_FALSE(marked(IDM_DOPPLER));

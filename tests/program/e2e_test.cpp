@@ -242,9 +242,29 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     const std::optional<Image> atSpeed = settledPicture(dpy, scene, 10000);
     ASSERT_TRUE(atSpeed.has_value());
     savePng(*atSpeed, "speed");
-    // In motion the Doppler band shows: the wide band colours differently.
+    // The spectral colours need no band: Options > Doppler is greyed, and
+    // Ctrl+D leaves the picture as it is.
     focus(dpy, main);
-    EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+d", "doppler", *atSpeed));
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+d"}), 0);
+    EXPECT_FALSE(changedPicture(dpy, scene, *atSpeed, 1500).has_value()) << "Ctrl+D acted while greyed";
+    // Options > Effects > Spectral colours cleared: the hue shift, whose
+    // band Ctrl+D then picks (the wide band colours differently).
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+o"}), 0);
+    ASSERT_EQ(xdotool({"key", "e"}), 0);
+    ASSERT_EQ(xdotool({"key", "p"}), 0);
+    ASSERT_TRUE(changedPicture(dpy, scene, *atSpeed, 10000).has_value()) << "clearing Spectral colours did nothing";
+    const std::optional<Image> hueShift = settledPicture(dpy, scene, 10000);
+    ASSERT_TRUE(hueShift.has_value());
+    savePng(*hueShift, "hue-shift");
+    focus(dpy, main);
+    EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+d", "doppler", *hueShift));
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+o"}), 0);
+    ASSERT_EQ(xdotool({"key", "e"}), 0);
+    ASSERT_EQ(xdotool({"key", "p"}), 0);
+    ASSERT_TRUE(changedPicture(dpy, scene, *hueShift, 10000).has_value()) << "Spectral colours did not come back";
+    const std::optional<Image> spectralAgain = settledPicture(dpy, scene, 10000);
+    ASSERT_TRUE(spectralAgain.has_value());
+    EXPECT_TRUE(*spectralAgain == *atSpeed) << "the spectral colours again are not the picture from before";
 
     // Ctrl+F: the animation runs, and the picture keeps changing.
     focus(dpy, main);

@@ -30,7 +30,7 @@ SCENARIO(EffectSwitches, TheReadoutNamesTheSwitchesOffAndTheExtrasOn)
     command(IDM_DOPPLER_COLOURS);
     std::vector<std::string> lines = readoutLines(view);
     ASSERT_EQ(lines.size(), plain + 1);
-    EXPECT_EQ(lines.back(), "Effects off: light travel time, Doppler colours");
+    EXPECT_EQ(lines.back(), "Effects off: light travel time, colour shift");
     command(IDM_SEARCHLIGHT);
     lines = readoutLines(view);
     ASSERT_EQ(lines.size(), plain + 2);
@@ -171,7 +171,8 @@ SCENARIO(ContextHelp, SwitchItemsAndSetValuesControlsReachTheirPanels)
         {"Effects submenu", ID_QUARVEL, IDM_EFFECTS, 440},
         {"Length contraction", ID_QUARVEL, IDM_CONTRACTION, 441},
         {"Light travel time", ID_QUARVEL, IDM_LIGHT_DELAY, 442},
-        {"Doppler colours", ID_QUARVEL, IDM_DOPPLER_COLOURS, 443},
+        {"Colour shift", ID_QUARVEL, IDM_DOPPLER_COLOURS, 443},
+        {"Spectral colours", ID_QUARVEL, IDM_SPECTRAL, 455},
         {"Exact Doppler factor", ID_QUARVEL, IDM_EXACT_DOPPLER, 444},
         {"Searchlight brightness", ID_QUARVEL, IDM_SEARCHLIGHT, 445},
         {"Show Rest Shape", ID_QUARVEL, IDM_REST_SHAPE, 446},

@@ -8,6 +8,7 @@
 #include "Quarvel-SR.h"
 #include "clip_reader.h"
 #include "record.h"
+#include "tarv.h"
 
 #include <csignal>
 #include <dirent.h>
@@ -101,6 +102,9 @@ std::vector<unsigned char> still(viewSettings settings, int width, int height)
 // past at 0.6 c, seen from a turned view.
 void movingScene()
 {
+    // The hue shift's colours, rods white where out of band, whose 4:2:0
+    // chroma loss the tolerance below was measured on.
+    view.effects = TARV_DEFAULT_EFFECTS;
     view.speed = 0.6;
     view.localTime = -20.0;
     viewTurn(&view, 25.0, -8.0);

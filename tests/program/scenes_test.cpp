@@ -70,7 +70,7 @@ void savesAndOpensTheView()
 {
     command(IDM_SPHERE);
     command(IDM_TEXTURE);
-    command(IDM_EXACT_DOPPLER);
+    command(IDM_SEARCHLIGHT);
     view.speed = 0.3;
     view.localTime = 12.5;
     view.pos[0] = 4;
@@ -99,13 +99,13 @@ void savesAndOpensTheView()
     wsTestSetMessageBoxHook(nullptr);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(sameView(view, saved));
-    EXPECT_TRUE(marked(IDM_SPHERE) && marked(IDM_TEXTURE) && marked(IDM_EXACT_DOPPLER));
+    EXPECT_TRUE(marked(IDM_SPHERE) && marked(IDM_TEXTURE) && marked(IDM_SEARCHLIGHT));
 
     command(IDM_COPY_RENDER_COMMAND);
     const std::string line = wsTestClipboardText();
     EXPECT_EQ(line.rfind("quarvel-render ", 0), 0u) << line;
     for (const std::string &part : std::vector<std::string>{"--speed=0.29999999999999999", "--time=12.5", "--object=sphere", "--texture",
-                                   "--exact-doppler", "--pos=4,-12.5,0",
+                                   "--searchlight", "--pos=4,-12.5,0",
                                    "--size=" + std::to_string(clientWidth) + "x" + std::to_string(clientHeight)})
         EXPECT_NE(line.find(" " + part), std::string::npos) << part << " not in " << line;
 }

@@ -1,5 +1,5 @@
 // quarvel-render's effect options, parsed: each option switches exactly the
-// one effect it names, from tarv's start switches, and they combine.
+// one effect it names, from the programs' start switches, and they combine.
 #include "render_options.h"
 
 #include "tarv.h"
@@ -17,16 +17,26 @@ struct EffectOption {
     unsigned effects; // the switches afterwards
 };
 
+// The start: tarv's defaults with the spectral colours and the exact factor.
+constexpr unsigned kStart = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SPECTRAL;
+
 const EffectOption kEffectOptions[] = {
-    {"None", {}, TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER},
-    {"NoContraction", {"--no-contraction"}, TARV_LIGHT_DELAY | TARV_DOPPLER},
-    {"NoLightDelay", {"--no-light-delay"}, TARV_CONTRACTION | TARV_DOPPLER},
-    {"NoDoppler", {"--no-doppler"}, TARV_CONTRACTION | TARV_LIGHT_DELAY},
-    {"ExactDoppler", {"--exact-doppler"}, TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER},
-    {"Searchlight", {"--searchlight"}, TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_SEARCHLIGHT},
+    {"None", {}, kStart},
+    {"NoContraction", {"--no-contraction"}, kStart & ~TARV_CONTRACTION},
+    {"NoLightDelay", {"--no-light-delay"}, kStart & ~TARV_LIGHT_DELAY},
+    {"NoDoppler", {"--no-doppler"}, kStart & ~TARV_DOPPLER},
+    {"ExactDopplerAsAtTheStart", {"--exact-doppler"}, kStart},
+    {"StatedDoppler", {"--stated-doppler"}, kStart & ~TARV_EXACT_DOPPLER},
+    {"HueShift", {"--hue-shift"}, kStart & ~TARV_SPECTRAL},
+    {"TheOlderColours", {"--hue-shift", "--stated-doppler"}, TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER},
+    {"StatedThenExact", {"--stated-doppler", "--exact-doppler"}, kStart},
+    {"Searchlight", {"--searchlight"}, kStart | TARV_SEARCHLIGHT},
     {"AllOffButSearchlight", {"--no-contraction", "--no-light-delay", "--no-doppler", "--searchlight"},
+     TARV_EXACT_DOPPLER | TARV_SPECTRAL | TARV_SEARCHLIGHT},
+    {"EverythingOffButSearchlight",
+     {"--no-contraction", "--no-light-delay", "--no-doppler", "--hue-shift", "--stated-doppler", "--searchlight"},
      TARV_SEARCHLIGHT},
-    {"Twice", {"--no-doppler", "--no-doppler"}, TARV_CONTRACTION | TARV_LIGHT_DELAY},
+    {"Twice", {"--no-doppler", "--no-doppler"}, kStart & ~TARV_DOPPLER},
 };
 
 class RenderEffectOption : public testing::TestWithParam<EffectOption> {};

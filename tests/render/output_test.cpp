@@ -79,8 +79,11 @@ class RenderVideo : public RenderOutput, public testing::WithParamInterface<cons
 TEST_P(RenderVideo, ClipHoldsThePicturesAskedForAndStartsWithTheStill)
 {
     const std::string clipName = std::string("clip") + GetParam();
+    // The hue shift's colours (--hue-shift --stated-doppler), on which the
+    // codec's loss below was measured.
     RunResult r = runProgram(kExe, {"--data-dir", kData, "--speed", "0.5", "--size", "320x240", "--frames", "6",
-                                    "--step", "3", "--fps", "25", "--video", path(clipName), "-o", path("still.png")});
+                                    "--step", "3", "--fps", "25", "--hue-shift", "--stated-doppler",
+                                    "--video", path(clipName), "-o", path("still.png")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "") << "no progress bar and no library chatter off a terminal";
     EXPECT_NE(r.out.find("wrote " + path(clipName) + " (6 pictures, ct = 0 to 15)"), std::string::npos) << r.out;

@@ -360,13 +360,15 @@ TEST_F(RenderTest, FastLatticeChangesShapeAndTheRestingGroundDoesNot)
     EXPECT_EQ(groundSame, groundBoth) << "the ground rests: same pixels";
 }
 
+// The hue shift with the stated factor, as the programs drew at start
+// before the spectral colours: --hue-shift --stated-doppler.
 TEST_F(RenderTest, ApproachingLatticeIsWhiteInTheNarrowBand)
 {
     // Every rod the forward view shows at 0.9 comes towards the observer:
     // D = gamma (1 + 0.9 cos(angle to -z)) >= 3.9, far beyond the 75/45.7 =
     // 1.64 that the narrow band can take, so the lattice turns white.
     Camera cam;
-    Picture fast = render("fast", {"--speed", "0.9"});
+    Picture fast = render("fast", {"--speed", "0.9", "--hue-shift", "--stated-doppler"});
     DopplerMatch m = matchDoppler(fast, cam, 0.9, true);
     EXPECT_EQ(m.hued, 0u);
     ASSERT_GT(m.white, 20000u);
@@ -376,14 +378,14 @@ TEST_F(RenderTest, ApproachingLatticeIsWhiteInTheNarrowBand)
 TEST_F(RenderTest, ApproachingLatticeIsBlueShiftedInTheWideBand)
 {
     Camera cam;
-    Picture fast = render("fast-wide", {"--speed", "0.9", "--doppler", "wide"});
+    Picture fast = render("fast-wide", {"--speed", "0.9", "--doppler", "wide", "--hue-shift", "--stated-doppler"});
     DopplerMatch m = matchDoppler(fast, cam, 0.9, false);
     ASSERT_GT(m.hued, 20000u);
     EXPECT_TRUE(m.huesFollow()) << "hue = 24 degrees x D pixel by pixel: " << m;
     HueStats st = hueStats(fast, latticePixels(fast, cam));
     EXPECT_GT(st.medianHue, 80.0) << "orange (24) moved towards green and blue";
     // The check tells colours apart: the resting lattice does not pass it.
-    Picture rest = render("rest-wide", {"--doppler", "wide"});
+    Picture rest = render("rest-wide", {"--doppler", "wide", "--hue-shift", "--stated-doppler"});
     DopplerMatch control = matchDoppler(rest, cam, 0.9, false);
     EXPECT_LT(control.within20, control.hued / 10) << control;
 }
@@ -391,7 +393,7 @@ TEST_F(RenderTest, ApproachingLatticeIsBlueShiftedInTheWideBand)
 TEST_F(RenderTest, SlowApproachIsBlueShiftedInTheNarrowBand)
 {
     Camera cam;
-    Picture p = render("slow", {"--speed", "0.3"});
+    Picture p = render("slow", {"--speed", "0.3", "--hue-shift", "--stated-doppler"});
     DopplerMatch m = matchDoppler(p, cam, 0.3, true);
     ASSERT_GT(m.hued, 20000u);
     EXPECT_TRUE(m.huesFollow()) << m;
@@ -404,7 +406,7 @@ TEST_F(RenderTest, RecedingLatticeIsRedShifted)
     // ct = 20 it is ahead of the observer along +z and moving away, so D < 1.
     Camera back;
     back.angleDeg = 180;
-    const std::vector<std::string> args = {"--speed", "0.9", "--angle", "180", "--time", "20"};
+    const std::vector<std::string> args = {"--speed", "0.9", "--angle", "180", "--time", "20", "--hue-shift", "--stated-doppler"};
     std::vector<std::string> wide = args;
     wide.insert(wide.end(), {"--doppler", "wide"});
     Picture w = render("receding-wide", wide);
@@ -421,10 +423,127 @@ TEST_F(RenderTest, RecedingLatticeIsRedShifted)
 
     // Barely receding (-0.05 ahead) stays in the band, slightly redder.
     Camera cam;
-    Picture s = render("receding-slow", {"--speed", "-0.05"});
+    Picture s = render("receding-slow", {"--speed", "-0.05", "--hue-shift", "--stated-doppler"});
     DopplerMatch ms = matchDoppler(s, cam, -0.05, true);
     ASSERT_GT(ms.hued, 20000u);
     EXPECT_TRUE(ms.huesFollow()) << ms;
+}
+
+// --- The spectral colours, as both programs start --------------------------
+
+// Seen from beside the track, 45 units away, the passing lattice keeps a
+// colour everywhere: light shifted out of view is replaced by light shifted
+// into it, so nothing is white or grey for leaving a band (with the hue shift
+// much of it is, which the control checks). As it comes into view, still
+// approaching, and as it leaves, receding, its colours are distinct.
+TEST_F(RenderTest, SpectralLatticeFromTheSideHasColoursEverywhere)
+{
+    struct Row {
+        const char *name;
+        double speed, comingTime, goingTime;
+    } rows[] = {{"half", 0.5, -20, 80}, {"seven tenths", 0.7, 0, 80}, {"nine tenths", 0.9, 20, 80}};
+    struct Seen {
+        double share = 0, hueShare = 0, mean[3] = {0, 0, 0};
+        std::size_t pixels = 0;
+    };
+    auto look = [&](double speed, double time) {
+        const std::vector<std::string> view = {"--speed", std::to_string(speed), "--pos=-45,-12.5,0",
+                                               "--angle", "-90", "--time", std::to_string(time)};
+        auto with = [&](std::vector<std::string> extra) {
+            std::vector<std::string> a = view;
+            a.insert(a.end(), extra.begin(), extra.end());
+            return a;
+        };
+        // Where the lattice is: the same geometry drawn in its own colours.
+        const Picture shape = render("shape", with({"--no-doppler"}));
+        const Picture spectral = render("spectral", with({}));
+        const Picture hue = render("hue", with({"--hue-shift"}));
+        Seen s;
+        std::size_t grey = 0, hueGrey = 0;
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x) {
+                if (isBackground(shape.at(x, y)) || isGreen(shape.at(x, y))) continue;
+                ++s.pixels;
+                const Rgb c = spectral.at(x, y);
+                grey += toHsv(c).s < 0.12;
+                hueGrey += toHsv(hue.at(x, y)).s < 0.12;
+                s.mean[0] += c.r, s.mean[1] += c.g, s.mean[2] += c.b;
+            }
+        s.share = double(grey) / double(std::max<std::size_t>(s.pixels, 1));
+        s.hueShare = double(hueGrey) / double(std::max<std::size_t>(s.pixels, 1));
+        for (double &m : s.mean) m /= double(std::max<std::size_t>(s.pixels, 1));
+        return s;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Seen coming = look(row.speed, row.comingTime), going = look(row.speed, row.goingTime);
+        ASSERT_GT(coming.pixels, 3000u);
+        ASSERT_GT(going.pixels, 10000u);
+        EXPECT_LT(coming.share, 0.01) << "grey or white lattice with the spectral colours";
+        EXPECT_LT(going.share, 0.01) << "grey or white lattice with the spectral colours";
+        EXPECT_GT(going.hueShare, 0.25) << "the control: the hue shift with the exact factor goes white";
+        double apart = 0;
+        for (int i = 0; i < 3; ++i) apart += std::pow(coming.mean[i] - going.mean[i], 2);
+        EXPECT_GT(std::sqrt(apart), 30.0) << "coming (" << coming.mean[0] << ", " << coming.mean[1] << ", "
+                                          << coming.mean[2] << "), going (" << going.mean[0] << ", "
+                                          << going.mean[1] << ", " << going.mean[2] << ")";
+        EXPECT_GT(coming.mean[2] - coming.mean[0], going.mean[2] - going.mean[0]) << "coming in bluer";
+    }
+}
+
+// quarvel-render starts with the spectral colours and the exact factor, as
+// the program does: --exact-doppler (still accepted) changes nothing, and
+// each older choice is one option away and changes the picture.
+TEST_F(RenderTest, StartsSpectralAndExactWithTheOlderColoursOneOptionAway)
+{
+    const std::vector<std::string> side = {"--speed", "0.5", "--pos=-45,-12.5,0", "--angle", "-90", "--time", "30"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a = side;
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    const Picture start = render("start", with({}));
+    EXPECT_EQ(render("exact", with({"--exact-doppler"})).rgb, start.rgb);
+    for (const char *older : {"--hue-shift", "--stated-doppler"}) {
+        SCOPED_TRACE(older);
+        const Picture p = render("older", with({older}));
+        ASSERT_EQ(p.rgb.size(), start.rgb.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < p.rgb.size(); ++i) differ += std::abs(int(p.rgb[i]) - int(start.rgb[i])) > 8;
+        EXPECT_GT(differ, 5000u);
+    }
+}
+
+// At speed 0 every factor is 1, and the spectral colours give every colour
+// back as it is: the picture with the colour shift on is the picture with it
+// off, for the lattice with its pale pink highlights, the sphere and the
+// sample models. The hue shift turns those highlights white (the control).
+TEST_F(RenderTest, AtRestTheSpectralColoursChangeNothing)
+{
+    const std::string models = kData + "/models/";
+    const std::vector<std::vector<std::string>> scenes = {
+        {}, {"--object", "sphere"}, {"--model", models + "torus.ply"}, {"--model", models + "train.glb"}};
+    for (const auto &scene : scenes) {
+        SCOPED_TRACE(scene.empty() ? "lattice" : scene.back());
+        auto with = [&](std::vector<std::string> extra) {
+            std::vector<std::string> a = scene;
+            a.insert(a.end(), extra.begin(), extra.end());
+            return a;
+        };
+        const Picture own = render("own", with({"--no-doppler"}));
+        const Picture spectral = render("spectral", with({}));
+        const Picture hue = render("hue", with({"--hue-shift"}));
+        ASSERT_EQ(own.rgb.size(), spectral.rgb.size());
+        std::size_t off = 0, hueOff = 0;
+        for (std::size_t i = 0; i < own.rgb.size(); ++i) {
+            off += std::abs(int(own.rgb[i]) - int(spectral.rgb[i])) > 1;
+            hueOff += std::abs(int(own.rgb[i]) - int(hue.rgb[i])) > 12;
+        }
+        EXPECT_EQ(off, 0u) << "channels that the spectral colours changed at rest";
+        if (scene.empty()) {
+            EXPECT_GT(hueOff, 1000u) << "the control: the hue shift whitens the highlights";
+        }
+    }
 }
 
 TEST_F(RenderTest, ObjectAtRestKeepsTheLatticeAndMovesTheWorld)

@@ -5,6 +5,7 @@
 // written and read back the same.
 #include "scene_file.h"
 
+#include "effects.h"
 #include "tarv.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,7 @@ TEST(SceneTest, FieldsLeftOutKeepTheStartValues)
         << error;
     Scene expected = sceneStart();
     expected.view.speed = 0.5;
-    expected.view.effects = TARV_DEFAULT_EFFECTS & ~TARV_DOPPLER;
+    expected.view.effects = effectsAtStart() & ~TARV_DOPPLER;
     EXPECT_TRUE(sameView(scene.view, expected.view));
     EXPECT_EQ(scene.model, "");
 }

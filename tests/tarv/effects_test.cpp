@@ -29,7 +29,7 @@ std::string effectNames(GLbitfield e)
     static const std::pair<GLbitfield, const char *> names[] = {
         {TARV_CONTRACTION, "contraction"}, {TARV_LIGHT_DELAY, "delay"},
         {TARV_DOPPLER, "doppler"},         {TARV_EXACT_DOPPLER, "exact"},
-        {TARV_SEARCHLIGHT, "searchlight"},
+        {TARV_SEARCHLIGHT, "searchlight"}, {TARV_SPECTRAL, "spectral"},
     };
     std::string s;
     for (const auto &[bit, name] : names)
@@ -135,11 +135,11 @@ template <typename T> void hueColour(double h, double v, T *out)
 
 TEST_F(TarvEffects, SetAndGetRoundTripWithoutOpenGL)
 {
-    for (GLbitfield e = 0; e <= kAllEffects; ++e) {
+    for (GLbitfield e = 0; e <= (kAllEffects | TARV_SPECTRAL); ++e) {
         SCOPED_TRACE(effectNames(e));
         tarvSetEffects(e);
         EXPECT_EQ(tarvGetEffects(), e);
-        tarvSetEffects(e | 0xffffffe0u); // no other bit has a meaning
+        tarvSetEffects(e | 0xffffffc0u); // no other bit has a meaning
         EXPECT_EQ(tarvGetEffects(), e);
     }
     EXPECT_EQ(glrec::calls().size(), 0u);
@@ -827,7 +827,10 @@ TEST_F(TarvEffects, ShiftQueryGivesWhatAVertexSends)
     const GLbitfield colourSwitches[] = {TARV_DEFAULT_EFFECTS, TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER,
                                          TARV_DEFAULT_EFFECTS | TARV_SEARCHLIGHT,
                                          TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_SEARCHLIGHT,
-                                         TARV_CONTRACTION | TARV_LIGHT_DELAY};
+                                         TARV_CONTRACTION | TARV_LIGHT_DELAY,
+                                         TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SPECTRAL,
+                                         TARV_DEFAULT_EFFECTS | TARV_SPECTRAL | TARV_SEARCHLIGHT,
+                                         TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_SPECTRAL | TARV_SEARCHLIGHT};
     for (GLbitfield e : colourSwitches)
         for (int band : {kNarrow, kWide})
             for (double b : {0.2, -0.5, 0.9}) {

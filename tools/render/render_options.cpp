@@ -26,6 +26,7 @@ enum OptionId {
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kScene, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale, kDiagram,
     kEffect = 2000, // + the row of the effect switch (effects.h)
+    kEffectKept = 3000, // + the row: the start setting's own option, kept beside the away one
 };
 
 const option kLongOptions[] = {
@@ -48,12 +49,18 @@ const option kLongOptions[] = {
     {"compare", required_argument, nullptr, kCompare}, {"overlay-scale", required_argument, nullptr, kOverlayScale},
 };
 
-// An effect switch's option: "--no-NAME" turns off one that is on at the
-// start, "--NAME" turns on one that is off.
+// An effect switch's option away from the start: "--no-NAME" (or the
+// row's own away option) turns off one that is on at the start, "--NAME"
+// turns on one that is off.
 std::string effectOption(const effectSwitch &e)
 {
-    return (effectOnAtStart(&e) ? "no-" : "") + std::string(e.option);
+    if (!effectOnAtStart(&e)) return e.option;
+    return e.awayOption ? std::string(e.awayOption) : "no-" + std::string(e.option);
 }
+
+// A switch on at the start with an away option keeps "--NAME" as well,
+// which names its start setting.
+bool keepsItsOwnOption(const effectSwitch &e) { return effectOnAtStart(&e) && e.awayOption; }
 
 // The fixed options, one per effect switch, and the terminating row.
 const std::vector<option> &longOptions()
@@ -62,10 +69,12 @@ const std::vector<option> &longOptions()
     static std::vector<option> all;
     if (!all.empty()) return all;
     all.assign(std::begin(kLongOptions), std::end(kLongOptions));
-    names.reserve(effectSwitchCount);
+    names.reserve(2 * effectSwitchCount); // no reallocation: the rows keep pointers into it
     for (std::size_t i = 0; i < effectSwitchCount; ++i) {
         names.push_back(effectOption(effectSwitches[i]));
         all.push_back({names.back().c_str(), no_argument, nullptr, kEffect + int(i)});
+        if (keepsItsOwnOption(effectSwitches[i]))
+            all.push_back({effectSwitches[i].option, no_argument, nullptr, kEffectKept + int(i)});
     }
     all.push_back({nullptr, 0, nullptr, 0});
     return all;
@@ -75,10 +84,19 @@ const std::vector<option> &longOptions()
 std::string effectUsage()
 {
     std::string text;
-    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
-        std::string line = "  --" + effectOption(effectSwitches[i]);
+    auto add = [&text](const std::string &name, const char *help) {
+        std::string line = "  --" + name;
         line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
-        text += line + effectSwitches[i].optionHelp + "\n";
+        text += line + help + "\n";
+    };
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+        const effectSwitch &e = effectSwitches[i];
+        if (keepsItsOwnOption(e)) {
+            add(e.awayOption, e.awayOptionHelp);
+            add(e.option, e.optionHelp);
+        } else {
+            add(effectOption(e), e.optionHelp);
+        }
     }
     return text;
 }
@@ -453,6 +471,10 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
                 const effectSwitch &e = effectSwitches[c - kEffect];
                 if (effectOnAtStart(&e)) opts.effects &= ~e.bit;
                 else opts.effects |= e.bit;
+                break;
+            }
+            if (c >= kEffectKept && c < kEffectKept + int(effectSwitchCount)) {
+                opts.effects |= effectSwitches[c - kEffectKept].bit;
                 break;
             }
             // An unknown short option may sit inside a cluster such as -xh.

@@ -3,6 +3,7 @@
 // the files go. Parsing only reads and checks; nothing here touches OpenGL.
 #pragma once
 
+#include "effects.h"
 #include "picture.h"
 #include "tarv.h"
 
@@ -33,7 +34,7 @@ struct RenderOptions {
     bool clocks = false;         // --clocks: the moving frame's clocks where they are seen
     double overlayScale = 1.0;   // --overlay-scale: the words over the picture this much larger, 0.5 to 4
     int compare = 0;             // --compare measured|newtonian|rest: VIEW_COMPARE_* (0: one picture)
-    unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
+    unsigned effects = effectsAtStart(); // tarv's switches: --no-contraction ... --searchlight
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip

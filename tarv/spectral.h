@@ -1,0 +1,82 @@
+/* Spectral colours (TARV_SPECTRAL), internal to tarv.
+ *
+ * A material colour is read as a surface's reflectance under a 6500 K black
+ * body in its own frame; what the eye gets at Doppler factor D is that
+ * spectrum seen at the shifted wavelength, turned back into linear sRGB
+ * (tools/gen-spectral says how the reflectance is made and the tables
+ * found). Because that is linear in the rest colour, the build leaves one
+ * 3x3 matrix per tabulated factor (tarvSpectralMatrix); storing a material
+ * turns it into that material's colours at every factor (tarvSpectrum),
+ * and a vertex only looks its factor up.
+ *
+ * The factors: for a float D = 2^e (1 + f), 0 <= f < 1, read p = e + f (a
+ * piecewise-linear log2, exact at powers of two, that the float's bits give
+ * for nothing); the tables hold p = -4 .. 4 in steps of 1/64, that is
+ * D = 1/16 .. 16. A factor outside is taken as the nearer end: at 1/16 the
+ * light left as far infrared and is black with the searchlight; at 16 the
+ * colour no longer changes visibly. */
+#ifndef TARV_SPECTRAL_H
+#define TARV_SPECTRAL_H
+
+#include <GL/gl.h>
+
+#define TARV_SPECTRAL_STEPS_PER_OCTAVE 64
+#define TARV_SPECTRAL_OCTAVES 8 /* p from -4 to 4 */
+#define TARV_SPECTRAL_SAMPLES (TARV_SPECTRAL_STEPS_PER_OCTAVE * TARV_SPECTRAL_OCTAVES + 1)
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Rest colour -> white-balanced linear sRGB as seen, per sample factor
+ * (generated at build time from the CIE 1931 observer). */
+__attribute__((visibility("hidden"))) extern const float tarvSpectralMatrix[TARV_SPECTRAL_SAMPLES][3][3];
+
+/* One material's colours at every sample factor: [0] with the rest
+ * luminance kept, [1] as the spectrum is (with the searchlight); red,
+ * green, blue and a pad, each brought into the sRGB gamut keeping its hue.
+ * All zero is black at every factor. */
+typedef struct tarvSpectrum {
+    GLfloat rgb[2][TARV_SPECTRAL_SAMPLES][4];
+} tarvSpectrum;
+
+/* Fills s for the colour rgba (alpha is not part of it). */
+__attribute__((visibility("hidden"))) void tarvSpectrumTabulate(tarvSpectrum *s, const GLfloat *rgba);
+
+#ifdef __cplusplus
+}
+
+#include <cstring>
+
+/* Red, green and blue of s at factor D into out[0..2]: white for a factor
+ * that is NaN or not positive (a vertex at the observer, no speed set).
+ * Inline: it is the whole per-vertex cost of the spectral colours. */
+inline void tarvSpectrumAt(const tarvSpectrum *s, GLdouble D, int searchlight, GLfloat *out)
+{
+    // The float's exponent and mantissa bits, counted from D = 1/16 (bits
+    // 0x3D800000), are the position in the tables in 2^-23 of an octave.
+    constexpr unsigned firstBits = 0x3D800000u;
+    constexpr unsigned bitsPerStep = (1u << 23) / TARV_SPECTRAL_STEPS_PER_OCTAVE;
+    constexpr unsigned lastPosition = bitsPerStep * (TARV_SPECTRAL_SAMPLES - 1);
+    const float f = (float)D;
+    if (!(f > 0.0f)) {
+        out[0] = out[1] = out[2] = 1.0f;
+        return;
+    }
+    unsigned bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    const unsigned pos = bits <= firstBits ? 0u : bits - firstBits >= lastPosition ? lastPosition - 1 : bits - firstBits;
+    const unsigned n = pos / bitsPerStep;
+    // The weight between the two rows, from the low bits as a mantissa:
+    // 1.f - 1 is f exactly, without an integer-to-float conversion.
+    const unsigned one = 0x3F800000u | ((pos % bitsPerStep) << (23 - 17));
+    static_assert(bitsPerStep == 1u << 17, "the weight's bits are the mantissa's top 17");
+    GLfloat w;
+    std::memcpy(&w, &one, sizeof w);
+    w -= 1.0f;
+    const GLfloat *a = s->rgb[searchlight ? 1 : 0][n], *b = a + 4;
+    for (int i = 0; i < 3; ++i) out[i] = a[i] + w * (b[i] - a[i]);
+}
+#endif
+
+#endif
