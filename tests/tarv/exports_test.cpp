@@ -33,7 +33,7 @@ const std::vector<std::string> kExports = {
     "tarvRotated",      "tarvRotatef",      "tarvLoadIdentity",  "tarvMaterialfv",
     "tarvSetDoppler",   "tarvSetLocalTime", "tarvGetLocalTime",  "tarvSetSpeed",
     "tarvGetSpeed",     "tarvSetEffects",   "tarvGetEffects",    "tarvGetBand",
-    "tarvShiftRGBA",
+    "tarvShiftRGBA",    "tarvTransformArrays", "tarvSetArrayThreads", "tarvGetArrayThreads",
 };
 
 class TarvExports : public ::testing::Test {
@@ -52,10 +52,10 @@ protected:
 };
 void *TarvExports::handle = nullptr;
 
-TEST_F(TarvExports, ThirtySevenNames)
+TEST_F(TarvExports, FortyNames)
 {
-    EXPECT_EQ(kExports.size(), 37u);
-    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 37u);
+    EXPECT_EQ(kExports.size(), 40u);
+    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 40u);
 }
 
 TEST_F(TarvExports, EveryNameResolvesWithDlsym)
