@@ -4,6 +4,7 @@
 
 #include "overlay.h"
 
+#include "arrays.h"
 #include "model.h"
 #include "mubo.h"
 #include "tarv.h"
@@ -16,6 +17,13 @@ namespace {
 // The fog and texture switches last made here; a new context has both off.
 int fogOn = 0;
 int textureOn = 0;
+const char *const shaderWhyNot = "the double-precision shader drawing is not part of this version";
+
+bool useArrays(const viewSettings &view) { return view.drawing == VIEW_DRAW_ARRAYS && arraysWhyNot()[0] == 0; }
+
+// The frames' drawing functions of the drawing in use.
+muboDrawProc worldProc(const viewSettings &view) { return useArrays(view) ? arraysDrawWorld : muboDrawWorld; }
+muboDrawProc objectProc(const viewSettings &view) { return useArrays(view) ? arraysDrawObject : muboDrawObject; }
 
 void switchCap(GLenum cap, int want, int &current)
 {
@@ -45,9 +53,9 @@ void drawRestShape(const viewSettings &view)
     tarvLoadIdentity();
     tarvTranslated(view.pos[0], view.pos[1], view.pos[2]);
     if (view.restFrame == VIEW_OBJECT_AT_REST)
-        muboDrawWorld();
+        worldProc(view)();
     else
-        muboDrawObject();
+        objectProc(view)();
     glPopAttrib();
     tarvSetEffects(view.effects);
     tarvSetLocalTime(windTo);
@@ -61,7 +69,10 @@ void applyModel(const viewSettings &view)
     const int placement = view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT;
     if (modelGetPlacement() != placement) modelSetPlacement(placement);
     if (modelGetDetail() != view.detail) modelSetDetail(view.detail);
-    if (modelIsOpen()) muboSetObject(modelDraw);
+    if (modelIsOpen()) {
+        muboSetObject(modelDraw);
+        arraysSetObject(ARRAYS_MODEL);
+    }
 }
 
 } // namespace
@@ -78,6 +89,7 @@ void viewSettingsInit(viewSettings *view)
     view->detail = 50;
     view->narrowDoppler = 1;
     view->effects = TARV_DEFAULT_EFFECTS;
+    view->drawing = VIEW_DRAW_ARRAYS;
 }
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
@@ -86,6 +98,7 @@ void pictureInit(void *objectImage, void *groundImage, int width, int height)
     muboSetTexture(1, groundImage);
     muboInit();
     muboResize(width, height);
+    arraysInit();
     fogOn = 0;
     textureOn = 0;
     textForgetContext();
@@ -95,14 +108,15 @@ void pictureApply(const viewSettings *view)
 {
     muboSetDetail(view->detail);
     muboSetObject(view->object == VIEW_SPHERE ? muboDrawSphere : muboDrawLattice);
+    arraysSetObject(view->object == VIEW_SPHERE ? ARRAYS_SPHERE : ARRAYS_LATTICE);
     if (view->object == VIEW_MODEL) applyModel(*view);
     // The frame at rest is drawn at speed 0, the other at muboSpeed.
     if (view->restFrame == VIEW_OBJECT_AT_REST) {
-        muboSetRestFrame(muboDrawObject);
-        muboSetMovingFrame(muboDrawWorld);
+        muboSetRestFrame(objectProc(*view));
+        muboSetMovingFrame(worldProc(*view));
     } else {
-        muboSetRestFrame(muboDrawWorld);
-        muboSetMovingFrame(muboDrawObject);
+        muboSetRestFrame(worldProc(*view));
+        muboSetMovingFrame(objectProc(*view));
     }
     muboSpeed = view->speed;
     muboLoop = view->loop;
@@ -130,6 +144,18 @@ void picturePaint(viewSettings *view)
     if (view->readout) drawReadout(*view);
     view->localTime = tarvGetLocalTime();
 }
+
+const char *pictureDrawingWhyNot(int drawing)
+{
+    switch (drawing) {
+    case VIEW_DRAW_IMMEDIATE: return "";
+    case VIEW_DRAW_ARRAYS: return arraysWhyNot();
+    case VIEW_DRAW_SHADER: return shaderWhyNot;
+    default: return "no such drawing";
+    }
+}
+
+int pictureDrawingInUse(const viewSettings *view) { return useArrays(*view) ? VIEW_DRAW_ARRAYS : VIEW_DRAW_IMMEDIATE; }
 
 void pictureFree(void) { muboFreeTextures(); }
 

@@ -41,6 +41,11 @@ extern "C" {
 /* Which object stands between the grass strips: the model is the one the
  * model library holds (model/model.h), the lattice while it holds none. */
 enum { VIEW_LATTICE = 0, VIEW_SPHERE = 1, VIEW_MODEL = 2 };
+/* How the scene is drawn: from whole arrays computed by tarv and lit by a
+ * small GLSL program (the start), one tarv call per vertex as the library
+ * was made to be used (the reference: every call of tarv's interface), or
+ * with the vertex arithmetic itself in a double-precision vertex shader. */
+enum { VIEW_DRAW_ARRAYS = 0, VIEW_DRAW_IMMEDIATE = 1, VIEW_DRAW_SHADER = 2 };
 /* Which frame rests with the observer. */
 enum { VIEW_WORLD_AT_REST = 0, VIEW_OBJECT_AT_REST = 1 };
 
@@ -62,18 +67,19 @@ typedef struct viewSettings {
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
+    int drawing;       /* VIEW_DRAW_ARRAYS, VIEW_DRAW_IMMEDIATE or VIEW_DRAW_SHADER */
 } viewSettings;
 
 /* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
  * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
  * texture, the visible band, speed 0, time 0, no loop, tarv's default
- * effects, nothing drawn over or beside the scene. */
+ * effects, nothing drawn over or beside the scene, drawn from arrays. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
  * images to mubo (either may be null; mubo frees them in pictureFree), runs
- * muboInit and muboResize(width, height), and forgets the fog and texture
- * switches made before. */
+ * muboInit and muboResize(width, height), compiles the arrays' lighting
+ * program, and forgets the fog and texture switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
 
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
@@ -89,6 +95,13 @@ void pictureApply(const viewSettings *view);
  * back into view->localTime.
  * No swap: the caller shows or reads the picture. */
 void picturePaint(viewSettings *view);
+
+/* "" when `drawing` can draw in the current context (after pictureInit),
+ * else one line why not; such a drawing draws as VIEW_DRAW_IMMEDIATE does,
+ * and the caller tells the user this line. */
+const char *pictureDrawingWhyNot(int drawing);
+/* The drawing that pictures of `view` are drawn with now. */
+int pictureDrawingInUse(const viewSettings *view);
 
 /* Releases the texture images after the last picture. */
 void pictureFree(void);

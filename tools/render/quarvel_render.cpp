@@ -95,6 +95,9 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.legend = opts.legend;
     view.restShape = opts.restShape;
     view.effects = opts.effects;
+    view.drawing = opts.drawing == Drawing::Immediate ? VIEW_DRAW_IMMEDIATE
+                   : opts.drawing == Drawing::Shader  ? VIEW_DRAW_SHADER
+                                                      : VIEW_DRAW_ARRAYS;
     return view;
 }
 
@@ -158,6 +161,11 @@ int main(int argc, char **argv)
     pictureInit(LoadBitmap(texturePath(opts, "object.tex").c_str()),
                 LoadBitmap(texturePath(opts, "grass.tex").c_str()), opts.width, opts.height);
     viewSettings view = viewFromOptions(opts);
+    // A drawing the context cannot give is said, not silently replaced.
+    if (const char *why = pictureDrawingWhyNot(view.drawing); why[0]) {
+        std::fprintf(stderr, "%s: cannot draw so: %s\n", kProgram, why);
+        return 1;
+    }
 
     int status = 0;
     RenderProgress progress(kProgram, opts.frames, isatty(STDERR_FILENO));

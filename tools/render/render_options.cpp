@@ -17,7 +17,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kDrawing, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
 };
 
 const option kLongOptions[] = {
@@ -31,7 +31,7 @@ const option kLongOptions[] = {
     {"loop", no_argument, nullptr, kLoop},             {"data-dir", required_argument, nullptr, kDataDir},
     {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
     {"readout", no_argument, nullptr, kReadout},       {"legend", no_argument, nullptr, kLegend},
-    {"rest-shape", no_argument, nullptr, kRestShape},  {"no-contraction", no_argument, nullptr, kNoContraction},
+    {"rest-shape", no_argument, nullptr, kRestShape},  {"drawing", required_argument, nullptr, kDrawing},  {"no-contraction", no_argument, nullptr, kNoContraction},
     {"no-light-delay", no_argument, nullptr, kNoLightDelay}, {"no-doppler", no_argument, nullptr, kNoDoppler},
     {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
     {"version", no_argument, nullptr, kVersion},
@@ -154,6 +154,9 @@ std::string renderUsage(const char *program)
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
+           "  --drawing arrays|immediate|shader  how the scene is drawn (default arrays):\n"
+           "                     from whole arrays, one call per vertex (the reference), or\n"
+           "                     in a double-precision vertex shader\n"
            "  --no-contraction   leave out the length contraction\n"
            "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
            "  --no-doppler       leave out the Doppler colour shift\n"
@@ -264,6 +267,12 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
+        case kDrawing:
+            if (!std::strcmp(arg, "arrays")) opts.drawing = Drawing::Arrays;
+            else if (!std::strcmp(arg, "immediate")) opts.drawing = Drawing::Immediate;
+            else if (!std::strcmp(arg, "shader")) opts.drawing = Drawing::Shader;
+            else return bad("drawing", "unknown drawing (arrays, immediate or shader)");
+            break;
         case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
         case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;
         case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// --drawing: how the scene is drawn (picture.h's VIEW_DRAW_*).
+enum class Drawing { Arrays, Immediate, Shader };
+
 struct RenderOptions {
     double speed = 0.0;          // --speed: as the Speed Control sets it (|speed| < 1)
     double time = 0.0;           // --time: local time ct of the first picture
@@ -30,6 +33,7 @@ struct RenderOptions {
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
     unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
+    Drawing drawing = Drawing::Arrays; // --drawing arrays|immediate|shader
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
