@@ -13,7 +13,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ struct Mesh {
     std::vector<GLsizei> count;
     const unsigned *indices = nullptr; // indexed triangles (models)
     GLsizei indexCount = 0;
+    std::vector<unsigned> runIndices; // the runs as one index list, runs parted by restartIndex
     GLfloat lastUV[2] = {0, 0};
     GLsizei lastVertex = 0; // the vertex the immediate path sends last
     // Per picture.
@@ -56,6 +59,10 @@ struct Mesh {
                     outPos.capacity() * sizeof(GLdouble) + (first.capacity() + count.capacity()) * sizeof(GLint));
     }
 };
+
+// Parts the runs of a shape in one index list (OpenGL 3.1's restart).
+constexpr unsigned restartIndex = 0xFFFFFFFFu;
+bool haveRestart = false;
 
 // What mubo's emitters hand over, gathered into a Mesh.
 struct Builder {
@@ -108,6 +115,14 @@ Mesh buildMesh(void (*emit)(const muboMeshSink *))
         m.lastUV[1] = m.uv[m.uv.size() - 1];
     }
     m.lastVertex = m.vertices - 1;
+    // One mode throughout (as every shape of mubo has): the runs become one
+    // index list parted by the restart index, drawn in one call.
+    if (std::all_of(m.modes.begin(), m.modes.end(), [&](GLenum mode) { return mode == m.modes[0]; })) {
+        for (std::size_t r = 0; r < m.first.size(); ++r) {
+            if (r) m.runIndices.push_back(restartIndex);
+            for (GLsizei k = 0; k < m.count[r]; ++k) m.runIndices.push_back(unsigned(m.first[r] + k));
+        }
+    }
     m.sizeResults();
     return m;
 }
@@ -175,7 +190,13 @@ void drawMesh(Mesh &m)
     glEnableVertexAttribArray(arrays::specularSlot);
     glVertexAttribPointer(arrays::specularSlot, 4, GL_FLOAT, GL_FALSE, 0, m.spec.data());
     if (m.indices) {
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, m.indices);
+        glDrawRangeElements(GL_TRIANGLES, 0, GLuint(m.vertices - 1), m.indexCount, GL_UNSIGNED_INT, m.indices);
+    } else if (haveRestart && !m.runIndices.empty()) {
+        glEnable(GL_PRIMITIVE_RESTART);
+        glPrimitiveRestartIndex(restartIndex);
+        glDrawRangeElements(m.modes[0], 0, GLuint(m.vertices - 1), GLsizei(m.runIndices.size()), GL_UNSIGNED_INT,
+                            m.runIndices.data());
+        glDisable(GL_PRIMITIVE_RESTART);
     } else {
         // Consecutive runs of one mode in one call.
         std::size_t r = 0;
@@ -258,6 +279,9 @@ int arraysInit(void)
     program = arrays::LightingProgram{};
     whyNot.clear();
     if (!arrays::makeLightingProgram(program, whyNot)) return 0;
+    int major = 0, minor = 0;
+    const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+    haveRestart = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 1));
     return 1;
 }
 
