@@ -127,8 +127,26 @@ Mesh buildMesh(void (*emit)(const muboMeshSink *))
     return m;
 }
 
-arrays::LightingProgram program;
-std::string whyNot = "arraysInit has not run";
+// Programs by kind (0 arrays, 1 shader), fog and texture, each compiled when
+// first drawn with (none has program 0 yet); why[kind] is "" while that
+// kind can draw in this context.
+arrays::LightingProgram programs[2][2][2];
+std::string why[2] = {"arraysInit has not run", "arraysInit has not run"};
+bool useShader = false;
+
+// The program of the drawing in use for the fog and texture in force; null
+// (and why[kind] says so) when it does not compile.
+const arrays::LightingProgram *programFor(bool fog, bool texture)
+{
+    const int kind = useShader ? 1 : 0;
+    if (!why[kind].empty()) return nullptr;
+    arrays::LightingProgram &p = programs[kind][fog][texture];
+    if (p.program == 0 &&
+        !arrays::makeLightingProgram(useShader ? arrays::ProgramKind::Shader : arrays::ProgramKind::Arrays, fog,
+                                     texture, p, why[kind]))
+        return nullptr;
+    return &p;
+}
 int object = ARRAYS_LATTICE;
 
 Mesh ground;
@@ -164,31 +182,65 @@ bool textureInForce()
 
 // The arrays' results through the program; afterwards the current normal,
 // texture coordinate and material are those the immediate path leaves.
+// tarv's state as the shader's uniforms.
+void setVertexState(const arrays::LightingProgram &p)
+{
+    tarvVertexState st;
+    tarvGetVertexState(&st);
+    auto at = [&](const char *name) { return p.state.at(name); };
+    glUniformMatrix4dv(at("model"), 1, GL_FALSE, st.model);
+    glUniformMatrix3dv(at("nModel"), 1, GL_FALSE, st.nModel);
+    glUniform1d(at("ct"), st.ct);
+    glUniform1d(at("beta"), st.beta);
+    glUniform1d(at("invGamma"), st.invGamma);
+    glUniform1d(at("bbM1"), st.bbM1);
+    glUniform1i(at("effects"), GLint(st.effects));
+    glUniform1f(at("red"), st.red);
+    glUniform1f(at("blue"), st.blue);
+    glUniform1f(at("grad"), st.grad);
+    glUniform4fv(at("rgba"), 3, &st.rgba[0][0]);
+    glUniform3fv(at("hsv"), 3, &st.hsv[0][0]);
+    glUniform1i(at("ambIsDiff"), st.ambIsDiff);
+}
+
 void drawMesh(Mesh &m)
 {
-    if (m.vertices == 0 || program.program == 0) return;
-    tarvTransformArrays(m.vertices, m.positions(), m.normals(), m.outPos.data(), m.outNrm.data(), m.amb.data(),
-                        m.diff.data(), m.spec.data());
-    glUseProgram(program.program);
-    glUniform1i(program.fogOn, glIsEnabled(GL_FOG) ? 1 : 0);
-    glUniform1i(program.textureOn, textureInForce() ? 1 : 0);
-    glUniform1f(program.fogScale, fogScale());
-    glUniform1i(program.image, 0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(4, GL_DOUBLE, 0, m.outPos.data());
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, m.outNrm.data());
-    const GLfloat *uv = m.uvs();
+    const bool fog = glIsEnabled(GL_FOG), texture = textureInForce();
+    const arrays::LightingProgram *pp = programFor(fog, texture);
+    if (m.vertices == 0 || !pp) return;
+    const arrays::LightingProgram &p = *pp;
+    glUseProgram(p.program);
+    if (fog) glUniform1f(p.fogScale, fogScale());
+    if (texture) glUniform1i(p.image, 0);
+    const GLfloat *uv = texture ? m.uvs() : nullptr;
     if (uv) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 0, uv);
     }
-    glEnableVertexAttribArray(arrays::ambientSlot);
-    glVertexAttribPointer(arrays::ambientSlot, 4, GL_FLOAT, GL_FALSE, 0, m.amb.data());
-    glEnableVertexAttribArray(arrays::diffuseSlot);
-    glVertexAttribPointer(arrays::diffuseSlot, 4, GL_FLOAT, GL_FALSE, 0, m.diff.data());
-    glEnableVertexAttribArray(arrays::specularSlot);
-    glVertexAttribPointer(arrays::specularSlot, 4, GL_FLOAT, GL_FALSE, 0, m.spec.data());
+    glEnableClientState(GL_NORMAL_ARRAY);
+    if (useShader) {
+        // The card computes every vertex from the shape at rest; only the
+        // last vertex is computed here, for the current values it leaves.
+        setVertexState(p);
+        glNormalPointer(GL_FLOAT, 0, m.normals());
+        glEnableVertexAttribArray(arrays::restPositionSlot);
+        glVertexAttribPointer(arrays::restPositionSlot, 3, GL_FLOAT, GL_FALSE, 0, m.positions());
+        const std::size_t l = std::size_t(m.lastVertex);
+        tarvTransformArrays(1, m.positions() + 3 * l, m.normals() + 3 * l, &m.outPos[4 * l], &m.outNrm[3 * l],
+                            &m.amb[4 * l], &m.diff[4 * l], &m.spec[4 * l]);
+    } else {
+        tarvTransformArrays(m.vertices, m.positions(), m.normals(), m.outPos.data(), m.outNrm.data(), m.amb.data(),
+                            m.diff.data(), m.spec.data());
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(4, GL_DOUBLE, 0, m.outPos.data());
+        glNormalPointer(GL_FLOAT, 0, m.outNrm.data());
+        glEnableVertexAttribArray(arrays::ambientSlot);
+        glVertexAttribPointer(arrays::ambientSlot, 4, GL_FLOAT, GL_FALSE, 0, m.amb.data());
+        glEnableVertexAttribArray(arrays::diffuseSlot);
+        glVertexAttribPointer(arrays::diffuseSlot, 4, GL_FLOAT, GL_FALSE, 0, m.diff.data());
+        glEnableVertexAttribArray(arrays::specularSlot);
+        glVertexAttribPointer(arrays::specularSlot, 4, GL_FLOAT, GL_FALSE, 0, m.spec.data());
+    }
     if (m.indices) {
         glDrawRangeElements(GL_TRIANGLES, 0, GLuint(m.vertices - 1), m.indexCount, GL_UNSIGNED_INT, m.indices);
     } else if (haveRestart && !m.runIndices.empty()) {
@@ -207,17 +259,21 @@ void drawMesh(Mesh &m)
             r = e;
         }
     }
-    glDisableVertexAttribArray(arrays::specularSlot);
-    glDisableVertexAttribArray(arrays::diffuseSlot);
-    glDisableVertexAttribArray(arrays::ambientSlot);
+    if (useShader) {
+        glDisableVertexAttribArray(arrays::restPositionSlot);
+    } else {
+        glDisableVertexAttribArray(arrays::specularSlot);
+        glDisableVertexAttribArray(arrays::diffuseSlot);
+        glDisableVertexAttribArray(arrays::ambientSlot);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
     if (uv) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
     glUseProgram(0);
     // The current values that the immediate path's last vertex leaves.
     const std::size_t l = std::size_t(m.lastVertex);
     glNormal3fv(&m.outNrm[3 * l]);
-    if (uv) glTexCoord2fv(&uv[2 * l]);
+    if (m.uvs()) glTexCoord2fv(&m.uvs()[2 * l]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, &m.spec[4 * l]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.amb[4 * l]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.diff[4 * l]);
@@ -274,18 +330,25 @@ void drawModel()
 
 extern "C" {
 
+// The programs of an earlier context are gone with it; the start picture's
+// variant is compiled now, so that a context that cannot draw so is known
+// at once, the other variants when first needed.
 int arraysInit(void)
 {
-    program = arrays::LightingProgram{};
-    whyNot.clear();
-    if (!arrays::makeLightingProgram(program, whyNot)) return 0;
+    for (auto &kind : programs)
+        for (auto &fog : kind)
+            for (auto &p : fog) p = arrays::LightingProgram{};
+    for (std::string &w : why) w.clear();
     int major = 0, minor = 0;
-    const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-    haveRestart = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 1));
-    return 1;
+    arrays::contextVersion(major, minor);
+    haveRestart = major > 3 || (major == 3 && minor >= 1);
+    arrays::lightingProgramPossible(arrays::ProgramKind::Shader, why[1]);
+    return arrays::makeLightingProgram(arrays::ProgramKind::Arrays, false, false, programs[0][0][0], why[0]) ? 1 : 0;
 }
 
-const char *arraysWhyNot(void) { return whyNot.c_str(); }
+const char *arraysWhyNot(void) { return why[0].c_str(); }
+const char *arraysShaderWhyNot(void) { return why[1].c_str(); }
+void arraysUseShader(int on) { useShader = on != 0 && why[1].empty(); }
 
 void arraysSetObject(int o) { object = o; }
 

@@ -37,6 +37,14 @@ enum { ARRAYS_LATTICE = 0, ARRAYS_SPHERE = 1, ARRAYS_MODEL = 2 };
 int arraysInit(void);
 /* "" when arraysInit succeeded in this context, else one line why not. */
 const char *arraysWhyNot(void);
+/* The shader drawing: the arrays of the shapes at rest go to a vertex
+ * program that repeats tarv's arithmetic itself in double precision (OpenGL
+ * 4.0 with GL_ARB_gpu_shader_fp64), so only the lighting program's inputs
+ * differ. "" when the context offers it, else one line why not. */
+const char *arraysShaderWhyNot(void);
+/* Non-zero: the drawing functions below draw with the shader (where it is
+ * available); 0: from tarv's arrays. */
+void arraysUseShader(int on);
 /* The object of arraysDrawObject: the lattice at mubo's detail, the sphere,
  * or the model library's current model (nothing without one). */
 void arraysSetObject(int object);

@@ -17,9 +17,12 @@ namespace {
 // The fog and texture switches last made here; a new context has both off.
 int fogOn = 0;
 int textureOn = 0;
-const char *const shaderWhyNot = "the double-precision shader drawing is not part of this version";
-
-bool useArrays(const viewSettings &view) { return view.drawing == VIEW_DRAW_ARRAYS && arraysWhyNot()[0] == 0; }
+// The arrays or the shader, where the context can draw so.
+bool useArrays(const viewSettings &view)
+{
+    if (view.drawing == VIEW_DRAW_SHADER) return arraysShaderWhyNot()[0] == 0;
+    return view.drawing == VIEW_DRAW_ARRAYS && arraysWhyNot()[0] == 0;
+}
 
 // The frames' drawing functions of the drawing in use.
 muboDrawProc worldProc(const viewSettings &view) { return useArrays(view) ? arraysDrawWorld : muboDrawWorld; }
@@ -109,6 +112,7 @@ void pictureApply(const viewSettings *view)
     muboSetDetail(view->detail);
     muboSetObject(view->object == VIEW_SPHERE ? muboDrawSphere : muboDrawLattice);
     arraysSetObject(view->object == VIEW_SPHERE ? ARRAYS_SPHERE : ARRAYS_LATTICE);
+    arraysUseShader(view->drawing == VIEW_DRAW_SHADER);
     if (view->object == VIEW_MODEL) applyModel(*view);
     // The frame at rest is drawn at speed 0, the other at muboSpeed.
     if (view->restFrame == VIEW_OBJECT_AT_REST) {
@@ -150,12 +154,12 @@ const char *pictureDrawingWhyNot(int drawing)
     switch (drawing) {
     case VIEW_DRAW_IMMEDIATE: return "";
     case VIEW_DRAW_ARRAYS: return arraysWhyNot();
-    case VIEW_DRAW_SHADER: return shaderWhyNot;
+    case VIEW_DRAW_SHADER: return arraysShaderWhyNot();
     default: return "no such drawing";
     }
 }
 
-int pictureDrawingInUse(const viewSettings *view) { return useArrays(*view) ? VIEW_DRAW_ARRAYS : VIEW_DRAW_IMMEDIATE; }
+int pictureDrawingInUse(const viewSettings *view) { return useArrays(*view) ? view->drawing : VIEW_DRAW_IMMEDIATE; }
 
 void pictureFree(void) { muboFreeTextures(); }
 

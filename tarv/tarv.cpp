@@ -483,6 +483,28 @@ void tarvTransformArrays(GLsizei count, const GLfloat *positions, const GLfloat 
     worker.join();
 }
 
+void tarvGetVertexState(tarvVertexState *out)
+{
+    for (int i = 0; i < 16; ++i) out->model[i] = tarv.model[i];
+    for (int i = 0; i < 9; ++i) out->nModel[i] = tarv.nModel[i];
+    out->ct = tarv.ct;
+    out->beta = tarv.beta;
+    out->invGamma = tarv.invGamma;
+    out->bbM1 = tarv.bbM1;
+    out->effects = currentEffects();
+    bandEnds(tarv, out->red, out->blue);
+    out->grad = (out->blue - out->red) / bandTopHue;
+    const material *m[3] = {&tarv.spec, &tarv.amb, &tarv.diff};
+    const Hsv *h[3] = {&tarvCache.spec, &tarvCache.amb, &tarvCache.diff};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 4; ++i) out->rgba[k][i] = m[k]->rgba[i];
+        out->hsv[k][0] = h[k]->h;
+        out->hsv[k][1] = h[k]->s;
+        out->hsv[k][2] = h[k]->v;
+    }
+    out->ambIsDiff = tarvCache.ambIsDiff;
+}
+
 void tarvSetArrayThreads(int threads) { arrayThreads = threads == 1 || threads == 2 ? threads : 0; }
 int tarvGetArrayThreads(void) { return threadsToUse(); }
 

@@ -140,6 +140,22 @@ void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out);
 void tarvTransformArrays(GLsizei count, const GLfloat *positions, const GLfloat *normals,
                          GLdouble *outPositions, GLfloat *outNormals, GLfloat *outAmbient,
                          GLfloat *outDiffuse, GLfloat *outSpecular);
+/* What a vertex depends on, for a vertex program that repeats the library's
+ * arithmetic on the graphics card: the model and normal matrices, the
+ * derived speed terms, the local time, the switches, the band's ends and
+ * grad = (blue - red) / 4.5, and each material (specular, ambient, diffuse)
+ * with its hexcone hue, saturation and value (hue -1: a grey). */
+typedef struct tarvVertexState {
+    GLdouble model[16], nModel[9];
+    GLdouble ct, beta, invGamma, bbM1;
+    GLbitfield effects;
+    GLfloat red, blue, grad;
+    GLfloat rgba[3][4];
+    GLfloat hsv[3][3];
+    int ambIsDiff;
+} tarvVertexState;
+void tarvGetVertexState(tarvVertexState *out);
+
 /* Threads that tarvTransformArrays uses for long arrays: 1 or 2; any other
  * value (0 at load) means 2 where the machine has more than one core, else 1.
  * More would not pay: a vertex costs tens of nanoseconds. */

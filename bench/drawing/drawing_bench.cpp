@@ -6,7 +6,9 @@
 // the swap. Per level and drawing the pictures are timed in interleaved
 // rounds - arrays, reference, reference, arrays, ... - and the printed ratio
 // is the median of the rounds' ratios drawing / reference: below 1 is
-// faster. The figures are printed, never asserted.
+// faster. The figures are printed, never asserted. "arrays" is the
+// program's drawing (tarv's arrays, lit by a GLSL program); "shader" puts
+// tarv's arithmetic itself into a double-precision vertex program.
 //
 // Levels: the lattice at detail 10 to 100 at 640 x 480 and 1024 x 768; the
 // three sample models at detail 50; a unit cube split to about 200,000 and
@@ -121,29 +123,33 @@ long vertices(const Level &l)
     return l.file ? 3 * modelTriangleCount() : 864L * (l.detail + 1);
 }
 
-// The reference and the arrays, in rounds whose order alternates.
+// The reference, the arrays and the shader, in rounds whose order turns:
+// each round times one picture of each, and each drawing's ratio to the
+// reference of the same round is kept.
 void compare(const Level &l, int rounds)
 {
     if (!selectModel(l)) return;
-    const viewSettings ref = viewOf(l, VIEW_DRAW_IMMEDIATE), arr = viewOf(l, VIEW_DRAW_ARRAYS);
-    picture(ref);
-    picture(arr); // builds the arrays
-    std::vector<double> tr, ta, ratio;
+    const bool shader = pictureDrawingWhyNot(VIEW_DRAW_SHADER)[0] == 0;
+    const int n = shader ? 3 : 2;
+    const viewSettings views[3] = {viewOf(l, VIEW_DRAW_IMMEDIATE), viewOf(l, VIEW_DRAW_ARRAYS),
+                                   viewOf(l, VIEW_DRAW_SHADER)};
+    for (int k = 0; k < n; ++k) picture(views[k]); // builds the arrays, compiles the programs
+    std::vector<double> t[3], ratio[3];
     for (int r = 0; r < rounds; ++r) {
-        double a, b;
-        if (r % 2) {
-            b = picture(ref);
-            a = picture(arr);
-        } else {
-            a = picture(arr);
-            b = picture(ref);
+        double round[3] = {};
+        for (int j = 0; j < n; ++j) {
+            const int k = (r + j) % n;
+            round[k] = picture(views[k]);
         }
-        tr.push_back(b);
-        ta.push_back(a);
-        ratio.push_back(a / b);
+        for (int k = 0; k < n; ++k) {
+            t[k].push_back(round[k]);
+            ratio[k].push_back(round[k] / round[0]);
+        }
     }
-    std::printf("%-14s %4dx%-4d %8ld  %9.2f  %9.2f  %6.3f\n", l.name, l.width, l.height, vertices(l),
-                1e3 * median(tr), 1e3 * median(ta), median(ratio));
+    std::printf("%-14s %4dx%-4d %8ld  %8.2f  %8.2f %6.3f", l.name, l.width, l.height, vertices(l), 1e3 * median(t[0]),
+                1e3 * median(t[1]), median(ratio[1]));
+    if (shader) std::printf("  %8.2f %6.3f", 1e3 * median(t[2]), median(ratio[2]));
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -184,7 +190,8 @@ int firstPicture(int drawing)
     v.drawing = drawing;
     picturePaint(&v);
     glFinish();
-    std::printf("first picture, %-9s %.3f s (aim <= 0.4)\n", drawing == VIEW_DRAW_ARRAYS ? "arrays" : "reference",
+    std::printf("first picture, %-9s %.3f s (aim <= 0.4)\n",
+                drawing == VIEW_DRAW_ARRAYS ? "arrays" : drawing == VIEW_DRAW_SHADER ? "shader" : "reference",
                 seconds(t0, Clock::now()));
     return 0;
 }
@@ -215,7 +222,8 @@ int run(bool smoke)
     int status = 0;
     int w = 0, h = 0;
     HeadlessGL *gl = nullptr;
-    std::printf("%-14s %9s %8s  %9s  %9s  %6s\n", "level", "size", "vertices", "ref ms", "arrays ms", "ratio");
+    std::printf("%-14s %9s %8s  %8s  %8s %6s  %8s %6s\n", "level", "size", "vertices", "ref ms", "arrays", "ratio",
+                "shader", "ratio");
     for (const Level &l : kLevels) {
         if (smoke && (l.width != 640 || (l.file && std::strcmp(l.file, "torus.ply")) || l.detail > 50)) continue;
         if (l.width != w || l.height != h) {
@@ -240,7 +248,8 @@ int run(bool smoke)
         compare(l, smoke ? 2 : 15);
     }
     if (!smoke) memory();
-    std::printf("shader drawing: %s\n", pictureDrawingWhyNot(VIEW_DRAW_SHADER)[0] ? pictureDrawingWhyNot(VIEW_DRAW_SHADER) : "available");
+    if (pictureDrawingWhyNot(VIEW_DRAW_SHADER)[0])
+        std::printf("shader drawing not measured: %s\n", pictureDrawingWhyNot(VIEW_DRAW_SHADER));
     modelClose();
     delete gl;
     return status;
@@ -270,7 +279,7 @@ int main(int argc, char **argv)
         std::printf("\n== %d cores ==\n", n);
         std::fflush(stdout);
         status |= runChild("/proc/self/exe", {"--cores", std::to_string(n)}, n);
-        for (int d : {VIEW_DRAW_IMMEDIATE, VIEW_DRAW_ARRAYS}) status |= runChild("/proc/self/exe", {"--first", std::to_string(d)}, n);
+        for (int d : {VIEW_DRAW_IMMEDIATE, VIEW_DRAW_ARRAYS, VIEW_DRAW_SHADER}) status |= runChild("/proc/self/exe", {"--first", std::to_string(d)}, n);
     }
     return status;
 }

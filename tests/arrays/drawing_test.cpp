@@ -1,9 +1,12 @@
-// Pictures drawn from arrays equal the reference drawing's, pixel for pixel,
+// Pictures drawn from arrays, and with tarv's arithmetic in the
+// double-precision vertex shader, equal the reference drawing's, pixel for pixel,
 // on real Mesa: every detail of the lattice, the sphere, the three sample
 // models, with fog and texture, at +-0.5 and +-0.98 c, in effect
 // combinations, with either frame at rest, with the rest shape and the text
 // over the picture. Each case paints the same settings twice, once per
-// drawing, in one context, and compares the framebuffers byte for byte.
+// drawing, in one context, and compares the framebuffers byte for byte. The
+// shader cases are skipped, with the reason, where the context lacks
+// OpenGL 4.0 with GL_ARB_gpu_shader_fp64.
 #include "arrays.h"
 #include "headless_gl.h"
 #include "LoadBitmap.h"
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -63,7 +67,7 @@ const Case kCases[] = {
     {"train_d100_searchlight", VIEW_MODEL, "train.glb", 100, -0.5, 0, 1, 1, kDefault | TARV_SEARCHLIGHT, 0, 0, 0, 0.0},
 };
 
-class ArraysDrawing : public ::testing::TestWithParam<Case> {
+class ArraysDrawing : public ::testing::TestWithParam<std::tuple<Case, int>> {
 protected:
     static void SetUpTestSuite()
     {
@@ -116,16 +120,19 @@ TEST_P(ArraysDrawing, SamePixelsAsTheReference)
 {
     ASSERT_TRUE(gl->ok()) << gl->error();
     ASSERT_STREQ(arraysWhyNot(), "") << "Mesa should compile the lighting program";
-    const Case &c = GetParam();
+    const Case &c = std::get<0>(GetParam());
+    const int drawing = std::get<1>(GetParam());
+    if (drawing == VIEW_DRAW_SHADER && arraysShaderWhyNot()[0]) GTEST_SKIP() << arraysShaderWhyNot();
     if (c.model && openModel != c.model) {
         modelSetDetail(c.detail);
         ASSERT_TRUE(modelOpen((dataDir + "/models/" + c.model).c_str())) << modelLastError();
         openModel = c.model;
     }
-    const viewSettings v = settingsOf(c);
-    EXPECT_EQ(pictureDrawingInUse(&v), VIEW_DRAW_ARRAYS);
+    viewSettings v = settingsOf(c);
+    v.drawing = drawing;
+    EXPECT_EQ(pictureDrawingInUse(&v), drawing);
     const auto reference = paint(*gl, v, VIEW_DRAW_IMMEDIATE);
-    const auto arrays = paint(*gl, v, VIEW_DRAW_ARRAYS);
+    const auto arrays = paint(*gl, v, drawing);
     ASSERT_EQ(reference.size(), arrays.size());
     std::size_t differing = 0, lit = 0;
     int first = -1;
@@ -139,7 +146,25 @@ TEST_P(ArraysDrawing, SamePixelsAsTheReference)
     EXPECT_EQ(differing, 0u) << "first at x " << first % W << ", row " << first / W;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ArraysDrawing, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, ArraysDrawing,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(VIEW_DRAW_ARRAYS, VIEW_DRAW_SHADER)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == VIEW_DRAW_SHADER ? "_shader" : "_arrays");
+                         });
+
+// The reference drawing stays what it is: asked for, it is what is used.
+TEST_F(ArraysDrawing, TheReferenceIsUsedWhenAskedFor)
+{
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    viewSettings v;
+    viewSettingsInit(&v);
+    EXPECT_EQ(v.drawing, VIEW_DRAW_ARRAYS) << "arrays at the start";
+    v.drawing = VIEW_DRAW_IMMEDIATE;
+    EXPECT_EQ(pictureDrawingInUse(&v), VIEW_DRAW_IMMEDIATE);
+    EXPECT_STREQ(pictureDrawingWhyNot(VIEW_DRAW_IMMEDIATE), "");
+    EXPECT_STRNE(pictureDrawingWhyNot(7), "");
+}
 
 } // namespace

@@ -34,6 +34,7 @@ const std::vector<std::string> kExports = {
     "tarvSetDoppler",   "tarvSetLocalTime", "tarvGetLocalTime",  "tarvSetSpeed",
     "tarvGetSpeed",     "tarvSetEffects",   "tarvGetEffects",    "tarvGetBand",
     "tarvShiftRGBA",    "tarvTransformArrays", "tarvSetArrayThreads", "tarvGetArrayThreads",
+    "tarvGetVertexState",
 };
 
 class TarvExports : public ::testing::Test {
@@ -52,10 +53,10 @@ protected:
 };
 void *TarvExports::handle = nullptr;
 
-TEST_F(TarvExports, FortyNames)
+TEST_F(TarvExports, FortyOneNames)
 {
-    EXPECT_EQ(kExports.size(), 40u);
-    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 40u);
+    EXPECT_EQ(kExports.size(), 41u);
+    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 41u);
 }
 
 TEST_F(TarvExports, EveryNameResolvesWithDlsym)
