@@ -78,7 +78,16 @@ std::vector<std::string> canonical(const RenderOptions &o)
     if (o.effects & TARV_EXACT_DOPPLER) a.push_back("--exact-doppler");
     if (o.effects & TARV_SEARCHLIGHT) a.push_back("--searchlight");
     if (!o.dataDir.empty()) a.push_back("--data-dir=" + o.dataDir);
+    for (const RenderOptions::Pixel &p : o.probes) a.push_back("--probe=" + std::to_string(p.x) + "," + std::to_string(p.y));
     return a;
+}
+
+bool samePixels(const std::vector<RenderOptions::Pixel> &a, const std::vector<RenderOptions::Pixel> &b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    return true;
 }
 
 bool same(const RenderOptions &a, const RenderOptions &b)
@@ -90,7 +99,7 @@ bool same(const RenderOptions &a, const RenderOptions &b)
            a.angle == b.angle && a.width == b.width && a.height == b.height && a.frames == b.frames &&
            a.step == b.step && a.loop == b.loop && a.readout == b.readout && a.legend == b.legend &&
            a.restShape == b.restShape && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output &&
-           a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps;
+           a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps && samePixels(a.probes, b.probes);
 }
 
 void checkBounds(const RenderOptions &o)

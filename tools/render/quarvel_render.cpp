@@ -19,6 +19,7 @@
 #include "media.h"
 #include "model.h"
 #include "picture.h"
+#include "probe.h"
 
 #include <GL/gl.h>
 #include <sys/stat.h>
@@ -197,6 +198,14 @@ int main(int argc, char **argv)
         lastCt = ct;
         picturePaint(&view);
         std::vector<std::uint8_t> pixels = gl.readPixels();
+        // The picture is read: the probes may draw over it.
+        for (const RenderOptions::Pixel &p : opts.probes) {
+            pictureProbe probe;
+            pictureProbeAt(&view, ct, opts.width, opts.height, p.x, p.y, &probe);
+            char line[1024];
+            pictureProbeJson(&probe, line, sizeof line);
+            progress.say(line);
+        }
         if (recording && !video.addPicture(pixels.data())) {
             progress.say(std::string(kProgram) + ": " + video.error(), stderr);
             status = 1;

@@ -18,6 +18,7 @@ enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kReadout, kLegend, kRestShape, kDrawing, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
+    kProbe,
 };
 
 const option kLongOptions[] = {
@@ -37,6 +38,7 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
+    {"probe", required_argument, nullptr, kProbe},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -162,6 +164,10 @@ std::string renderUsage(const char *program)
            "  --no-doppler       leave out the Doppler colour shift\n"
            "  --exact-doppler    the exact observer-frame Doppler factor, 1/gamma at right angles\n"
            "  --searchlight      brightness times the cube of the Doppler factor\n"
+           "  --probe X,Y        print, for the pixel X,Y from the top left, one line of JSON on\n"
+           "                     standard output per picture: what is drawn there, its rest,\n"
+           "                     present and seen positions, when its light left, the angle, the\n"
+           "                     Doppler factor, its own clock and its colour (may be repeated)\n"
            "  --data-dir DIR     folder of object.tex and grass.tex (default: the current\n"
            "                     folder, then " "<exe>/../share/quarvel-sr)\n"
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
@@ -278,6 +284,16 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
         case kExactDoppler: opts.effects |= TARV_EXACT_DOPPLER; break;
         case kSearchlight: opts.effects |= TARV_SEARCHLIGHT; break;
+        case kProbe: {
+            const char *comma = std::strchr(arg, ',');
+            std::string x = comma ? std::string(arg, comma) : std::string();
+            RenderOptions::Pixel p{};
+            if (!comma || !parseInt(x.c_str(), 0, 8191, p.x) || !parseInt(comma + 1, 0, 8191, p.y))
+                return bad("probe", "expected a pixel X,Y, each a whole number from 0 to 8191");
+            if (opts.probes.size() >= 64) return bad("probe", "at most 64 pixels");
+            opts.probes.push_back(p);
+            break;
+        }
         case kDataDir:
             if (!*arg) return bad("data-dir", "empty folder name");
             opts.dataDir = arg;

@@ -39,6 +39,8 @@ struct RenderOptions {
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
     std::string video;           // --video: clip to record (.mp4 or .webm), "" = none
     double fps = 10.0;           // --fps: pictures a second of the clip (the program's timer: 10)
+    struct Pixel { int x, y; };  // from the picture's top left
+    std::vector<Pixel> probes;   // --probe X,Y (repeatable): one JSON line each per picture
 };
 
 // The local time is kept within +-kMaxLocalTime: up to there a step of 1
