@@ -17,10 +17,15 @@ namespace {
 // The fog and texture switches last made here; a new context has both off.
 int fogOn = 0;
 int textureOn = 0;
+// The switches the double-precision vertex program knows; a later effect
+// of tarv's is drawn by the shader only once the program learns it.
+constexpr unsigned shaderEffects =
+    TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
+
 // The arrays or the shader, where the context can draw so.
 bool useArrays(const viewSettings &view)
 {
-    if (view.drawing == VIEW_DRAW_SHADER) return arraysShaderWhyNot()[0] == 0;
+    if (view.drawing == VIEW_DRAW_SHADER) return arraysShaderWhyNot()[0] == 0 && (view.effects & ~shaderEffects) == 0;
     return view.drawing == VIEW_DRAW_ARRAYS && arraysWhyNot()[0] == 0;
 }
 
@@ -157,6 +162,14 @@ const char *pictureDrawingWhyNot(int drawing)
     case VIEW_DRAW_SHADER: return arraysShaderWhyNot();
     default: return "no such drawing";
     }
+}
+
+const char *pictureDrawingWhyNotFor(const viewSettings *view)
+{
+    if (const char *why = pictureDrawingWhyNot(view->drawing); why[0]) return why;
+    if (view->drawing == VIEW_DRAW_SHADER && (view->effects & ~shaderEffects))
+        return "the double-precision vertex program does not know all the effects switched on";
+    return "";
 }
 
 int pictureDrawingInUse(const viewSettings *view) { return useArrays(*view) ? view->drawing : VIEW_DRAW_IMMEDIATE; }

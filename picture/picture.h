@@ -100,6 +100,9 @@ void picturePaint(viewSettings *view);
  * else one line why not; such a drawing draws as VIEW_DRAW_IMMEDIATE does,
  * and the caller tells the user this line. */
 const char *pictureDrawingWhyNot(int drawing);
+/* The same for view->drawing with the settings of `view` (the shader knows
+ * tarv's effect switches up to TARV_SEARCHLIGHT). */
+const char *pictureDrawingWhyNotFor(const viewSettings *view);
 /* The drawing that pictures of `view` are drawn with now. */
 int pictureDrawingInUse(const viewSettings *view);
 

@@ -165,6 +165,15 @@ TEST_F(ArraysDrawing, TheReferenceIsUsedWhenAskedFor)
     EXPECT_EQ(pictureDrawingInUse(&v), VIEW_DRAW_IMMEDIATE);
     EXPECT_STREQ(pictureDrawingWhyNot(VIEW_DRAW_IMMEDIATE), "");
     EXPECT_STRNE(pictureDrawingWhyNot(7), "");
+    // A switch beyond the shader's five is said, and drawn by the reference.
+    v.drawing = VIEW_DRAW_SHADER;
+    v.effects = TARV_DEFAULT_EFFECTS | 0x80u;
+    if (!arraysShaderWhyNot()[0]) {
+        EXPECT_STRNE(pictureDrawingWhyNotFor(&v), "");
+        EXPECT_EQ(pictureDrawingInUse(&v), VIEW_DRAW_IMMEDIATE);
+    }
+    v.effects = TARV_DEFAULT_EFFECTS;
+    EXPECT_STREQ(pictureDrawingWhyNotFor(&v), arraysShaderWhyNot());
 }
 
 } // namespace

@@ -163,7 +163,7 @@ int main(int argc, char **argv)
                 LoadBitmap(texturePath(opts, "grass.tex").c_str()), opts.width, opts.height);
     viewSettings view = viewFromOptions(opts);
     // A drawing the context cannot give is said, not silently replaced.
-    if (const char *why = pictureDrawingWhyNot(view.drawing); why[0]) {
+    if (const char *why = pictureDrawingWhyNotFor(&view); why[0]) {
         std::fprintf(stderr, "%s: cannot draw so: %s\n", kProgram, why);
         return 1;
     }
