@@ -23,11 +23,13 @@
 //
 // The run repeats itself on 2 and on 4 cores (sched_setaffinity, as taskset
 // does), each in a child process. --cores N runs on the cores given only;
-// --smoke: one short round of a few levels, for CTest.
+// --level NAME runs that level alone; --smoke: one short round of a few
+// levels, for CTest.
 #include "arrays.h"
 #include "headless_gl.h"
 #include "LoadBitmap.h"
 #include "model.h"
+#include "mubo.h"
 #include "picture.h"
 #include "tarv.h"
 
@@ -153,6 +155,65 @@ void compare(const Level &l, int rounds)
     std::fflush(stdout);
 }
 
+// Where a picture's time goes: tarv's arithmetic over the level's arrays
+// alone (with one and with two threads) against the whole picture from
+// arrays; the rest is the driver's (vertex program, clipping, setup,
+// rasterisation, and the copy of the arrays).
+struct Arrays {
+    std::vector<GLfloat> pos, nrm;
+};
+
+void collectVertex(void *u, const float *v)
+{
+    Arrays &a = *static_cast<Arrays *>(u);
+    a.pos.insert(a.pos.end(), v, v + 3);
+    a.nrm.insert(a.nrm.end(), {0.0f, 1.0f, 0.0f});
+}
+void ignoreBegin(void *, unsigned) {}
+void ignoreNormal(void *, const float *) {}
+void ignoreTexCoord(void *, float, float) {}
+void ignoreEnd(void *) {}
+
+void timeGoes(const Level &l)
+{
+    if (!selectModel(l)) return;
+    Arrays a;
+    if (l.file) {
+        for (int g = 0; g < modelMaterialCount(); ++g) {
+            modelMeshGroup m{};
+            if (!modelGetMeshGroup(g, &m)) return;
+            a.pos.insert(a.pos.end(), m.positions, m.positions + 3 * m.vertexCount);
+            a.nrm.insert(a.nrm.end(), m.normals, m.normals + 3 * m.vertexCount);
+        }
+    } else {
+        muboSetDetail(l.detail);
+        const muboMeshSink sink{&a, ignoreBegin, ignoreNormal, ignoreTexCoord, collectVertex, ignoreEnd};
+        muboEmitLattice(&sink);
+    }
+    const GLsizei n = GLsizei(a.pos.size() / 3);
+    std::vector<GLdouble> p(4 * std::size_t(n));
+    std::vector<GLfloat> nn(3 * std::size_t(n)), am(4 * std::size_t(n)), di(4 * std::size_t(n)), sp(4 * std::size_t(n));
+    const viewSettings arr = viewOf(l, VIEW_DRAW_ARRAYS);
+    picture(arr);
+    auto tarvTime = [&](int threads) {
+        tarvSetArrayThreads(threads);
+        std::vector<double> t;
+        for (int r = 0; r < 15; ++r) {
+            const auto t0 = Clock::now();
+            tarvTransformArrays(n, a.pos.data(), a.nrm.data(), p.data(), nn.data(), am.data(), di.data(), sp.data());
+            t.push_back(seconds(t0, Clock::now()));
+        }
+        tarvSetArrayThreads(0);
+        return median(t);
+    };
+    std::vector<double> whole;
+    for (int r = 0; r < 15; ++r) whole.push_back(picture(arr));
+    const double one = tarvTime(1), two = tarvTime(2), all = median(whole);
+    std::printf("%-14s %8d distinct vertices: tarv %.2f ms on 1 thread (%.0f ns each), %.2f ms on 2; "
+                "picture from arrays %.2f ms, so the driver's share %.0f %%\n",
+                l.name, n, 1e3 * one, 1e9 * one / n, 1e3 * two, 1e3 * all, 100.0 * (all - two) / all);
+}
+
 size_t heapInUse()
 {
     malloc_trim(0);
@@ -217,6 +278,8 @@ int runChild(const char *self, std::vector<std::string> args, int cores)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+const char *onlyLevel = nullptr; // --level NAME: that level alone
+
 int run(bool smoke)
 {
     int status = 0;
@@ -226,6 +289,7 @@ int run(bool smoke)
                 "shader", "ratio");
     for (const Level &l : kLevels) {
         if (smoke && (l.width != 640 || (l.file && std::strcmp(l.file, "torus.ply")) || l.detail > 50)) continue;
+        if (onlyLevel && std::strcmp(onlyLevel, l.name)) continue;
         if (l.width != w || l.height != h) {
             // A new target size: a new context with the scene set up again.
             delete gl;
@@ -247,7 +311,18 @@ int run(bool smoke)
         }
         compare(l, smoke ? 2 : 15);
     }
-    if (!smoke) memory();
+    if (!smoke && !onlyLevel) {
+        memory();
+        if (w != 640 || h != 480) {
+            delete gl;
+            gl = new HeadlessGL(640, 480);
+            pictureInit(LoadBitmap((dataDir + "/object.tex").c_str()), LoadBitmap((dataDir + "/grass.tex").c_str()), 640, 480);
+            openFile.clear();
+        }
+        for (const Level &l : kLevels)
+            if (l.width == 640 && (!std::strcmp(l.name, "lattice_d100") || !std::strcmp(l.name, "cube_500k")))
+                timeGoes(l);
+    }
     if (pictureDrawingWhyNot(VIEW_DRAW_SHADER)[0])
         std::printf("shader drawing not measured: %s\n", pictureDrawingWhyNot(VIEW_DRAW_SHADER));
     modelClose();
@@ -264,9 +339,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--smoke")) smoke = true;
         else if (!std::strcmp(argv[i], "--cores") && i + 1 < argc) cores = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) onlyLevel = argv[++i];
         else if (!std::strcmp(argv[i], "--first") && i + 1 < argc) return firstPicture(std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: drawing_bench [--smoke] [--cores N]\n");
+            std::fprintf(stderr, "usage: drawing_bench [--smoke] [--cores N] [--level NAME]\n");
             return 2;
         }
     }
