@@ -32,6 +32,10 @@ constexpr GLbitfield knownEffects =
 
 using Hsv = tarvHsv;
 
+// The vertex kernel's parts, folded into the array loop so that what they
+// work out from the record alone is done once per array.
+#define TARV_INLINE inline __attribute__((always_inline))
+
 // Hexcone model, hue 0..6; ties go to the first test that matches (pure red is 6).
 Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
 {
@@ -57,7 +61,7 @@ Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
     return {h, s, v};
 }
 
-void hsvToRgb(Hsv c, GLfloat *out)
+TARV_INLINE void hsvToRgb(Hsv c, GLfloat *out)
 {
     if (c.h == undefinedHue) {
         out[0] = out[1] = out[2] = c.v;
@@ -124,7 +128,7 @@ inline void bandEnds(const tarvMachine &t, GLfloat &red, GLfloat &blue)
 // Hue read as a frequency in the band, multiplied by D, read back as a hue.
 // Band ends are inclusive; outside, or NaN, the colour turns white. Alpha is
 // never touched. The one colour shift of both paths.
-void dopplerRGBA(const tarvMachine &t, const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLfloat *out)
+TARV_INLINE void dopplerRGBA(const tarvMachine &t, const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLfloat *out)
 {
     if (hsv.h == undefinedHue) {
         out[0] = rgba[0];
@@ -146,14 +150,14 @@ void dopplerRGBA(const tarvMachine &t, const GLfloat *rgba, const Hsv &hsv, GLdo
 }
 
 // The colour unshifted, as it was set.
-void plainRGBA(const GLfloat *rgba, GLfloat *out)
+TARV_INLINE void plainRGBA(const GLfloat *rgba, GLfloat *out)
 {
     for (int i = 0; i < 4; ++i) out[i] = rgba[i];
 }
 
 // Searchlight: red, green and blue of out times D^3, clamped to 1; a NaN
 // (the origin, or no speed set) is clamped too, so it stays white.
-void brightenRGBA(GLdouble D3, GLfloat *out)
+TARV_INLINE void brightenRGBA(GLdouble D3, GLfloat *out)
 {
     for (int i = 0; i < 3; ++i) {
         GLfloat c = (GLfloat)(out[i] * D3);
@@ -163,7 +167,7 @@ void brightenRGBA(GLdouble D3, GLfloat *out)
 
 // One material as it goes to OpenGL: shifted (or as set), then the
 // searchlight, as the switches say.
-void materialRGBA(const tarvMachine &t, const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects,
+TARV_INLINE void materialRGBA(const tarvMachine &t, const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects,
                   GLfloat *out)
 {
     if (effects & TARV_DOPPLER) {
@@ -209,7 +213,7 @@ inline void delayVertex(const tarvMachine &t, GLdouble *v)
 // position OpenGL receives, and spec, amb and diff the three colours that go
 // with it. It reads the record and writes nothing else, so the array path
 // may run it on several threads at once.
-inline void computeVertex(const tarvMachine &t, const tarvColourCache &c, GLbitfield effects, GLdouble *v,
+TARV_INLINE void computeVertex(const tarvMachine &t, const tarvColourCache &c, GLbitfield effects, GLdouble *v,
                           GLfloat *spec, GLfloat *amb, GLfloat *diff)
 {
     transformVertex(t, v);
@@ -272,6 +276,10 @@ struct ArrayJob {
 // how the arrays are divided changes no result.
 void runArrayJob(const ArrayJob &j, GLsizei begin, GLsizei end)
 {
+    // Copies of the record the outputs cannot overlap, so that what depends
+    // on the record alone is worked out once, not per vertex.
+    const tarvMachine t = *j.t;
+    const tarvColourCache c = *j.c;
     for (GLsizei i = begin; i < end; ++i) {
         const GLfloat *p = j.positions + 3 * (std::size_t)i;
         GLdouble *v = j.outPositions + 4 * (std::size_t)i;
@@ -279,12 +287,12 @@ void runArrayJob(const ArrayJob &j, GLsizei begin, GLsizei end)
         v[1] = p[1];
         v[2] = p[2];
         v[3] = 1.0;
-        computeVertex(*j.t, *j.c, j.effects, v, j.outSpecular + 4 * (std::size_t)i,
+        computeVertex(t, c, j.effects, v, j.outSpecular + 4 * (std::size_t)i,
                       j.outAmbient + 4 * (std::size_t)i, j.outDiffuse + 4 * (std::size_t)i);
         if (j.normals && j.outNormals) {
             const GLfloat *n = j.normals + 3 * (std::size_t)i;
             GLdouble m[3];
-            transformNormal(*j.t, n[0], n[1], n[2], m);
+            transformNormal(t, n[0], n[1], n[2], m);
             for (int k = 0; k < 3; ++k) j.outNormals[3 * (std::size_t)i + k] = (GLfloat)m[k];
         }
     }
