@@ -8,7 +8,8 @@ add_library(quarvel_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/navigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/models.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/models.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp)
 target_include_directories(quarvel_app PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # Set Values: typed speed, time, camera position and view angle.
 target_sources(quarvel_app PRIVATE

@@ -64,6 +64,10 @@ void OpenModelFile(const char *path);
 // library's reason is shown and the caller keeps the setting it had.
 bool ModelTakesDetail(int detail);
 bool ModelTakesRealSize(bool on);
+// A drawing of the Drawing submenu (drawing.cpp): true where the context
+// can draw so; otherwise a message box says in one line why not, and the
+// caller keeps the drawing it had.
+bool DrawingTakes(int drawing);
 
 MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
