@@ -72,6 +72,9 @@ std::vector<std::string> canonical(const RenderOptions &o)
     if (o.readout) a.push_back("--readout");
     if (o.legend) a.push_back("--legend");
     if (o.restShape) a.push_back("--rest-shape");
+    if (o.clocks) a.push_back("--clocks");
+    static const char *const comparisons[] = {"", "measured", "newtonian", "rest"};
+    if (o.compare) a.push_back(std::string("--compare=") + comparisons[o.compare]);
     if (!(o.effects & TARV_CONTRACTION)) a.push_back("--no-contraction");
     if (!(o.effects & TARV_LIGHT_DELAY)) a.push_back("--no-light-delay");
     if (!(o.effects & TARV_DOPPLER)) a.push_back("--no-doppler");
@@ -98,7 +101,7 @@ bool same(const RenderOptions &a, const RenderOptions &b)
            a.detail == b.detail && a.fog == b.fog && a.texture == b.texture && a.narrowDoppler == b.narrowDoppler &&
            a.angle == b.angle && a.width == b.width && a.height == b.height && a.frames == b.frames &&
            a.step == b.step && a.loop == b.loop && a.readout == b.readout && a.legend == b.legend &&
-           a.restShape == b.restShape && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output &&
+           a.restShape == b.restShape && a.clocks == b.clocks && a.compare == b.compare && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output &&
            a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps && samePixels(a.probes, b.probes);
 }
 

@@ -2,6 +2,7 @@
 // mubo and tarv, then the camera and the scene.
 #include "picture.h"
 
+#include "clock_faces.h"
 #include "overlay.h"
 
 #include "arrays.h"
@@ -136,10 +137,87 @@ void pictureApply(const viewSettings *view)
     switchCap(GL_TEXTURE_2D, view->texture, textureOn);
 }
 
+void viewCompared(const viewSettings *view, viewSettings *out)
+{
+    *out = *view;
+    out->compare = VIEW_COMPARE_OFF;
+    switch (view->compare) {
+    case VIEW_COMPARE_MEASURED: out->effects &= ~TARV_LIGHT_DELAY; break;
+    case VIEW_COMPARE_NEWTONIAN:
+        out->effects &= ~(TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_SEARCHLIGHT);
+        break;
+    case VIEW_COMPARE_REST: out->effects = 0; break;
+    default: break;
+    }
+}
+
+const char *viewCompareLabel(int compare)
+{
+    switch (compare) {
+    case VIEW_COMPARE_MEASURED: return "Measured";
+    case VIEW_COMPARE_NEWTONIAN: return "Newtonian";
+    case VIEW_COMPARE_REST: return "Rest shape";
+    default: return "As set";
+    }
+}
+
+} // extern "C"
+
+namespace {
+
+void paintOne(viewSettings *view);
+
+// The half's label at its top centre, on a solid backing.
+void drawCompareLabel(const char *label)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float size = viewport[3] / 24.0f > 14.0f ? viewport[3] / 24.0f : 14.0f, pad = size * 0.35f;
+    const float w = textWidth(size, label) + 2 * pad;
+    const float backing[4] = {0.0f, 0.0f, 0.0f, 0.85f}, ink[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    textBegin();
+    textRect((viewport[2] - w) / 2, 0, w, size + 2 * pad, backing);
+    textDraw((viewport[2] - w) / 2 + pad, pad, size, ink, label);
+    textEnd();
+}
+
+// Two pictures side by side, each in its half of the viewport as a picture
+// of that size: its own projection and a scissor so that each clear keeps
+// to its half. Both show the time of the view; the view goes on from the
+// time the left half ends with.
+void paintCompared(viewSettings *view)
+{
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const int left = vp[2] / 2, right = vp[2] - left;
+    viewSettings asSet = *view, other;
+    asSet.compare = VIEW_COMPARE_OFF;
+    viewCompared(view, &other);
+    glPushAttrib(GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    const struct {
+        viewSettings *settings;
+        int x, width;
+        const char *label;
+    } halves[2] = {{&asSet, vp[0], left, viewCompareLabel(VIEW_COMPARE_OFF)},
+                   {&other, vp[0] + left, right, viewCompareLabel(view->compare)}};
+    for (const auto &h : halves) {
+        muboResize(h.width, vp[3]);
+        glViewport(h.x, vp[1], h.width, vp[3]);
+        glScissor(h.x, vp[1], h.width, vp[3]);
+        paintOne(h.settings);
+        drawCompareLabel(h.label);
+    }
+    glPopAttrib();
+    muboResize(vp[2], vp[3]);
+    glViewport(vp[0], vp[1], vp[2], vp[3]);
+    view->localTime = asSet.localTime;
+}
+
 // The view rotation on OpenGL's modelview matrix acts after the relativistic
 // step; the camera position in tarv's model matrix acts before it, so tarv
 // works in the observer's coordinates.
-void picturePaint(viewSettings *view)
+void paintOne(viewSettings *view)
 {
     pictureApply(view);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -149,10 +227,24 @@ void picturePaint(viewSettings *view)
     tarvTranslated(view->pos[0], view->pos[1], view->pos[2]);
     muboDrawGeometry();
     if (view->restShape) drawRestShape(*view);
+    if (view->clocks) drawClocks(*view);
     if (view->legend) drawLegend(*view);
     if (view->readout) drawReadout(*view);
     view->localTime = tarvGetLocalTime();
 }
+
+} // namespace
+
+extern "C" {
+
+void picturePaint(viewSettings *view)
+{
+    if (view->compare != VIEW_COMPARE_OFF)
+        paintCompared(view);
+    else
+        paintOne(view);
+}
+
 
 const char *pictureDrawingWhyNot(int drawing)
 {

@@ -46,6 +46,11 @@ enum { VIEW_LATTICE = 0, VIEW_SPHERE = 1, VIEW_MODEL = 2 };
  * was made to be used (the reference: every call of tarv's interface), or
  * with the vertex arithmetic itself in a double-precision vertex shader. */
 enum { VIEW_DRAW_ARRAYS = 0, VIEW_DRAW_IMMEDIATE = 1, VIEW_DRAW_SHADER = 2 };
+/* Side by side: the picture as set, and beside it the same view with
+ * "Measured" (no light travel time: what a grid of synchronised clocks
+ * records), "Newtonian" (no contraction, light travel time or colour shift)
+ * or "Rest shape" (every effect off: the moving frame at its rest length). */
+enum { VIEW_COMPARE_OFF = 0, VIEW_COMPARE_MEASURED = 1, VIEW_COMPARE_NEWTONIAN = 2, VIEW_COMPARE_REST = 3 };
 /* Which frame rests with the observer. */
 enum { VIEW_WORLD_AT_REST = 0, VIEW_OBJECT_AT_REST = 1 };
 
@@ -68,6 +73,8 @@ typedef struct viewSettings {
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
     int drawing;       /* VIEW_DRAW_ARRAYS, VIEW_DRAW_IMMEDIATE or VIEW_DRAW_SHADER */
+    int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
+    int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
 } viewSettings;
 
 /* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
@@ -85,7 +92,10 @@ void pictureInit(void *objectImage, void *groundImage, int width, int height);
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
 void pictureApply(const viewSettings *view);
 
-/* One picture into the current framebuffer: pictureApply, clear, the view
+/* One picture into the current framebuffer (with view->compare, two: the
+ * viewport's left half as set and its right half as viewCompared gives,
+ * each labelled, at the same time; each half is what a picture of that
+ * size would show): pictureApply, clear, the view
  * rotation on OpenGL's modelview matrix, the camera position in tarv's model
  * matrix, the scene (rest frame at speed 0, moving frame at view->speed),
  * when asked for the moving frame's shape at rest (all effects off: carried
@@ -105,6 +115,11 @@ const char *pictureDrawingWhyNot(int drawing);
 const char *pictureDrawingWhyNotFor(const viewSettings *view);
 /* The drawing that pictures of `view` are drawn with now. */
 int pictureDrawingInUse(const viewSettings *view);
+/* The settings of the right half of a comparison: `view` with the effects
+ * that `view->compare` leaves out taken away (as set when it is off), and no
+ * comparison of its own; and the label each half carries. */
+void viewCompared(const viewSettings *view, viewSettings *out);
+const char *viewCompareLabel(int compare);
 
 /* Releases the texture images after the last picture. */
 void pictureFree(void);

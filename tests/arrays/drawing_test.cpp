@@ -2,8 +2,8 @@
 // double-precision vertex shader, equal the reference drawing's, pixel for pixel,
 // on real Mesa: every detail of the lattice, the sphere, the three sample
 // models, with fog and texture, at +-0.5 and +-0.98 c, in effect
-// combinations, with either frame at rest, with the rest shape and the text
-// over the picture. Each case paints the same settings twice, once per
+// combinations, with either frame at rest, with the rest shape, the clocks
+// and the text over the picture, and split for a comparison. Each case paints the same settings twice, once per
 // drawing, in one context, and compares the framebuffers byte for byte. The
 // shader cases are skipped, with the reason, where the context lacks
 // OpenGL 4.0 with GL_ARB_gpu_shader_fp64.
@@ -39,6 +39,7 @@ struct Case {
     unsigned effects;
     int objectAtRest, restShape, text;
     double time;
+    int clocks = 0, compare = VIEW_COMPARE_OFF; // drawn over and beside the picture
 };
 
 constexpr unsigned kDefault = TARV_DEFAULT_EFFECTS;
@@ -56,6 +57,10 @@ const Case kCases[] = {
     {"lattice_no_effects", VIEW_LATTICE, nullptr, 25, 0.98, 0, 1, 1, 0, 0, 0, 0, 2.0},
     {"lattice_object_at_rest", VIEW_LATTICE, nullptr, 50, -0.98, 1, 1, 1, kDefault, 1, 0, 0, 4.0},
     {"lattice_rest_shape_and_text", VIEW_LATTICE, nullptr, 50, 0.98, 0, 1, 1, kDefault, 0, 1, 1, 6.0},
+    {"lattice_clocks_compared_newtonian", VIEW_LATTICE, nullptr, 50, 0.98, 1, 1, 1, kDefault, 0, 0, 1, 8.0, 1,
+     VIEW_COMPARE_NEWTONIAN},
+    {"lattice_compared_measured", VIEW_LATTICE, nullptr, 25, -0.5, 0, 1, 0, kDefault, 1, 1, 0, 3.0, 0,
+     VIEW_COMPARE_MEASURED},
     {"sphere", VIEW_SPHERE, nullptr, 50, 0.5, 0, 0, 1, kDefault, 0, 0, 0, 0.0},
     {"sphere_fog_texture_098", VIEW_SPHERE, nullptr, 50, 0.98, 1, 1, 0, kDefault, 0, 0, 0, 0.0},
     {"sphere_object_at_rest", VIEW_SPHERE, nullptr, 50, -0.5, 1, 1, 1, kDefault | TARV_SEARCHLIGHT, 1, 1, 0, 0.0},
@@ -102,6 +107,8 @@ viewSettings settingsOf(const Case &c)
     v.readout = c.text;
     v.legend = c.text;
     v.localTime = c.time;
+    v.clocks = c.clocks;
+    v.compare = c.compare;
     return v;
 }
 

@@ -95,6 +95,8 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.readout = opts.readout;
     view.legend = opts.legend;
     view.restShape = opts.restShape;
+    view.clocks = opts.clocks;
+    view.compare = opts.compare;
     view.effects = opts.effects;
     view.drawing = opts.drawing == Drawing::Immediate ? VIEW_DRAW_IMMEDIATE
                    : opts.drawing == Drawing::Shader  ? VIEW_DRAW_SHADER

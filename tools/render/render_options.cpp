@@ -2,6 +2,7 @@
 
 #include "notice.h"
 #include "media.h"
+#include "picture.h"
 
 #include <getopt.h>
 #include <strings.h>
@@ -18,7 +19,7 @@ enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
     kModel, kRealSize, kReadout, kLegend, kRestShape, kDrawing, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
-    kProbe,
+    kProbe, kClocks, kCompare,
 };
 
 const option kLongOptions[] = {
@@ -38,7 +39,8 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
-    {"probe", required_argument, nullptr, kProbe},
+    {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
+    {"compare", required_argument, nullptr, kCompare},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -159,6 +161,12 @@ std::string renderUsage(const char *program)
            "  --drawing arrays|immediate|shader  how the scene is drawn (default arrays):\n"
            "                     from whole arrays, one call per vertex (the reference), or\n"
            "                     in a double-precision vertex shader\n"
+           "  --clocks           draw the moving frame's clocks where they are seen, each showing\n"
+           "                     its own time at the moment its light left\n"
+           "  --compare measured|newtonian|rest  split the picture: as set on the left, on the\n"
+           "                     right the same without the light travel time (measured), without\n"
+           "                     contraction, light travel time and colour shift (newtonian), or\n"
+           "                     with every effect off (rest)\n"
            "  --no-contraction   leave out the length contraction\n"
            "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
            "  --no-doppler       leave out the Doppler colour shift\n"
@@ -278,6 +286,13 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             else if (!std::strcmp(arg, "immediate")) opts.drawing = Drawing::Immediate;
             else if (!std::strcmp(arg, "shader")) opts.drawing = Drawing::Shader;
             else return bad("drawing", "unknown drawing (arrays, immediate or shader)");
+            break;
+        case kClocks: opts.clocks = true; break;
+        case kCompare:
+            if (!std::strcmp(arg, "measured")) opts.compare = VIEW_COMPARE_MEASURED;
+            else if (!std::strcmp(arg, "newtonian")) opts.compare = VIEW_COMPARE_NEWTONIAN;
+            else if (!std::strcmp(arg, "rest")) opts.compare = VIEW_COMPARE_REST;
+            else return bad("compare", "unknown comparison (measured, newtonian or rest)");
             break;
         case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
         case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;

@@ -32,6 +32,8 @@ struct RenderOptions {
     bool readout = false;        // --readout: the numbers drawn over the picture
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
+    bool clocks = false;         // --clocks: the moving frame's clocks where they are seen
+    int compare = 0;             // --compare measured|newtonian|rest: VIEW_COMPARE_* (0: one picture)
     unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
     Drawing drawing = Drawing::Arrays; // --drawing arrays|immediate|shader
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)

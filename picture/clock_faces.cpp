@@ -1,0 +1,116 @@
+// The moving frame's clocks over the picture: each one's event found from
+// its rest position as tarv places the vertex, projected as OpenGL projects
+// the picture, and labelled with the time its own clock shows there.
+#include "clock_faces.h"
+
+#include "model.h"
+#include "text.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The box the object stands in, in its own coordinates.
+void objectBox(const viewSettings &view, double lo[3], double hi[3])
+{
+    if (view.object == VIEW_MODEL && modelIsOpen()) {
+        float mn[3], mx[3];
+        modelGetBounds(mn, mx);
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = mn[i];
+            hi[i] = mx[i];
+        }
+    } else if (view.object == VIEW_SPHERE) {
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = -10.0;
+            hi[i] = 10.0;
+        }
+    } else {
+        // The lattice: 6 x 6 x 6 nodes 5 units apart, standing on the ground.
+        const double l[3] = {-12.5, 0.0, -12.5}, h[3] = {12.5, 25.0, 12.5};
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = l[i];
+            hi[i] = h[i];
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::vector<double>> clockRestPoints(const viewSettings &view)
+{
+    std::vector<std::vector<double>> points;
+    if (view.restFrame == VIEW_OBJECT_AT_REST) {
+        // The world moves: clocks along the inner edges of the two strips.
+        for (double x : {-12.5, 12.5})
+            for (double z = -100.0; z <= 100.0; z += 50.0) points.push_back({x, 0.0, z});
+        return points;
+    }
+    double lo[3], hi[3], box[CLOCK_BOX_POINTS][3];
+    objectBox(view, lo, hi);
+    clockBoxPoints(lo, hi, box);
+    for (const auto &p : box) points.push_back({p[0], p[1], p[2]});
+    return points;
+}
+
+std::vector<clockFace> clockFaces(const viewSettings &view)
+{
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<clockFace> faces;
+    for (const std::vector<double> &p : clockRestPoints(view)) {
+        // tarv's coordinates: the frame's own, moved by the camera translation.
+        const double rest[3] = {p[0] + view.pos[0], p[1] + view.pos[1], p[2] + view.pos[2]};
+        clockFace f;
+        clockEventOfRest(view.speed, view.localTime, view.effects, rest, &f.event);
+        double wx, wy, wz;
+        if (!gluProject(f.event.seen[0], f.event.seen[1], f.event.seen[2], model, projection, viewport, &wx, &wy,
+                        &wz))
+            continue;
+        // Behind the eye, or beyond the far plane.
+        if (!(wz > 0.0 && wz < 1.0)) continue;
+        f.x = wx - viewport[0];
+        f.y = (viewport[1] + viewport[3]) - wy;
+        f.depth = wz;
+        faces.push_back(f);
+    }
+    std::sort(faces.begin(), faces.end(), [](const clockFace &a, const clockFace &b) { return a.depth > b.depth; });
+    return faces;
+}
+
+void drawClocks(const viewSettings &view)
+{
+    const std::vector<clockFace> faces = clockFaces(view);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Readable at every size: a fortieth of the picture's height, never
+    // smaller than 11 pixels.
+    const float size = std::max(11.0f, float(viewport[3]) / 40.0f);
+    const float pad = size * 0.3f;
+    const float backing[4] = {0.05f, 0.05f, 0.08f, 0.85f};
+    const float rim[4] = {0.95f, 0.85f, 0.3f, 1.0f};
+    const float ink[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    textBegin();
+    for (const clockFace &f : faces) {
+        // The reading with a true minus sign, as the readout writes numbers.
+        char text[32];
+        const double t = f.event.properTime;
+        std::snprintf(text, sizeof text, "\xCF\x84 %s%.1f", t < -0.05 ? "\xE2\x88\x92" : "", std::fabs(t));
+        const float w = textWidth(size, text) + 2 * pad, h = size + 2 * pad;
+        const float x = float(f.x) - w / 2, y = float(f.y) - h - size * 0.4f;
+        // A marker on the point itself, the dial just above it.
+        textRect(float(f.x) - 2, float(f.y) - 2, 4, 4, rim);
+        textRect(x - 1, y - 1, w + 2, h + 2, rim);
+        textRect(x, y, w, h, backing);
+        textDraw(x + pad, y + pad, size, ink, text);
+    }
+    textEnd();
+}
