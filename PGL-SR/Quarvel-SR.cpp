@@ -7,11 +7,11 @@
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
 #include "model.h"
-#include "mubo.h"
 #include "resources.h"
 #include "setvalues.h"
 
 #include <cstdlib>
+#include <string>
 
 viewSettings view;
 double (&pos)[3] = view.pos;
@@ -44,14 +44,50 @@ namespace {
 // A picture asked for by ViewChanged that has not been drawn yet: a burst of
 // pointer moves asks for one picture, not one each.
 bool viewPaintPending = false;
+// The record as the last picture drawn or asked for will show it: a change
+// that leaves the picture so asks for none.
+viewSettings askedView;
+// Whether the animation timer runs (the record's `frozen` says whether it
+// should), and the title the frame shows.
+bool clockRunning = false;
+const char *const programTitle = "Quarvel - SR";
+std::string shownTitle = programTitle;
+
+void clockFollowsView()
+{
+    const bool run = !view.frozen;
+    if (run == clockRunning) return;
+    clockRunning = run;
+    if (run)
+        wsStartTimer(hab, hwndClient, 1, 100);
+    else
+        wsStopTimer(hab, hwndClient, 1);
+}
+
+// "Quarvel - SR", or the model's name before it while the model is shown.
+void titleFollowsView()
+{
+    std::string title = programTitle;
+    if (view.object == VIEW_MODEL && view.model && view.modelName) title = std::string(view.modelName) + " - " + title;
+    if (title == shownTitle) return;
+    shownTitle = title;
+    wsSetWindowText(hwndFrame, title.c_str());
+}
 
 } // namespace
 
 void ViewChanged()
 {
-    RotateDlgShowView();
-    if (viewPaintPending) return;
+    // The scene takes the settings at once, whether or not a picture
+    // follows (the time loop acts in the next picture either way).
+    pictureApply(&view);
+    MenuFollowsView();
+    ControlDialogsFollowView();
+    clockFollowsView();
+    titleFollowsView();
+    if (viewPaintPending || viewShowsSame(&view, &askedView)) return;
     viewPaintPending = true;
+    askedView = view;
     RequestPaint();
 }
 
@@ -61,13 +97,14 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_SIZE:
         clientWidth = int(wsLow(mp2));
         clientHeight = int(wsHigh(mp2));
-        muboResize(clientWidth, clientHeight);
+        pictureResize(clientWidth, clientHeight);
         return 0;
     case WM_PAINT:
         // Whatever asked for it, this picture shows every change so far.
         viewPaintPending = false;
         shownView = view;
         picturePaint(&view);
+        askedView = view;
         glbSwapBuffers(hab, hwnd);
         // Typed-value fields show what this picture showed.
         SetValuesFollowView();
@@ -104,11 +141,11 @@ int QuarvelMain(int, char **)
 {
     // A second start-up in the same process starts from the same settings.
     viewSettingsInit(&view);
-    // The program shows its numbers over the picture from the start (the
-    // "Readout" mark); the picture module's own start leaves them off.
-    view.readout = 1;
     shownView = view;
+    askedView = view;
     viewPaintPending = false;
+    clockRunning = false;
+    shownTitle = programTitle;
     hab = wsInitialize(0);
     if (!hab) DisplayError("Unable to initialize PM.");
     HMQ hmq = wsCreateMsgQueue(hab, 0);
@@ -123,7 +160,7 @@ int QuarvelMain(int, char **)
     if (!wsRegisterClass(hab, "MUBOClass", ClientWndProc, CS_MOVENOTIFY | CS_SIZEREDRAW, 0))
         DisplayError("Failed to register window class.");
     unsigned flCreateFlags = FCF_STANDARD;
-    hwndFrame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreateFlags, "MUBOClass", "Quarvel - SR",
+    hwndFrame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreateFlags, "MUBOClass", programTitle,
                                   WS_VISIBLE, ID_QUARVEL, &hwndClient);
     if (!hwndFrame) DisplayError("Failed to create a window.");
 
@@ -132,8 +169,7 @@ int QuarvelMain(int, char **)
     if (!glbMakeCurrent(hab, hgc, hwndClient)) DisplayError("Failed to bind to OpenGL context.");
 
     hwndMenu = wsWindowFromID(hwndFrame, FID_MENU);
-    // "Model" is greyed until a model is open; model files may be dropped.
-    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(IDM_MODEL, 1), wsMP2(MIA_DISABLED, MIA_DISABLED));
+    // Model files may be dropped on the picture.
     wsAcceptDrops(hwndClient, true);
     SWP swp{};
     wsQueryWindowPos(hwndClient, &swp);
@@ -147,6 +183,8 @@ int QuarvelMain(int, char **)
     void *objectImage = LoadBitmap(wsFindDataFile("object.tex"));
     void *groundImage = LoadBitmap(wsFindDataFile("grass.tex"));
     pictureInit(objectImage, groundImage, swp.cx, swp.cy);
+    // The marks, the greyed items and the clock as the start settings have them.
+    ViewChanged();
 
     QMSG qmsg;
     while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(hab, &qmsg);

@@ -1,6 +1,6 @@
-/* Resource and control ids of QUARVEL-SR: the menu and accelerator table,
- * the dialog templates and their controls, the help tables. The resource
- * tables themselves are data in resources.cpp. */
+/* Resource and control ids of QUARVEL-SR: the menu items (their rows are
+ * the action table, actions.cpp), the dialog templates and their controls,
+ * the help tables. The dialog templates are data in resources.cpp. */
 #ifndef QUARVEL_SR_H
 #define QUARVEL_SR_H
 
@@ -71,6 +71,7 @@
 #define IDC_RO_LABEL_Y 2206
 #define IDC_RO_LABEL_Z 2207
 #define IDC_RO_ANGLE 2208
+#define IDC_RO_ANGLE_VALUE 2209
 #define IDC_RO_OK 2210
 
 /* Time Control. */
@@ -78,22 +79,27 @@
 #define IDC_TI_PLUS 2302
 #define IDC_TI_MINUS 2303
 #define IDC_TI_SCALE 2305
+#define IDC_TI_VALUE 2306
 #define IDC_TI_OK 2310
 
 /* Speed Control. */
 #define DLG_SPEED 2401
 #define IDC_SP_BAR 2402
+#define IDC_SP_VALUE 2403
 #define IDC_SP_OK 2410
 
 /* Typed values, the effect switches, the shape at rest, and the readout
    and colour legend over the picture. */
 #define IDM_SET_VALUES 1060
 #define IDM_EFFECTS 1061
-#define IDM_CONTRACTION 1062
-#define IDM_LIGHT_DELAY 1063
-#define IDM_DOPPLER_COLOURS 1064
-#define IDM_EXACT_DOPPLER 1065
-#define IDM_SEARCHLIGHT 1066
+/* The effect switches' items: IDM_EFFECT_FIRST + their row in effects.h
+   (room for 40). */
+#define IDM_EFFECT_FIRST 1100
+#define IDM_CONTRACTION (IDM_EFFECT_FIRST + 0)
+#define IDM_LIGHT_DELAY (IDM_EFFECT_FIRST + 1)
+#define IDM_DOPPLER_COLOURS (IDM_EFFECT_FIRST + 2)
+#define IDM_EXACT_DOPPLER (IDM_EFFECT_FIRST + 3)
+#define IDM_SEARCHLIGHT (IDM_EFFECT_FIRST + 4)
 #define IDM_REST_SHAPE 1067
 #define IDM_READOUT 1068
 #define IDM_LEGEND 1069

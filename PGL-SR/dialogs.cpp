@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <map>
 
 namespace {
@@ -19,8 +21,6 @@ struct RotateValues {
     HWND hwndX = nullptr, hwndY = nullptr, hwndZ = nullptr, hwndAngle = nullptr;
 };
 struct SpeedValues {
-    double sign = 1.0; // direction of the motion, taken afresh at every move
-    double mag = 0.0;  // magnitude of the speed
     HWND hwndBar = nullptr;
 };
 
@@ -30,17 +30,6 @@ std::map<HWND, SpeedValues> speedValues;
 
 unsigned controlId(MPARAM mp1) { return wsLow(mp1); }
 unsigned notifyCode(MPARAM mp1) { return wsHigh(mp1); }
-
-const MPARAM armInIncrements = wsMP2(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE);
-
-void setArm(HWND slider, int position)
-{
-    wsSendMsg(slider, SLM_SETSLIDERINFO, armInIncrements, MPARAM(unsigned(position) & 0xFFFFu));
-}
-unsigned queryArm(HWND slider)
-{
-    return wsLow(wsSendMsg(slider, SLM_QUERYSLIDERINFO, armInIncrements, 0));
-}
 
 // The dial's midpoint stands for no rotation; the same rule maps both ways.
 int dialToAngle(int value) { return value > 180 ? value - 180 : value + 180; }
@@ -54,14 +43,44 @@ int axisArm(double component)
     return arm < 0 ? 0 : arm;
 }
 
-// The dial and the sliders of one Rotation Control show the current view.
-void showView(const RotateValues &v)
+// A number as a person writes it: no "-0" ("%+.3f" of -0.0001 says "-0.000").
+std::string written(const char *format, double x)
 {
-    const std::int16_t sAng = std::int16_t(angle);
-    wsSendMsg(v.hwndAngle, CSM_SETVALUE, MPARAM(unsigned(dialToAngle(sAng)) & 0xFFFFu), 0);
-    setArm(v.hwndX, axisArm(rotAxis[0]));
-    setArm(v.hwndY, axisArm(rotAxis[1]));
-    setArm(v.hwndZ, axisArm(rotAxis[2]));
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    std::string s = text;
+    if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s[0] == '-') s[0] = '+';
+    return s;
+}
+
+// The dial, the sliders and the angle's number of one Rotation Control
+// show the current view.
+void showView(HWND dlg, const RotateValues &v)
+{
+    wsDialSetValue(v.hwndAngle, dialToAngle(std::int16_t(angle)));
+    wsSliderSetArm(v.hwndX, axisArm(rotAxis[0]));
+    wsSliderSetArm(v.hwndY, axisArm(rotAxis[1]));
+    wsSliderSetArm(v.hwndZ, axisArm(rotAxis[2]));
+    wsSetWindowText(wsWindowFromID(dlg, IDC_RO_ANGLE_VALUE), (written("%.0f", angle) + "\xC2\xB0").c_str());
+}
+
+// The speed slider's arm for a speed: its size in steps of 0.02 c (the
+// slider has no sign; the record's speed keeps it). 50.1, not 50: arm p read
+// back as p / 50.0 comes back as p again (with 50, 0.58 * 50 = 28.999...
+// and position 29 would return as 28).
+int speedArm(double speed) { return int(std::fabs(speed) * 50.1); }
+
+// The slider and the number of one Speed Control show the current speed.
+void showSpeed(HWND dlg, const SpeedValues &v)
+{
+    wsSliderSetArm(v.hwndBar, speedArm(view.speed));
+    wsSetWindowText(wsWindowFromID(dlg, IDC_SP_VALUE), (written("%+.3f", view.speed) + " c").c_str());
+}
+
+// The number of one Time Control shows the local time.
+void showTime(HWND dlg)
+{
+    wsSetWindowText(wsWindowFromID(dlg, IDC_TI_VALUE), ("ct = " + written("%.2f", view.localTime)).c_str());
 }
 
 // "x10 Scale" flips the step between 1 and 10; the box's own state is never read.
@@ -89,17 +108,19 @@ MRESULT stepDlgProc(std::map<HWND, StepValues> &values, unsigned scaleBox, unsig
     switch (msg) {
     case WM_INITDLG:
         values[hwnd].scale = 1.0;
+        if (&values == &timeValues) showTime(hwnd);
         return 0;
     case WM_CONTROL:
         if (controlId(mp1) == scaleBox && notifyCode(mp1) == BN_CLICKED) flipScale(values[hwnd]);
         return 0;
     case WM_COMMAND: {
-        MRESULT result = 0;
         const unsigned id = controlId(mp1);
-        if (id == okButton)
-            wsDismissDlg(hwnd, 1);
-        else if (!step(id, values[hwnd].scale))
-            result = wsDefDlgProc(hwnd, msg, mp1, mp2);
+        if (id != okButton && step(id, values[hwnd].scale)) {
+            ViewChanged();
+            return 0;
+        }
+        // OK and any other id redraw too, as they always have.
+        const MRESULT result = id == okButton ? (wsDismissDlg(hwnd, 1), MRESULT(0)) : wsDefDlgProc(hwnd, msg, mp1, mp2);
         RequestPaint();
         return result;
     }
@@ -111,7 +132,8 @@ MRESULT stepDlgProc(std::map<HWND, StepValues> &values, unsigned scaleBox, unsig
     }
 }
 
-// Moving the scene by -scale is moving the camera by +scale.
+// Moving the scene by -scale is moving the camera by +scale: each "+"
+// button moves the camera (as the readout shows it) along its axis.
 bool moveScene(unsigned id, double scale)
 {
     switch (id) {
@@ -119,8 +141,8 @@ bool moveScene(unsigned id, double scale)
     case IDC_TR_MINUS_X: pos[0] = pos[0] + scale; return true;
     case IDC_TR_PLUS_Y: pos[1] = pos[1] - scale; return true;
     case IDC_TR_MINUS_Y: pos[1] = pos[1] + scale; return true;
-    case IDC_TR_PLUS_Z: pos[2] = pos[2] + scale; return true;
-    case IDC_TR_MINUS_Z: pos[2] = pos[2] - scale; return true;
+    case IDC_TR_PLUS_Z: pos[2] = pos[2] - scale; return true;
+    case IDC_TR_MINUS_Z: pos[2] = pos[2] + scale; return true;
     default: return false;
     }
 }
@@ -155,23 +177,21 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         v.hwndX = wsWindowFromID(hwnd, IDC_RO_X);
         v.hwndY = wsWindowFromID(hwnd, IDC_RO_Y);
         v.hwndZ = wsWindowFromID(hwnd, IDC_RO_Z);
-        wsSendMsg(v.hwndAngle, CSM_SETRANGE, 0, 360);
-        showView(v);
+        wsDialSetRange(v.hwndAngle, 0, 360);
+        showView(hwnd, v);
         return 0;
     }
     case WM_CONTROL: {
         RotateValues &v = rotateValues[hwnd];
         const unsigned id = controlId(mp1), code = notifyCode(mp1);
         if (id == IDC_RO_ANGLE && code == CSN_CHANGED) {
-            std::int16_t sAng = 0;
-            wsSendMsg(v.hwndAngle, CSM_QUERYVALUE, MPARAM(&sAng), 0);
-            angle = dialToAngle(sAng);
-            RequestPaint();
+            angle = dialToAngle(wsDialValue(v.hwndAngle));
+            ViewChanged();
         } else if (code == SLN_CHANGE && (id == IDC_RO_X || id == IDC_RO_Y || id == IDC_RO_Z)) {
             const int axis = int(id - IDC_RO_X);
             const HWND slider[3] = {v.hwndX, v.hwndY, v.hwndZ};
-            rotAxis[axis] = double(queryArm(slider[axis]));
-            RequestPaint();
+            rotAxis[axis] = double(wsSliderArm(slider[axis]));
+            ViewChanged();
         }
         return 0;
     }
@@ -185,22 +205,13 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
-void RotateDlgShowView()
-{
-    for (const auto &[hwnd, v] : rotateValues) showView(v);
-}
-
 MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_INITDLG: {
         SpeedValues &v = speedValues[hwnd];
         v.hwndBar = wsWindowFromID(hwnd, IDC_SP_BAR);
-        v.sign = view.speed < 0.0 ? -1.0 : 1.0;
-        v.mag = v.sign * view.speed;
-        // 50.1, not 50: arm p read back as p / 50.0 comes back as p again
-        // (with 50, 0.58 * 50 = 28.999... and position 29 would return as 28).
-        setArm(v.hwndBar, int(v.mag * 50.1));
+        showSpeed(hwnd, v);
         return 0;
     }
     case WM_CONTROL:
@@ -210,10 +221,9 @@ MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
             // open, negating the speed: the slider keeps the direction the
             // motion has now. (A swap at speed 0 leaves -0.0, whose sign
             // still says which way the swap turned the motion.)
-            v.sign = std::signbit(view.speed) ? -1.0 : 1.0;
-            v.mag = double(queryArm(v.hwndBar)) / 50.0;
-            view.speed = v.sign * v.mag;
-            RequestPaint();
+            const double sign = std::signbit(view.speed) ? -1.0 : 1.0;
+            view.speed = sign * double(wsSliderArm(v.hwndBar)) / 50.0;
+            ViewChanged();
         }
         return 0;
     case WM_COMMAND:
@@ -234,17 +244,7 @@ MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 
 void ControlDialogsFollowView()
 {
-    // As each would show the values if it were opened now (WM_INITDLG).
-    for (auto &[hwnd, v] : speedValues) {
-        v.sign = view.speed < 0.0 ? -1.0 : 1.0;
-        v.mag = v.sign * view.speed;
-        setArm(v.hwndBar, int(v.mag * 50.1));
-    }
-    for (auto &[hwnd, v] : rotateValues) {
-        const std::int16_t sAng = std::int16_t(angle);
-        wsSendMsg(v.hwndAngle, CSM_SETVALUE, MPARAM(unsigned(dialToAngle(sAng)) & 0xFFFFu), 0);
-        setArm(v.hwndX, int(rotAxis[0]));
-        setArm(v.hwndY, int(rotAxis[1]));
-        setArm(v.hwndZ, int(rotAxis[2]));
-    }
+    for (const auto &[hwnd, v] : speedValues) showSpeed(hwnd, v);
+    for (const auto &[hwnd, v] : rotateValues) showView(hwnd, v);
+    for (const auto &[hwnd, v] : timeValues) showTime(hwnd);
 }

@@ -36,12 +36,19 @@ std::string sampleFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
-void mark(unsigned id, unsigned attribute, bool on)
+// "3-D models (*.obj *.gltf ...)": every format the model library reads.
+std::string fileFilter()
 {
-    wsSendMsg(hwndMenu, MM_SETITEMATTR, wsMP2(id, 1), wsMP2(attribute, on ? attribute : 0u));
+    std::string patterns;
+    for (std::size_t i = 0; i < modelFormatCount(); ++i)
+        patterns += std::string(i ? " *." : "*.") + modelFormatExtension(i);
+    return "3-D models (" + patterns + ")";
 }
 
-bool marked(unsigned id) { return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_CHECKED) != 0; }
+// The name of the model open, which the record points to, and how many
+// models were opened so far (the record's model number).
+std::string modelName;
+int modelsOpened = 0;
 
 } // namespace
 
@@ -51,7 +58,8 @@ void OpenModel()
     fild.cbSize = sizeof fild;
     fild.fl = FDS_OPEN_DIALOG | FDS_CENTER;
     fild.pszTitle = "Open Model";
-    fild.pszIType = "3-D models (*.obj *.gltf *.glb *.stl *.ply)";
+    const std::string filter = fileFilter();
+    fild.pszIType = filter.c_str();
     const std::string start = lastFolder.empty() ? sampleFolder() : lastFolder;
     start.copy(fild.szFullFile, sizeof fild.szFullFile - 1);
     if (!wsFileDlg(HWND_DESKTOP, hwndClient, &fild) || fild.lReturn != DID_OK) return;
@@ -60,7 +68,7 @@ void OpenModel()
 
 void OpenModelFile(const char *path)
 {
-    // The model is split at the detail and size that the menu shows.
+    // The model is split at the detail and size that the record holds.
     modelSetDetail(view.detail);
     modelSetPlacement(view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT);
     if (!modelOpen(path)) {
@@ -68,15 +76,15 @@ void OpenModelFile(const char *path)
         return;
     }
     const std::string opened = path;
-    if (opened.rfind('/') != std::string::npos) lastFolder = opened.substr(0, opened.rfind('/') + 1);
-    mark(IDM_MODEL, MIA_DISABLED, false);
-    if (!marked(IDM_MODEL)) {
-        RunCommand(IDM_MODEL); // the object, the marks and one picture
-        return;
-    }
-    // The model was shown already: the new one takes its place.
-    pictureApply(&view);
-    RequestPaint();
+    const std::size_t slash = opened.rfind('/');
+    if (slash != std::string::npos) lastFolder = opened.substr(0, slash + 1);
+    modelName = slash == std::string::npos ? opened : opened.substr(slash + 1);
+    // A new model (a new number, even for the same file) is a new picture.
+    ++modelsOpened;
+    view.model = modelsOpened;
+    view.modelName = modelName.c_str();
+    view.object = VIEW_MODEL;
+    ViewChanged();
 }
 
 bool ModelTakesDetail(int detail)

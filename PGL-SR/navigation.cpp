@@ -8,6 +8,7 @@
 // values alone, so the dialogs stay in agreement.
 #include "program.h"
 
+#include "camera.h"
 #include "navigate.h"
 
 #include <cmath>
@@ -15,9 +16,9 @@
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-// The picture's vertical field of view, in degrees (the scene's projection):
-// a drag across the picture's height turns the view by as much.
-constexpr double fieldOfView = 50.0;
+// A drag across the picture's height turns the view by the picture's
+// vertical field of view.
+constexpr double fieldOfView = CAMERA_FIELD_OF_VIEW;
 // A slide keeps the scene this far away under the pointer (scene units).
 constexpr double slideDistance = 25.0;
 constexpr double turnStep = 5.0; // degrees per arrow key

@@ -6,7 +6,7 @@
 #include "program.h"
 
 #include "Quarvel-SR.h"
-#include "mubo.h"
+#include "picture.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -56,12 +56,12 @@ bool drawPicture(const viewSettings &settings, int width, int height, std::vecto
     }
     const HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
     if (!off) return false;
-    muboResize(width, height);
+    pictureResize(width, height);
     viewSettings copy = settings;
     picturePaint(&copy);
     const bool read = glbReadOffscreen(hab, off, rgb.data());
     glbDestroyOffscreen(hab, off);
-    muboResize(clientWidth, clientHeight);
+    pictureResize(clientWidth, clientHeight);
     pictureApply(&view);
     return read;
 }

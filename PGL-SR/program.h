@@ -40,11 +40,15 @@ extern int clientWidth, clientHeight;
 // pointer, wheel and key messages into changes of the view; false for a
 // message it does not take.
 bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2);
-// After a change of the view: the open Rotation Controls show it, and one
-// picture follows (one for a burst of changes, not one each).
+// After any change of the record `view` (every command, dialog and input
+// edits only the record, then calls this): the scene takes the settings,
+// every menu mark and greyed item, every open control, the clock and the
+// window title show the record, and one picture follows when the record
+// shows something else than the picture drawn or asked for last (one for a
+// burst of changes, not one each).
 void ViewChanged();
-// Every open Rotation Control shows the current angle and axis.
-void RotateDlgShowView();
+// The menu's marks and greyed items as the record has them (commands.cpp).
+void MenuFollowsView();
 
 // The File menu's pictures (pictures.cpp): the picture on screen, or one of
 // its scene at another size, to a PNG file or to the clipboard.
@@ -54,9 +58,10 @@ MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 
 // A model file as the object (models.cpp). OpenModel asks for a file with
 // the file dialog; OpenModelFile opens `path` (chosen there or dropped on
-// the window): on success the model is the object, the Object group's mark
-// is on "Model", which is enabled, and one picture follows; on failure a
-// message box names the file and the reason and nothing changes.
+// the window): on success the record's model is the new one and it is the
+// object ("Model" enabled and marked, its name in the title), and one
+// picture follows; on failure a message box names the file and the reason
+// and nothing changes.
 void OpenModel();
 void OpenModelFile(const char *path);
 // A detail or a placement for the model open (any time, shown or not): true
@@ -74,7 +79,6 @@ MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-// Every open Speed and Rotation Control shows the speed and the view
-// rotation as they are now, as if it had just been opened; nobody is
-// notified. For values that were set elsewhere (typed in Set Values).
+// Every open Speed, Rotation and Time Control shows the record as it is now,
+// as if it had just been opened; nobody is notified (part of ViewChanged).
 void ControlDialogsFollowView();

@@ -1,86 +1,63 @@
-// The program's resources as data: menu bar, accelerator table, icon,
-// dialog templates, help tables, and the names the desktop knows the
-// program by. The window system builds the menus and dialogs from these
+// The program's resources as data: menu bar and accelerator table (from
+// the action table), icon, dialog templates, help tables, and the names the
+// desktop knows the program by. The window system builds the menus and dialogs from these
 // tables; the help facility maps windows and items to panels through them.
 #include "resources.h"
 
 #include "Quarvel-SR.h"
+#include "actions.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
-const wsMenuItem menu[] = {
-    {IDM_FILE, 0, WS_MENU_SUBMENU, "~File", false},
-    {IDM_OPEN_MODEL, IDM_FILE, WS_MENU_COMMAND, "~Open Model...\tCtrl+O", false},
-    {IDM_SAVE_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Save Picture...\tCtrl+S", false},
-    {IDM_COPY_PICTURE, IDM_FILE, WS_MENU_COMMAND, "~Copy Picture\tCtrl+Shift+C", false},
-    {IDM_RECORD_VIDEO, IDM_FILE, WS_MENU_COMMAND, "~Record Video...", false},
-    {0, IDM_FILE, WS_MENU_SEPARATOR, nullptr, false},
-    {IDM_QUIT, IDM_FILE, WS_MENU_COMMAND, "~Quit\tCtrl+Q", false},
-    {IDM_CONTROL, 0, WS_MENU_SUBMENU, "~Control", false},
-    {IDM_TRANSLATE, IDM_CONTROL, WS_MENU_COMMAND, "~Translate...", false},
-    {IDM_ROTATE, IDM_CONTROL, WS_MENU_COMMAND, "~Rotate...", false},
-    {IDM_TIME, IDM_CONTROL, WS_MENU_COMMAND, "T~ime...", false},
-    {IDM_SPEED, IDM_CONTROL, WS_MENU_COMMAND, "~Speed...", false},
-    {IDM_SET_VALUES, IDM_CONTROL, WS_MENU_COMMAND, "Set Va~lues...", false},
-    {0, IDM_CONTROL, WS_MENU_SEPARATOR, nullptr, false},
-    {IDM_RESET_VIEW, IDM_CONTROL, WS_MENU_COMMAND, "Reset ~View\tHome", false},
-    {IDM_RESET_TIME, IDM_CONTROL, WS_MENU_COMMAND, "Reset Ti~me", false},
-    {IDM_OPTIONS, 0, WS_MENU_SUBMENU, "~Options", false},
-    {IDM_FRAME, IDM_OPTIONS, WS_MENU_SUBMENU, "~Frame", false},
-    {IDM_FRAME_WORLD, IDM_FRAME, WS_MENU_COMMAND, "~World", true},
-    {IDM_FRAME_OBJECT, IDM_FRAME, WS_MENU_COMMAND, "~Object", false},
-    {IDM_OBJECT, IDM_OPTIONS, WS_MENU_SUBMENU, "~Object", false},
-    {IDM_LATTICE, IDM_OBJECT, WS_MENU_COMMAND, "~Lattice", true},
-    {IDM_SPHERE, IDM_OBJECT, WS_MENU_COMMAND, "~Sphere", false},
-    {IDM_MODEL, IDM_OBJECT, WS_MENU_COMMAND, "~Model", false},
-    {IDM_REAL_SIZE, IDM_OPTIONS, WS_MENU_COMMAND, "Real ~size (1 unit = 1 m)", false},
-    {IDM_DOPPLER, IDM_OPTIONS, WS_MENU_COMMAND, "~Doppler\tCtrl+D", true},
-    {IDM_FREEZE, IDM_OPTIONS, WS_MENU_COMMAND, "Free~ze\tCtrl+F", true},
-    {IDM_LOOP, IDM_OPTIONS, WS_MENU_COMMAND, "~Loop\tCtrl+L", false},
-    {IDM_GRAPHICS, 0, WS_MENU_SUBMENU, "~Graphics", false},
-    {IDM_FOG, IDM_GRAPHICS, WS_MENU_COMMAND, "Fo~g\tCtrl+G", false},
-    {IDM_TEXTURE, IDM_GRAPHICS, WS_MENU_COMMAND, "~Texture\tCtrl+T", false},
-    {IDM_DETAIL, IDM_GRAPHICS, WS_MENU_SUBMENU, "~Detail", false},
-    {IDM_VERY_HIGH, IDM_DETAIL, WS_MENU_COMMAND, "Very High", false},
-    {IDM_HIGH, IDM_DETAIL, WS_MENU_COMMAND, "High", false},
-    {IDM_MEDIUM, IDM_DETAIL, WS_MENU_COMMAND, "Medium", true},
-    {IDM_LOW, IDM_DETAIL, WS_MENU_COMMAND, "Low", false},
-    {IDM_VERY_LOW, IDM_DETAIL, WS_MENU_COMMAND, "Very Low", false},
-    {IDM_HELP, 0, WS_MENU_SUBMENU, "~Help", false},
-    {IDM_HELP_INDEX, IDM_HELP, WS_MENU_COMMAND, "Help ~index", false},
-    {IDM_HELP_GENERAL, IDM_HELP, WS_MENU_COMMAND, "~General help", false},
-    {IDM_HELP_USING, IDM_HELP, WS_MENU_COMMAND, "~Using help", false},
-    {0, IDM_HELP, WS_MENU_SEPARATOR, nullptr, false},
-    {IDM_PRODUCT_INFO, IDM_HELP, WS_MENU_COMMAND, "~Product information", false},
-    // The effect switches and the shape at rest; what is drawn over the
-    // picture. Each lies at the end of its menu.
-    {0, IDM_OPTIONS, WS_MENU_SEPARATOR, nullptr, false},
-    {IDM_EFFECTS, IDM_OPTIONS, WS_MENU_SUBMENU, "~Effects", false},
-    {IDM_CONTRACTION, IDM_EFFECTS, WS_MENU_COMMAND, "~Length contraction", true},
-    {IDM_LIGHT_DELAY, IDM_EFFECTS, WS_MENU_COMMAND, "Light ~travel time", true},
-    {IDM_DOPPLER_COLOURS, IDM_EFFECTS, WS_MENU_COMMAND, "~Doppler colours", true},
-    {IDM_EXACT_DOPPLER, IDM_EFFECTS, WS_MENU_COMMAND, "~Exact Doppler factor", false},
-    {IDM_SEARCHLIGHT, IDM_EFFECTS, WS_MENU_COMMAND, "~Searchlight brightness", false},
-    {IDM_REST_SHAPE, IDM_OPTIONS, WS_MENU_COMMAND, "Show ~Rest Shape", false},
-    {0, IDM_GRAPHICS, WS_MENU_SEPARATOR, nullptr, false},
-    {IDM_READOUT, IDM_GRAPHICS, WS_MENU_COMMAND, "~Readout", true},
-    {IDM_LEGEND, IDM_GRAPHICS, WS_MENU_COMMAND, "~Colour Legend", false},
-};
+// The menu bar, the accelerators and the main window's help subtable, read
+// from the action table. The marks and greyed items follow the record at
+// start-up (ViewChanged), so every item starts unmarked here.
+// The items' texts: the label, and after a tab the shortcut.
+std::vector<std::string> menuTexts;
 
-const wsAccel accels[] = {
-    {AF_CHAR | AF_CONTROL, 'd', IDM_DOPPLER},
-    {AF_CHAR | AF_CONTROL, 'f', IDM_FREEZE},
-    {AF_CHAR | AF_CONTROL, 'g', IDM_FOG},
-    {AF_CHAR | AF_CONTROL, 'l', IDM_LOOP},
-    {AF_CHAR | AF_CONTROL, 't', IDM_TEXTURE},
-    {AF_CHAR | AF_CONTROL, 's', IDM_SAVE_PICTURE},
-    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'c', IDM_COPY_PICTURE},
-    {AF_CHAR | AF_CONTROL, 'q', IDM_QUIT},
-    {AF_VIRTUALKEY, char(VK_HOME), IDM_RESET_VIEW},
-    {AF_CHAR | AF_CONTROL, 'o', IDM_OPEN_MODEL},
-};
+std::vector<wsMenuItem> menuFromActions()
+{
+    std::vector<wsMenuItem> items;
+    menuTexts.reserve(actions().size()); // no reallocation: the items keep pointers into it
+    for (const Action &a : actions()) {
+        const wsMenuKind kind = a.kind == ActionKind::Submenu     ? WS_MENU_SUBMENU
+                                : a.kind == ActionKind::Separator ? WS_MENU_SEPARATOR
+                                                                  : WS_MENU_COMMAND;
+        const char *text = nullptr;
+        if (a.label) {
+            const std::string key = actionShortcut(a);
+            menuTexts.push_back(key.empty() ? a.label : std::string(a.label) + "\t" + key);
+            text = menuTexts.back().c_str();
+        }
+        items.push_back({a.id, a.parent, kind, text, false});
+    }
+    return items;
+}
+
+std::vector<wsAccel> accelsFromActions()
+{
+    std::vector<wsAccel> keys;
+    for (const Action &a : actions())
+        if (a.keyFlags) keys.push_back({a.keyFlags, a.key, a.id});
+    return keys;
+}
+
+std::vector<wsHelpSubItem> mainHelpFromActions()
+{
+    std::vector<wsHelpSubItem> help;
+    for (const Action &a : actions())
+        if (a.id && a.panel) help.push_back({a.id, a.panel});
+    return help;
+}
+
+const std::vector<wsMenuItem> menu = menuFromActions();
+const std::vector<wsAccel> accels = accelsFromActions();
+const std::vector<wsHelpSubItem> mainHelp = mainHelpFromActions();
 
 const wsControl translateControls[] = {
     {WS_CTL_DEFBUTTON, IDC_TR_OK, "OK", 49, 5, 40, 14, 0, false},
@@ -88,8 +65,10 @@ const wsControl translateControls[] = {
     {WS_CTL_PUSHBUTTON, IDC_TR_MINUS_X, "- X", 6, 68, 30, 14, 0, false},
     {WS_CTL_PUSHBUTTON, IDC_TR_PLUS_Y, "+ Y", 54, 95, 30, 14, 0, false},
     {WS_CTL_PUSHBUTTON, IDC_TR_MINUS_Y, "- Y", 54, 41, 30, 14, 0, false},
-    {WS_CTL_PUSHBUTTON, IDC_TR_MINUS_Z, "- Z", 41, 61, 30, 14, 0, false},
-    {WS_CTL_PUSHBUTTON, IDC_TR_PLUS_Z, "+ Z", 71, 75, 30, 14, 0, false},
+    // z comes towards the viewer, as in a drawing of the axes: "- Z" goes
+    // into the picture (up and right), "+ Z" comes out of it.
+    {WS_CTL_PUSHBUTTON, IDC_TR_PLUS_Z, "+ Z", 41, 61, 30, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_TR_MINUS_Z, "- Z", 71, 75, 30, 14, 0, false},
     {WS_CTL_AUTOCHECK, IDC_TR_SCALE, "x10 Scale", 43, 24, 53, 10, 0, false},
 };
 
@@ -102,6 +81,7 @@ const wsControl rotateControls[] = {
     {WS_CTL_TEXT, IDC_RO_LABEL_X, "X", 13, 25, 7, 8, 0, true},
     {WS_CTL_TEXT, IDC_RO_LABEL_Y, "Y", 41, 25, 7, 8, 0, true},
     {WS_CTL_TEXT, IDC_RO_LABEL_Z, "Z", 70, 25, 7, 8, 0, true},
+    {WS_CTL_TEXT_CENTER, IDC_RO_ANGLE_VALUE, nullptr, 13, 128, 62, 8, 0, true},
 };
 
 const wsControl timeControls[] = {
@@ -109,11 +89,13 @@ const wsControl timeControls[] = {
     {WS_CTL_PUSHBUTTON, IDC_TI_PLUS, "+", 25, 62, 20, 14, 0, false},
     {WS_CTL_PUSHBUTTON, IDC_TI_MINUS, "-", 25, 42, 20, 14, 0, false},
     {WS_CTL_AUTOCHECK, IDC_TI_SCALE, "x10 Scale", 9, 26, 53, 10, 0, false},
+    {WS_CTL_TEXT_CENTER, IDC_TI_VALUE, nullptr, 2, 80, 65, 8, 0, true},
 };
 
 const wsControl speedControls[] = {
     {WS_CTL_DEFBUTTON, IDC_SP_OK, "OK", 52, 5, 40, 14, 0, false},
     {WS_CTL_HSLIDER, IDC_SP_BAR, nullptr, 6, 22, 132, 16, 50, false},
+    {WS_CTL_TEXT, IDC_SP_VALUE, nullptr, 96, 8, 44, 8, 0, true},
 };
 
 const wsControl prodInfoControls[] = {
@@ -184,27 +166,14 @@ const wsDialogTemplate dialogs[] = {
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 186, 164, recordVideoControls, COUNT(recordVideoControls)},
     {DLG_RECORD_PROGRESS, "Recording Video", 60, 60, 150, 46, recordProgressControls, COUNT(recordProgressControls)},
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
-    {DLG_ROTATE, "Rotation Control", 212, 0, 89, 131, rotateControls, COUNT(rotateControls)},
-    {DLG_TIME, "Time Control", -81, -9, 69, 81, timeControls, COUNT(timeControls)},
+    {DLG_ROTATE, "Rotation Control", 212, 0, 89, 140, rotateControls, COUNT(rotateControls)},
+    {DLG_TIME, "Time Control", -81, -9, 69, 92, timeControls, COUNT(timeControls)},
     {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, COUNT(speedControls)},
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, COUNT(prodInfoControls)},
     {DLG_SETVALUES, "Set Values", 40, 40, 196, 100, setValuesControls, COUNT(setValuesControls)},
     {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 170, 80, savePictureControls, COUNT(savePictureControls)},
 };
 
-const wsHelpSubItem mainHelp[] = {
-    {IDM_CONTROL, 200}, {IDM_TRANSLATE, 210}, {IDM_ROTATE, 220}, {IDM_TIME, 230},
-    {IDM_SPEED, 240},   {IDM_OPTIONS, 300},   {IDM_FRAME, 310},  {IDM_OBJECT, 320},
-    {IDM_DOPPLER, 330}, {IDM_FREEZE, 340},    {IDM_LOOP, 350},   {IDM_GRAPHICS, 400},
-    {IDM_FOG, 410},     {IDM_TEXTURE, 420},   {IDM_DETAIL, 430},
-    {IDM_SET_VALUES, 449},      {IDM_EFFECTS, 440},      {IDM_CONTRACTION, 441}, {IDM_LIGHT_DELAY, 442},
-    {IDM_DOPPLER_COLOURS, 443}, {IDM_EXACT_DOPPLER, 444}, {IDM_SEARCHLIGHT, 445}, {IDM_REST_SHAPE, 446},
-    {IDM_READOUT, 447},         {IDM_LEGEND, 448},
-    {IDM_FILE, 500},    {IDM_SAVE_PICTURE, 510}, {IDM_COPY_PICTURE, 520}, {IDM_QUIT, 540},
-    {IDM_RESET_VIEW, 250}, {IDM_RESET_TIME, 260},
-    {IDM_OPEN_MODEL, PANEL_OPEN_MODEL}, {IDM_MODEL, PANEL_MODEL}, {IDM_REAL_SIZE, PANEL_REAL_SIZE},
-    {IDM_RECORD_VIDEO, 530},
-};
 const wsHelpSubItem translateHelp[] = {
     {IDC_TR_PLUS_X, 211}, {IDC_TR_MINUS_X, 212}, {IDC_TR_PLUS_Y, 213}, {IDC_TR_MINUS_Y, 214},
     {IDC_TR_PLUS_Z, 215}, {IDC_TR_MINUS_Z, 216}, {IDC_TR_SCALE, 217},
@@ -239,7 +208,7 @@ const wsHelpSubItem recordProgressHelp[] = {
 const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_RECORD_VIDEO, recordVideoHelp, COUNT(recordVideoHelp)},
     {HELP_SUB_RECORD_PROGRESS, recordProgressHelp, COUNT(recordProgressHelp)},
-    {HELP_SUB_MAIN, mainHelp, COUNT(mainHelp)},
+    {HELP_SUB_MAIN, mainHelp.data(), mainHelp.size()},
     {HELP_SUB_TRANSLATE, translateHelp, COUNT(translateHelp)},
     {HELP_SUB_ROTATE, rotateHelp, COUNT(rotateHelp)},
     {HELP_SUB_TIME, timeHelp, COUNT(timeHelp)},
@@ -268,8 +237,8 @@ const wsHelpTableEntry helpTable[] = {
 
 const wsResources quarvelResources = {
     ID_QUARVEL,
-    menu, COUNT(menu),
-    accels, COUNT(accels),
+    menu.data(), menu.size(),
+    accels.data(), accels.size(),
     nullptr, // the icon is built in: `icon` below
     dialogs, COUNT(dialogs),
     HELP_TABLE,

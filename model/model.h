@@ -108,6 +108,15 @@ extern "C" {
  * picture's arrays of drawn vertices included (2 GiB at the start). */
 #define MODEL_MAX_MEMORY_BYTES (2048L * 1024L * 1024L)
 
+/* The formats read, by the endings of their file names (lower case, without
+ * the dot; a name's ending is matched in any case), one table with the
+ * reader's own: modelFormatCount() of them, modelFormatExtension(i) each
+ * (null past the end), and modelFormatList() all of them for a sentence
+ * (".obj, .gltf, .glb, .stl or .ply"). */
+size_t modelFormatCount(void);
+const char *modelFormatExtension(size_t index);
+const char *modelFormatList(void);
+
 /* Reads the model file at path, places and splits it at the current detail
  * and placement, and makes it the current model (the previous one is
  * freed). 0 on failure, with the reason in modelLastError(). */

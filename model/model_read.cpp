@@ -67,8 +67,8 @@ const Format formats[] = {
     {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None, checkPlyHeader},
 };
 
-const char *const kNotAModelName =
-    "not a model file (the name must end in .obj, .gltf, .glb, .stl or .ply)";
+// "not a model file (the name must end in .obj, ... or .ply)", from the table.
+std::string notAModelName() { return std::string("not a model file (the name must end in ") + modelFormatList() + ")"; }
 
 // Corners whose normal is smoothed with a neighbouring face's: faces
 // within 60 degrees of each other.
@@ -777,7 +777,7 @@ bool readModelFile(const std::string &path, Source &src, std::string &reason)
     Bytes bytes;
     if (!readMainFile(path, bytes, reason)) return false;
     if (!format) {
-        reason = kNotAModelName;
+        reason = notAModelName();
         return false;
     }
     const std::string folder = folderOf(path);
@@ -801,7 +801,7 @@ bool readModelMemory(const std::string &name, const void *data, std::size_t size
     }
     const Format *format = formatOf(name);
     if (!format) {
-        reason = kNotAModelName;
+        reason = notAModelName();
         return false;
     }
     const auto *p = static_cast<const unsigned char *>(data);
@@ -813,3 +813,29 @@ bool readModelMemory(const std::string &name, const void *data, std::size_t size
 }
 
 } // namespace model
+
+// The formats' names' endings for the file dialog and the help texts: the
+// same table as the reader's.
+extern "C" {
+
+size_t modelFormatCount(void) { return sizeof model::formats / sizeof model::formats[0]; }
+
+const char *modelFormatExtension(size_t index)
+{
+    return index < modelFormatCount() ? model::formats[index].extension : nullptr;
+}
+
+const char *modelFormatList(void)
+{
+    static const std::string list = [] {
+        std::string l;
+        for (size_t i = 0; i < modelFormatCount(); ++i) {
+            if (i) l += i + 1 == modelFormatCount() ? " or " : ", ";
+            l += std::string(".") + modelFormatExtension(i);
+        }
+        return l;
+    }();
+    return list.c_str();
+}
+
+} // extern "C"

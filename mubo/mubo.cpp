@@ -4,6 +4,8 @@
 #include "mubo.h"
 #include "scene.h"
 
+#include "camera.h"
+
 #include "tarv.h"
 
 #include <GL/gl.h>
@@ -114,7 +116,7 @@ void muboResize(int width, int height)
     if (height == 0) return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(50.0, (GLdouble)width / (GLdouble)height, 1.0, 1000.0);
+    gluPerspective(CAMERA_FIELD_OF_VIEW, (GLdouble)width / (GLdouble)height, CAMERA_NEAR, CAMERA_FAR);
     glMatrixMode(GL_MODELVIEW);
 }
 

@@ -1,7 +1,9 @@
-// The camera moved as a person moves. The view rotation is handled as a
+// The camera moved as a person moves. The view rotation is composed as a
 // unit quaternion q (the rotation R of glRotated(angle, rotAxis)); the eye's
-// own axes in the scene are R^T applied to the eye's x, y and -z.
+// own axes in the scene come from the camera module (camera.h).
 #include "navigate.h"
+
+#include "camera.h"
 
 #include <cmath>
 
@@ -14,8 +16,6 @@ constexpr double radiansPerDegree = pi / 180.0;
 constexpr double axisScale = 9.0;
 // Values this close to a whole number are written as that number.
 constexpr double snapTolerance = 1e-9;
-// OpenGL leaves the matrix alone for an axis this short (Mesa's threshold).
-constexpr double shortestAxis = 1e-4;
 
 struct Quat {
     double w, x, y, z;
@@ -26,8 +26,6 @@ Quat product(const Quat &a, const Quat &b)
     return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
-
-Quat conjugate(const Quat &q) { return {q.w, -q.x, -q.y, -q.z}; }
 
 // The rotation by `degrees` about the unit axis (x, y, z), right-handed.
 Quat rotationAbout(double degrees, double x, double y, double z)
@@ -42,25 +40,9 @@ Quat rotationOf(const viewSettings *view)
 {
     const double *a = view->rotAxis;
     const double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    if (length <= shortestAxis) return {1.0, 0.0, 0.0, 0.0};
+    if (length <= CAMERA_SHORTEST_AXIS) return {1.0, 0.0, 0.0, 0.0};
     return rotationAbout(view->angle, a[0] / length, a[1] / length, a[2] / length);
 }
-
-// q v q*: the vector v turned by q.
-void turn(const Quat &q, const double v[3], double out[3])
-{
-    const Quat r = product(product(q, Quat{0.0, v[0], v[1], v[2]}), conjugate(q));
-    out[0] = r.x;
-    out[1] = r.y;
-    out[2] = r.z;
-}
-
-// The eye's own direction `eyeAxis` (in eye coordinates) in the scene: R^T.
-void eyeAxisInScene(const Quat &q, const double eyeAxis[3], double out[3]) { turn(conjugate(q), eyeAxis, out); }
-
-const double eyeLook[3] = {0.0, 0.0, -1.0};
-const double eyeRight[3] = {1.0, 0.0, 0.0};
-const double eyeUp[3] = {0.0, 1.0, 0.0};
 
 double snapped(double v)
 {
@@ -107,8 +89,7 @@ void viewTurn(viewSettings *view, double yawLeft, double pitchUp)
 {
     const Quat q = rotationOf(view);
     double look[3], up[3];
-    eyeAxisInScene(q, eyeLook, look);
-    eyeAxisInScene(q, eyeUp, up);
+    cameraAxes(view->angle, view->rotAxis, look, nullptr, up);
     // Pitching by p carries the up vector's height u_y cos p - l_y sin p,
     // that is A cos(p + d) with tan d = l_y / u_y: an upright eye may pitch
     // from -90 - d to 90 - d degrees before its up vector goes below the
@@ -128,22 +109,17 @@ void viewTurn(viewSettings *view, double yawLeft, double pitchUp)
 
 void viewMove(viewSettings *view, double forward, double right, double up)
 {
-    const Quat q = rotationOf(view);
     double look[3], side[3], top[3];
-    eyeAxisInScene(q, eyeLook, look);
-    eyeAxisInScene(q, eyeRight, side);
-    eyeAxisInScene(q, eyeUp, top);
+    cameraAxes(view->angle, view->rotAxis, look, side, top);
     // The eye is at -pos: moving it by d takes d off pos.
     for (int i = 0; i < 3; ++i) view->pos[i] -= forward * look[i] + right * side[i] + up * top[i];
 }
 
 void viewCamera(const viewSettings *view, double eye[3], double look[3], double up[3])
 {
-    const Quat q = rotationOf(view);
     if (eye)
         for (int i = 0; i < 3; ++i) eye[i] = -view->pos[i];
-    if (look) eyeAxisInScene(q, eyeLook, look);
-    if (up) eyeAxisInScene(q, eyeUp, up);
+    cameraAxes(view->angle, view->rotAxis, look, nullptr, up);
 }
 
 void viewResetCamera(viewSettings *view)

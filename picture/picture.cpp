@@ -78,7 +78,7 @@ void applyModel(const viewSettings &view)
     const int placement = view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT;
     if (modelGetPlacement() != placement) modelSetPlacement(placement);
     if (modelGetDetail() != view.detail) modelSetDetail(view.detail);
-    if (modelIsOpen()) {
+    if (view.model && modelIsOpen()) {
         muboSetObject(modelDraw);
         arraysSetObject(ARRAYS_MODEL);
     }
@@ -98,7 +98,23 @@ void viewSettingsInit(viewSettings *view)
     view->detail = 50;
     view->narrowDoppler = 1;
     view->effects = TARV_DEFAULT_EFFECTS;
+    view->readout = 1;
+    view->frozen = 1;
     view->drawing = VIEW_DRAW_ARRAYS;
+}
+
+void pictureResize(int width, int height) { muboResize(width, height); }
+
+// The drawing is left out: every drawing makes the same picture.
+int viewShowsSame(const viewSettings *a, const viewSettings *b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a->pos[i] != b->pos[i] || a->rotAxis[i] != b->rotAxis[i]) return 0;
+    return a->angle == b->angle && a->restFrame == b->restFrame && a->object == b->object && a->model == b->model &&
+           a->detail == b->detail && a->modelRealSize == b->modelRealSize && a->fog == b->fog &&
+           a->texture == b->texture && a->narrowDoppler == b->narrowDoppler && a->speed == b->speed &&
+           a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
+           a->legend == b->legend && a->restShape == b->restShape;
 }
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)

@@ -3,15 +3,18 @@
  * Every picture of Quarvel - SR, in the program's window, in quarvel-render's
  * files and in the benchmarks, is painted by picturePaint from one record of
  * settings, viewSettings. The record holds everything the viewer chooses:
- * where the camera is and where it looks, which frame rests, the object and
- * its detail, fog, texture, the Doppler band, the speed, the local time and
- * the time loop. Nothing else decides what a picture shows.
+ * where the camera is and where it looks, which frame rests, the object (the
+ * model open included) and its detail and placement, fog, texture, the
+ * Doppler band, the speed, the local time, the time loop and whether the
+ * clock runs, the effect switches and what is drawn over the picture.
+ * Nothing else decides what a picture shows; the program's menu marks and
+ * controls only show the record.
  *
  * Order of use, on the thread that holds the OpenGL context:
  *   viewSettingsInit(&view);          the start settings
  *   pictureInit(objectImage, groundImage, width, height);
  *                                     the scene's start-up, once per context
- *   muboResize(width, height);        at every size change
+ *   pictureResize(width, height);     at every size change
  *   per picture: picturePaint(&view), then swap buffers or read the pixels
  *   at any time: change the record; pictureApply(&view) hands the settings
  *                to the scene at once (picturePaint does it anyway)
@@ -59,7 +62,10 @@ typedef struct viewSettings {
     double rotAxis[3]; /* axis of the view rotation; only its direction matters */
     double angle;      /* view rotation in degrees, on OpenGL's modelview matrix */
     int restFrame;     /* VIEW_WORLD_AT_REST or VIEW_OBJECT_AT_REST */
-    int object;        /* VIEW_LATTICE or VIEW_SPHERE */
+    int object;        /* VIEW_LATTICE, VIEW_SPHERE or VIEW_MODEL */
+    int model;         /* the model open in the model library (model.h), numbered by its opening from 1;
+                          0: none (VIEW_MODEL then draws the lattice) */
+    const char *modelName; /* the open model's file name without its folder (the caller's storage), or null */
     int detail;        /* segments per lattice rod, and the model's split: 100, 75, 50, 25 or 10 */
     int modelRealSize; /* non-zero: the model at its own size (1 unit = 1 m), else fitted to the lattice's cube */
     int fog;           /* non-zero: GL_FOG on */
@@ -75,12 +81,15 @@ typedef struct viewSettings {
     int drawing;       /* VIEW_DRAW_ARRAYS, VIEW_DRAW_IMMEDIATE or VIEW_DRAW_SHADER */
     int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
     int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
+    int frozen;        /* non-zero: the clock stands still (the program's animation timer is off) */
 } viewSettings;
 
-/* The start settings: camera at (0, -12.5, 0) before the rotation (0 degrees
- * about (0, 9, 0)), world at rest, the lattice at detail 50, no fog, no
- * texture, the visible band, speed 0, time 0, no loop, tarv's default
- * effects, nothing drawn over or beside the scene, drawn from arrays. */
+/* The start settings, the only place they are written: camera at
+ * (0, -12.5, 0) before the rotation (0 degrees about (0, 9, 0)), world at
+ * rest, the lattice at detail 50, no model (fitted to the lattice when one
+ * opens), no fog, no texture, the visible band, speed 0, time 0, no loop,
+ * the clock frozen, tarv's default effects, the readout drawn over the
+ * picture, no legend and no shape at rest, drawn from arrays. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
@@ -88,6 +97,15 @@ void viewSettingsInit(viewSettings *view);
  * muboInit and muboResize(width, height), compiles the arrays' lighting
  * program, and forgets the fog and texture switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
+
+/* The viewport and the camera's projection (camera.h) for a picture of
+ * width x height pixels; a height of 0 keeps the projection. At every size
+ * change of the surface drawn on. */
+void pictureResize(int width, int height);
+
+/* Two records that make the same picture (everything but the loop and the
+ * clock, which act on later pictures only): non-zero. */
+int viewShowsSame(const viewSettings *a, const viewSettings *b);
 
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
 void pictureApply(const viewSettings *view);

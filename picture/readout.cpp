@@ -1,6 +1,8 @@
 // The readout: the numbers behind the picture, in its top-left corner.
 #include "overlay.h"
 
+#include "camera.h"
+#include "effects.h"
 #include "tarv.h"
 #include "text.h"
 
@@ -35,40 +37,12 @@ std::string signedNumber(const char *fmt, double x)
     return s;
 }
 
-// The direction the camera looks, in scene coordinates. The view rotation
-// R turns the scene into the eye's frame, where the eye looks along -z; in
-// the scene that is R^T (0, 0, -1): the rotation by -angle applied to -z.
-void lookDirection(const viewSettings &v, double d[3])
-{
-    const double len = std::sqrt(v.rotAxis[0] * v.rotAxis[0] + v.rotAxis[1] * v.rotAxis[1] +
-                                 v.rotAxis[2] * v.rotAxis[2]);
-    d[0] = 0.0, d[1] = 0.0, d[2] = -1.0;
-    if (len == 0.0) return;
-    const double k[3] = {v.rotAxis[0] / len, v.rotAxis[1] / len, v.rotAxis[2] / len};
-    const double a = -v.angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    const double u[3] = {0.0, 0.0, -1.0};
-    const double kxu[3] = {k[1] * u[2] - k[2] * u[1], k[2] * u[0] - k[0] * u[2], k[0] * u[1] - k[1] * u[0]};
-    const double kdu = k[0] * u[0] + k[1] * u[1] + k[2] * u[2];
-    for (int i = 0; i < 3; ++i) d[i] = u[i] * c + kxu[i] * s + k[i] * kdu * (1.0 - c);
-}
-
-// The effect switches by the names the program's menu gives them, in the
-// menu's order.
-struct EffectName {
-    unsigned bit;
-    const char *name;
-};
-const EffectName effectNames[] = {
-    {TARV_CONTRACTION, "length contraction"},     {TARV_LIGHT_DELAY, "light travel time"},
-    {TARV_DOPPLER, "Doppler colours"},            {TARV_EXACT_DOPPLER, "exact Doppler factor"},
-    {TARV_SEARCHLIGHT, "searchlight brightness"},
-};
-
-// The names of the switches in `bits`, joined by commas.
+// The names of the switches in `bits`, joined by commas, in the menu's order.
 std::string effectList(unsigned bits)
 {
     std::string list;
-    for (const EffectName &e : effectNames) {
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+        const effectSwitch &e = effectSwitches[i];
         if (!(bits & e.bit)) continue;
         if (!list.empty()) list += ", ";
         list += e.name;
@@ -91,15 +65,15 @@ std::vector<std::string> readoutLines(const viewSettings &v)
     lines.push_back(format("Camera at (%s, %s, %s)", signedNumber("%.2f", -v.pos[0]).c_str(),
                            signedNumber("%.2f", -v.pos[1]).c_str(), signedNumber("%.2f", -v.pos[2]).c_str()));
     double d[3];
-    lookDirection(v, d);
+    cameraAxes(v.angle, v.rotAxis, d, nullptr, nullptr);
     lines.push_back(format("Looking towards (%s, %s, %s)", signedNumber("%.3f", d[0]).c_str(),
                            signedNumber("%.3f", d[1]).c_str(), signedNumber("%.3f", d[2]).c_str()));
     // Only a picture that is not the whole path says which steps it leaves
     // out and which refinements it adds.
-    const unsigned off = TARV_DEFAULT_EFFECTS & ~v.effects;
-    const unsigned added = v.effects & ~TARV_DEFAULT_EFFECTS & (TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT);
-    if (off) lines.push_back("Effects off: " + effectList(off));
-    if (added) lines.push_back("Extra effects on: " + effectList(added));
+    const std::string off = effectList(TARV_DEFAULT_EFFECTS & ~v.effects);
+    const std::string added = effectList(v.effects & ~TARV_DEFAULT_EFFECTS);
+    if (!off.empty()) lines.push_back("Effects off: " + off);
+    if (!added.empty()) lines.push_back("Extra effects on: " + added);
     return lines;
 }
 

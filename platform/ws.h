@@ -184,6 +184,24 @@ enum : unsigned {
    frame's or dialog's title. */
 bool wsSetWindowText(HWND hwnd, const char *text);
 
+/* ---- Typed calls for menu items and controls --------------------------- */
+/* What a program does with its menu and its dialogs' controls, without
+ * packing message parameters. Every setter does nothing when the item or
+ * control shows that value already, and none notifies anybody. `menu` is
+ * the frame's menu (wsWindowFromID(frame, FID_MENU)); an id it lacks reads
+ * as unmarked and enabled. */
+bool wsMenuMarked(HWND menu, unsigned id);
+void wsMenuSetMarked(HWND menu, unsigned id, bool on);
+bool wsMenuGreyed(HWND menu, unsigned id);
+void wsMenuSetGreyed(HWND menu, unsigned id, bool greyed);
+/* A linear slider's arm, in increments from its start (0 .. increments - 1). */
+int wsSliderArm(HWND slider);
+void wsSliderSetArm(HWND slider, int position);
+/* A circular dial's value, within its range. */
+int wsDialValue(HWND dial);
+void wsDialSetValue(HWND dial, int value);
+void wsDialSetRange(HWND dial, int low, int high);
+
 /* glbChooseConfig attribute list entries. */
 enum { PGL_None = 0, PGL_RGBA = 4, PGL_DOUBLEBUFFER = 5 };
 

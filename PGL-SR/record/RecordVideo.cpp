@@ -4,7 +4,7 @@
 
 #include "Quarvel-SR.h"
 #include "media.h"
-#include "mubo.h"
+#include "picture.h"
 #include "program.h"
 
 #include <cctype>
@@ -127,7 +127,7 @@ bool drawChunk(Recording &r, std::string &reason)
         reason = "the picture cannot be drawn at " + sizeText(r.width, r.height) + " pixels";
         return false;
     }
-    muboResize(r.width, r.height);
+    pictureResize(r.width, r.height);
     bool ok = true;
     for (int i = 0; ok && i < picturesPerChunk && r.done < r.total; ++i) {
         picturePaint(&r.settings); // writes back the time the scene's loop leaves
@@ -152,7 +152,7 @@ bool drawChunk(Recording &r, std::string &reason)
         ++r.done;
     }
     glbDestroyOffscreen(hab, off); // binds the window's framebuffer again
-    muboResize(clientWidth, clientHeight);
+    pictureResize(clientWidth, clientHeight);
     pictureApply(&view);
     return ok;
 }

@@ -87,8 +87,7 @@ bool applyTyped(HWND hwnd, SetValuesDialog &d)
     for (int f = 0; f < TYPED_FIELDS; ++f)
         if (typed[f]) storeValue(f, values[f]);
     showValues(d, true);
-    ControlDialogsFollowView();
-    RequestPaint();
+    ViewChanged();
     return true;
 }
 

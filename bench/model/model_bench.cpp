@@ -85,6 +85,7 @@ viewSettings benchView;
 void selectLevel(const Level &l)
 {
     viewSettingsInit(&benchView);
+    benchView.readout = 0; // the scene alone
     benchView.speed = benchSpeed;
     benchView.localTime = 0.0; // frozen, as at start-up: every picture the same
     benchView.drawing = VIEW_DRAW_IMMEDIATE; // the reference, whose calls are captured and replayed
@@ -94,6 +95,7 @@ void selectLevel(const Level &l)
         return;
     }
     benchView.object = VIEW_MODEL;
+    benchView.model = 1;
     if (openedFile != l.file) {
         modelClose();
         modelSetDetail(l.detail);

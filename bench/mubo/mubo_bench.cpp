@@ -81,6 +81,7 @@ void baselinePicture(const Stream &s)
 void selectLevel(const Level &l)
 {
     viewSettingsInit(&benchView);
+    benchView.readout = 0; // the scene alone; the overlay cases add it
     benchView.object = l.object;
     benchView.detail = l.detail;
     benchView.speed = benchSpeed;

@@ -116,10 +116,18 @@ TEST_P(TerminalOption, AnswersWithoutADisplay)
 
 const TerminalCase kTerminalCases[] = {
     {"ProgramHelp", QUARVEL_PROGRAM, {"--help"}, 0, "Usage: QUARVEL-SR [--help | --version]",
-     {"--help", "--version", "Control", "Options", "Graphics", "Help", "object.tex", "Quarvel-SR.hlp"}},
+     // Every menu, and the commands the menus gained after the first four.
+     {"--help", "--version", "File", "Control", "Options", "Graphics", "Help", "object.tex", "Quarvel-SR.hlp",
+      "Open Model... (Ctrl+O)", "Save Picture... (Ctrl+S)", "Copy Picture (Ctrl+Shift+C)", "Record Video...",
+      "Set Values...", "Reset View (Home)", "Effects", "Length contraction", "Searchlight brightness",
+      "Show Rest Shape", "Readout", "Colour Legend", "Real size", ".obj, .gltf, .glb, .stl or .ply"}},
     {"ProgramVersion", QUARVEL_PROGRAM, {"--version"}, 0, "QUARVEL-SR (Quarvel - SR) " QUARVEL_VERSION,
      {"GNU GPL version 3 or later"}},
-    {"RendererHelp", QUARVEL_RENDER, {"--help"}, 0, "Usage: quarvel-render [OPTION]...", {"--version", "--help"}},
+    {"RendererHelp", QUARVEL_RENDER, {"--help"}, 0, "Usage: quarvel-render [OPTION]...",
+     {"--version", "--help", "  --no-contraction   leave out the length contraction\n",
+      "  --no-light-delay   leave out the light travel time", "  --no-doppler       leave out the Doppler colour shift\n",
+      "  --exact-doppler    the exact observer-frame Doppler factor", "  --searchlight      brightness times the cube",
+      "(.obj, .gltf, .glb, .stl or .ply)"}},
     {"RendererVersion", QUARVEL_RENDER, {"--version"}, 0, "quarvel-render (Quarvel - SR) " QUARVEL_VERSION,
      {"GNU GPL version 3 or later"}},
 };

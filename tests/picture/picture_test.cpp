@@ -23,6 +23,7 @@ protected:
         glrec::start();
         pictureInit(nullptr, nullptr, 640, 480);
         viewSettingsInit(&view);
+        view.readout = 0; // the scene's own calls, without the numbers over it
         glrec::clear();
     }
     void TearDown() override { glrec::stop(); }

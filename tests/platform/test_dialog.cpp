@@ -601,3 +601,25 @@ TEST_F(WsTest, ACopyInTheScreensCornerMovesTheOtherWay)
     EXPECT_LT(step.y(), 0) << "up: the screen ends below";
     EXPECT_EQ(copies[2]->pos(), copies[0]->pos() + 2 * step);
 }
+
+TEST_F(DialogTest, TypedCallsSetAndReadSlidersAndTheDialWithoutNotifying)
+{
+    for (unsigned id : {unsigned(C_VSLIDER), unsigned(C_HSLIDER)}) {
+        SCOPED_TRACE(id);
+        HWND h = wsWindowFromID(dlg, id);
+        auto *s = qobject_cast<QSlider *>(widgetOf(dlg, id));
+        ASSERT_NE(s, nullptr);
+        for (int arm : {3, 3, 0, s->maximum()}) {
+            wsSliderSetArm(h, arm);
+            EXPECT_EQ(wsSliderArm(h), arm);
+            EXPECT_EQ(s->value(), arm);
+        }
+    }
+    HWND dial = wsWindowFromID(dlg, C_DIAL);
+    wsDialSetRange(dial, 0, 360);
+    for (int value : {90, 90, 359, 0}) {
+        wsDialSetValue(dial, value);
+        EXPECT_EQ(wsDialValue(dial), value);
+    }
+    EXPECT_EQ(countOf(dialogLog(), WM_CONTROL), 0u) << "the program's own settings notified";
+}

@@ -165,3 +165,26 @@ TEST_F(WsTest, ChoosingAnItemPostsItsCommandAndLeavesTheMarkAlone)
         EXPECT_EQ(a->isChecked(), c.mark);
     }
 }
+
+TEST_F(WsTest, TypedCallsSetAndReadMarksAndGreyedItems)
+{
+    HWND menu = wsWindowFromID(frame, FID_MENU);
+    QAction *a = actionAt(menu, "&View / &Zoom / &Out");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(wsMenuMarked(menu, M_OUT));
+    for (bool on : {true, true, false, false, true}) {
+        wsMenuSetMarked(menu, M_OUT, on);
+        EXPECT_EQ(wsMenuMarked(menu, M_OUT), on);
+        EXPECT_EQ(a->isChecked(), on);
+    }
+    for (bool greyed : {true, false}) {
+        wsMenuSetGreyed(menu, M_OUT, greyed);
+        EXPECT_EQ(wsMenuGreyed(menu, M_OUT), greyed);
+        EXPECT_EQ(a->isEnabled(), !greyed);
+        EXPECT_TRUE(wsMenuMarked(menu, M_OUT)) << "greying took the mark";
+    }
+    // An id the menu lacks reads as unmarked and enabled, and setting it does nothing.
+    wsMenuSetMarked(menu, 999, true);
+    EXPECT_FALSE(wsMenuMarked(menu, 999));
+    EXPECT_FALSE(wsMenuGreyed(menu, 999));
+}

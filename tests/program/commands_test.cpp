@@ -3,8 +3,10 @@
 // the time loop. Each command arrives as WM_COMMAND at the client window,
 // as the menu and the accelerators deliver it.
 #include "scenario.h"
+#include "screen.h"
 
 #include "Quarvel-SR.h"
+#include "actions.h"
 #include "mubo.h"
 #include "tarv.h"
 
@@ -17,13 +19,19 @@
 #include <vector>
 
 using namespace scenario;
+using namespace screen;
 
 namespace {
 
-// Every item that can carry a mark.
-const unsigned markable[] = {IDM_FRAME_WORLD, IDM_FRAME_OBJECT, IDM_LATTICE, IDM_SPHERE, IDM_DOPPLER,
-                             IDM_FREEZE,      IDM_LOOP,         IDM_FOG,     IDM_TEXTURE, IDM_VERY_HIGH,
-                             IDM_HIGH,        IDM_MEDIUM,       IDM_LOW,     IDM_VERY_LOW};
+// Every item that can carry a mark: the toggles and choices of the action table.
+std::vector<unsigned> markableItems()
+{
+    std::vector<unsigned> ids;
+    for (const Action &a : actions())
+        if (a.kind == ActionKind::Toggle || a.kind == ActionKind::Choice) ids.push_back(a.id);
+    return ids;
+}
+const std::vector<unsigned> markable = markableItems();
 
 std::vector<bool> allMarks()
 {
@@ -34,51 +42,121 @@ std::vector<bool> allMarks()
 
 // ---- Toggles --------------------------------------------------------------
 
-struct Toggle {
-    const char *name;
+// What a toggle's case knows beyond its row: written out here, not read
+// from the program, so that a row that switches the wrong thing fails.
+struct ToggleFacts {
     unsigned id;
+    const char *name;
     bool initiallyMarked;
-    bool paints;            // the command itself asks for a picture
-    int (*option)();        // the option's live state, or null when not readable
+    bool redraws;    // the command itself asks for a picture
+    bool shows;      // at speed 0.5, with the lattice, the picture on the screen changes
+    int (*option)(); // the option's live state in the scene, or null when not readable
 };
 
 int loopOption() { return muboLoop != 0; }
 int fogOption() { return glIsEnabled(GL_FOG) ? 1 : 0; }
 int textureOption() { return glIsEnabled(GL_TEXTURE_2D) ? 1 : 0; }
+template <unsigned bit> int effectOption() { return (tarvGetEffects() & bit) != 0; }
 
-const Toggle toggles[] = {
-    {"Doppler", IDM_DOPPLER, true, true, nullptr},
-    {"Freeze", IDM_FREEZE, true, false, nullptr},
-    {"Loop", IDM_LOOP, false, false, loopOption},
-    {"Fog", IDM_FOG, false, true, fogOption},
-    {"Texture", IDM_TEXTURE, false, true, textureOption},
+const ToggleFacts toggleFacts[] = {
+    {IDM_REAL_SIZE, "RealSize", false, true, false, nullptr}, // no model open: the lattice stays
+    {IDM_DOPPLER, "Doppler", true, true, true, nullptr},
+    {IDM_FREEZE, "Freeze", true, false, false, nullptr},
+    {IDM_LOOP, "Loop", false, false, false, loopOption},
+    {IDM_CONTRACTION, "LengthContraction", true, true, true, effectOption<TARV_CONTRACTION>},
+    {IDM_LIGHT_DELAY, "LightTravelTime", true, true, true, effectOption<TARV_LIGHT_DELAY>},
+    {IDM_DOPPLER_COLOURS, "DopplerColours", true, true, true, effectOption<TARV_DOPPLER>},
+    {IDM_EXACT_DOPPLER, "ExactDopplerFactor", false, true, true, effectOption<TARV_EXACT_DOPPLER>},
+    {IDM_SEARCHLIGHT, "SearchlightBrightness", false, true, true, effectOption<TARV_SEARCHLIGHT>},
+    {IDM_REST_SHAPE, "ShowRestShape", false, true, true, nullptr},
+    {IDM_FOG, "Fog", false, true, true, fogOption},
+    {IDM_TEXTURE, "Texture", false, true, true, textureOption},
+    {IDM_READOUT, "Readout", true, true, true, nullptr},
+    {IDM_LEGEND, "ColourLegend", false, true, true, nullptr},
 };
-void PrintTo(const Toggle &t, std::ostream *os) { *os << t.name; }
+
+// One case per toggle of the action table, with its facts.
+struct Toggle {
+    const Action *row;
+    const ToggleFacts *facts;
+};
+std::vector<Toggle> toggles()
+{
+    std::vector<Toggle> all;
+    for (const Action &a : actions()) {
+        if (a.kind != ActionKind::Toggle) continue;
+        const ToggleFacts *facts = nullptr;
+        for (const ToggleFacts &f : toggleFacts)
+            if (f.id == a.id) facts = &f;
+        all.push_back({&a, facts});
+    }
+    return all;
+}
+void PrintTo(const Toggle &t, std::ostream *os) { *os << (t.facts ? t.facts->name : t.row->label); }
+
+// The record's field that the row says the toggle switches.
+bool setting(const Action &row) { return row.bit ? (view.effects & row.bit) != 0 : view.*row.flag != 0; }
+
+// Everything a toggle may not touch: the other toggles' settings and every
+// other mark, and the record's other fields (the time moves with the clock).
+struct Snapshot {
+    std::vector<double> settings;
+    std::vector<bool> marks;
+    bool operator==(const Snapshot &) const = default;
+};
+Snapshot snapshot(const Action &own)
+{
+    Snapshot s;
+    for (const Toggle &t : toggles())
+        if (t.row != &own) s.settings.push_back(setting(*t.row) ? 1.0 : 0.0);
+    for (unsigned id : markable)
+        if (id != own.id) s.marks.push_back(marked(id));
+    s.settings.insert(s.settings.end(), {double(view.restFrame), double(view.object), double(view.detail),
+                                         view.speed, view.pos[0], view.pos[1], view.pos[2], view.angle,
+                                         view.rotAxis[0], view.rotAxis[1], view.rotAxis[2]});
+    return s;
+}
 
 const Toggle *currentToggle = nullptr;
 
-// One toggle: the mark and the option flip together, and back again; the
-// only pictures drawn are the command's own request and the timer's ticks
-// (each tick is one unit of local time and one request).
+// Twice: the mark, the record's setting and the scene's live option flip
+// together; nothing else changes; the only pictures drawn are the command's
+// own request and the timer's ticks (each tick one unit of local time and
+// one request), and the screen shows the switch where it can.
 void toggleScript()
 {
     const Toggle &t = *currentToggle;
+    ASSERT_NE(t.facts, nullptr) << "a toggle of the action table without its facts here";
+    const ToggleFacts &f = *t.facts;
+    view.speed = 0.5; // in motion, so that every switch shows
+    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+    Picture shown = afterPicture();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const bool before = marked(t.id);
-        EXPECT_EQ(before, round == 1 ? t.initiallyMarked : !t.initiallyMarked);
-        if (t.option) {
-            EXPECT_EQ(t.option(), before ? 1 : 0) << "mark and option disagree";
+        const bool before = marked(t.row->id);
+        EXPECT_EQ(before, round == 1 ? f.initiallyMarked : !f.initiallyMarked);
+        EXPECT_EQ(setting(*t.row), before) << "mark and setting disagree";
+        if (f.option) {
+            EXPECT_EQ(f.option(), before ? 1 : 0) << "mark and option disagree";
         }
+        const Snapshot rest = snapshot(*t.row);
         const unsigned paintsBefore = paints();
         const double timeBefore = localTime();
-        command(t.id);
+        command(t.row->id);
         const double ticks = localTime() - timeBefore;
-        EXPECT_EQ(marked(t.id), !before);
-        if (t.option) {
-            EXPECT_EQ(t.option(), before ? 0 : 1);
+        EXPECT_EQ(marked(t.row->id), !before);
+        EXPECT_EQ(setting(*t.row), !before);
+        if (f.option) {
+            EXPECT_EQ(f.option(), before ? 0 : 1);
         }
-        EXPECT_EQ(double(paints() - paintsBefore), (t.paints ? 1.0 : 0.0) + ticks);
+        EXPECT_EQ(double(paints() - paintsBefore), (f.redraws ? 1.0 : 0.0) + ticks);
+        EXPECT_EQ(tarvGetEffects(), view.effects) << "tarv did not take the switches";
+        EXPECT_TRUE(snapshot(*t.row) == rest) << "the item changed another setting or mark";
+        if (f.shows) {
+            const Picture now = changedFrom(shown);
+            EXPECT_GT(changeBetween(shown, now).pixels, 0u) << "the picture does not show the switch";
+            shown = now;
+        }
     }
 }
 
@@ -86,14 +164,34 @@ class ToggleCommand : public ::testing::TestWithParam<Toggle> {};
 
 } // namespace
 
-TEST_P(ToggleCommand, FlipsMarkAndOptionAndBack)
+TEST_P(ToggleCommand, FlipsMarkSettingAndOptionAndBack)
 {
     currentToggle = &GetParam();
     EXPECT_SCENARIO(toggleScript);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachToggle, ToggleCommand, ::testing::ValuesIn(toggles),
-                         [](const ::testing::TestParamInfo<Toggle> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachToggle, ToggleCommand, ::testing::ValuesIn(toggles()),
+                         [](const ::testing::TestParamInfo<Toggle> &i) {
+                             return i.param.facts ? std::string(i.param.facts->name)
+                                                  : "Unlisted" + std::to_string(i.param.row->id);
+                         });
+
+SCENARIO(ToggleCommand, StartMarksAgreeWithTheSettings)
+{
+    // The program shows its readout from the start; the rest is tarv's and
+    // the picture's start.
+    EXPECT_EQ(view.effects, TARV_DEFAULT_EFFECTS);
+    EXPECT_EQ(tarvGetEffects(), TARV_DEFAULT_EFFECTS);
+    EXPECT_EQ(view.readout, 1);
+    EXPECT_EQ(view.legend, 0);
+    EXPECT_EQ(view.restShape, 0);
+    for (const Toggle &t : toggles()) {
+        SCOPED_TRACE(t.row->label);
+        ASSERT_NE(t.facts, nullptr);
+        EXPECT_EQ(marked(t.row->id), t.facts->initiallyMarked);
+        EXPECT_EQ(setting(*t.row), t.facts->initiallyMarked);
+    }
+}
 
 namespace {
 
@@ -168,9 +266,9 @@ const Choice *currentChoice = nullptr;
 
 size_t markIndex(unsigned id)
 {
-    for (size_t i = 0; i < std::size(markable); ++i)
+    for (size_t i = 0; i < markable.size(); ++i)
         if (markable[i] == id) return i;
-    return std::size(markable);
+    return markable.size();
 }
 
 // Choosing an item moves the group's one mark to it, touches nothing else,

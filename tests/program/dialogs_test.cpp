@@ -1,14 +1,19 @@
 // The control dialogs and the product information of the real program,
 // opened from their menu commands and worked through their real controls
 // as a user's clicks and slider moves.
+// Qt before X11, whose macros (Status, Bool) clash with its names.
+#include <QLabel>
+
 #include "scenario.h"
 
 #include "Quarvel-SR.h"
 #include "mubo.h"
 #include "tarv.h"
 #include "x_windows.h"
+#include "overlay.h"
 
 #include <string>
+#include <vector>
 
 using namespace scenario;
 
@@ -34,11 +39,11 @@ struct MoveButton {
     int axis;
     double direction; // of pos[axis] per step
 };
-// "+" moves the camera: the scene goes the other way in x and y, and
-// along z (towards the viewer) for "+ Z".
+// "+" moves the camera along its axis, on every axis: the scene goes the
+// other way.
 const MoveButton moveButtons[] = {
     {"+ X", IDC_TR_PLUS_X, 0, -1.0}, {"- X", IDC_TR_MINUS_X, 0, +1.0}, {"+ Y", IDC_TR_PLUS_Y, 1, -1.0},
-    {"- Y", IDC_TR_MINUS_Y, 1, +1.0}, {"+ Z", IDC_TR_PLUS_Z, 2, +1.0}, {"- Z", IDC_TR_MINUS_Z, 2, -1.0},
+    {"- Y", IDC_TR_MINUS_Y, 1, +1.0}, {"+ Z", IDC_TR_PLUS_Z, 2, -1.0}, {"- Z", IDC_TR_MINUS_Z, 2, +1.0},
 };
 
 } // namespace
@@ -84,7 +89,7 @@ SCENARIO(TranslationControl, PlusXWithTenfoldStepMovesByMinusTen)
     // The second click on the box brings the step back to 1.
     click(dlg, IDC_TR_SCALE);
     clickRedraws(dlg, IDC_TR_PLUS_Z);
-    EXPECT_EQ(pos[2], 1.0);
+    EXPECT_EQ(pos[2], -1.0); // the camera to +1 along z
     EXPECT_EQ(pos[0], -10.0);
     EXPECT_EQ(pos[1], -12.5);
 }
@@ -112,6 +117,28 @@ SCENARIO(TranslationControl, TwoInstancesStayOpenAndKeepTheirOwnStep)
     EXPECT_FALSE(wsTestIsVisible(first));
     EXPECT_TRUE(wsTestIsVisible(second));
     EXPECT_TRUE(wsTestIsVisible(third));
+}
+
+SCENARIO(TranslationControl, EachPlusButtonMovesTheReadoutsCameraUpItsAxis)
+{
+    // What the readout says of the camera follows what the button says.
+    const HWND dlg = openDialog(IDM_TRANSLATE);
+    ASSERT_NE(dlg, nullptr);
+    struct Step {
+        unsigned button;
+        const char *camera;
+    };
+    const Step steps[] = {
+        {IDC_TR_PLUS_X, "Camera at (1.00, 12.50, 0.00)"},  {IDC_TR_PLUS_Y, "Camera at (1.00, 13.50, 0.00)"},
+        {IDC_TR_PLUS_Z, "Camera at (1.00, 13.50, 1.00)"},  {IDC_TR_MINUS_Z, "Camera at (1.00, 13.50, 0.00)"},
+        {IDC_TR_MINUS_Z, "Camera at (1.00, 13.50, \xE2\x88\x92" "1.00)"},
+    };
+    for (const Step &st : steps) {
+        click(dlg, st.button);
+        const std::vector<std::string> lines = readoutLines(view);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[3], st.camera);
+    }
 }
 
 // ---- Time Control -----------------------------------------------------------
@@ -309,6 +336,89 @@ SCENARIO(SpeedControl, AFrameSwitchAtRestStillDecidesTheDirection)
     EXPECT_EQ(muboSpeed, -0.3);
     command(IDM_FRAME_WORLD);
     EXPECT_EQ(muboSpeed, 0.3);
+}
+
+// ---- The numbers beside the controls, and one mapping for every refresh ----
+
+namespace {
+
+// The text a dialog's static text shows.
+std::string textOf(HWND dlg, unsigned id)
+{
+    const HWND c = control(dlg, id);
+    auto *label = c ? qobject_cast<QLabel *>(static_cast<QObject *>(wsTestNativeObject(c))) : nullptr;
+    EXPECT_NE(label, nullptr) << "control " << id << " is no text";
+    return label ? label->text().toStdString() : "";
+}
+
+// Typed into Set Values and applied, as a user would.
+void typeAndApply(unsigned field, const char *text)
+{
+    const HWND dlg = openDialog(IDM_SET_VALUES);
+    ASSERT_NE(dlg, nullptr);
+    wsSendMsg(control(dlg, field), EM_SETTEXT, MPARAM(text), 0);
+    click(dlg, IDC_SV_OK);
+}
+
+} // namespace
+
+SCENARIO(RotationControl, ANegativeAxisPartShowsAsZeroOnEveryRefresh)
+{
+    // A turn of the mouse writes axes with negative parts, which the
+    // sliders (0 to 9) cannot show: they show 0, whichever way the dialog
+    // learns of the new view.
+    const HWND dlg = openDialog(IDM_ROTATE);
+    ASSERT_NE(dlg, nullptr);
+    struct Refresh {
+        const char *name;
+        void (*act)();
+    };
+    const Refresh refreshes[] = {
+        {"a mouse turn", [] { wsPostMsg(hwndClient, WM_CHAR, wsMP2(KC_VIRTUALKEY, 1), wsMP2(0, VK_LEFT)); wsTestDrainQueue(5000); }},
+        {"typed values", [] { typeAndApply(IDC_SV_TIME, "3"); }},
+        {"a menu command", [] { command(IDM_FOG); }},
+    };
+    for (const Refresh &r : refreshes) {
+        SCOPED_TRACE(r.name);
+        rotAxis[0] = -4.0, rotAxis[1] = 9.0, rotAxis[2] = -2.5;
+        angle = 30.0;
+        r.act();
+        ASSERT_LT(rotAxis[0], 0.0);
+        ASSERT_LT(rotAxis[2], 0.0);
+        EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_X)), 0);
+        EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_Z)), 0);
+        const HWND fresh = openDialog(IDM_ROTATE);
+        ASSERT_NE(fresh, nullptr);
+        for (unsigned id : {IDC_RO_ANGLE, IDC_RO_X, IDC_RO_Y, IDC_RO_Z})
+            EXPECT_EQ(wsTestValue(control(fresh, id)), wsTestValue(control(dlg, id))) << "control " << id;
+        click(fresh, IDC_RO_OK);
+    }
+}
+
+SCENARIO(ControlDialogs, ShowTheirValueBesideTheControl)
+{
+    const HWND speed = openDialog(IDM_SPEED);
+    const HWND time = openDialog(IDM_TIME);
+    const HWND rotation = openDialog(IDM_ROTATE);
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(textOf(speed, IDC_SP_VALUE), "+0.000 c");
+    EXPECT_EQ(textOf(time, IDC_TI_VALUE), "ct = 0.00");
+    EXPECT_EQ(textOf(rotation, IDC_RO_ANGLE_VALUE), "0\xC2\xB0");
+    setValue(speed, IDC_SP_BAR, 36);
+    EXPECT_EQ(textOf(speed, IDC_SP_VALUE), "+0.720 c");
+    command(IDM_FRAME_OBJECT); // the world moves back: the sign turns
+    EXPECT_EQ(textOf(speed, IDC_SP_VALUE), "-0.720 c");
+    click(time, IDC_TI_MINUS);
+    click(time, IDC_TI_MINUS);
+    EXPECT_EQ(textOf(time, IDC_TI_VALUE), "ct = -2.00");
+    setValue(rotation, IDC_RO_ANGLE, 270); // the dial's 270 is 90 degrees
+    EXPECT_EQ(textOf(rotation, IDC_RO_ANGLE_VALUE), "90\xC2\xB0");
+    // Values set elsewhere show too.
+    typeAndApply(IDC_SV_SPEED, "0.25");
+    EXPECT_EQ(textOf(speed, IDC_SP_VALUE), "+0.250 c");
+    EXPECT_EQ(wsTestValue(control(speed, IDC_SP_BAR)), 12);
 }
 
 // ---- Every control dialog -----------------------------------------------------

@@ -1,17 +1,16 @@
-// The effect switches, the shape at rest, the readout and the colour legend
-// in the real program: their menu items toggle their marks and the settings
-// together and redraw once; the readout says what the dialogs set, and the
-// picture's readout region is where it changes; F1 finds the new panels.
+// The effect switches, the readout and the colour legend in the real
+// program: the readout names the switches and says what the dialogs set,
+// the picture's readout region is where it changes, the legend keeps to its
+// corner; F1 finds the switches' and Set Values' panels. (Every switch's
+// toggling is one table in commands_test.cpp.)
 #include "scenario.h"
+#include "screen.h"
 
 #include "Quarvel-SR.h"
 #include "help_library.h"
 #include "overlay.h"
 #include "resources.h"
 #include "tarv.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,231 +20,9 @@
 #include <vector>
 
 using namespace scenario;
+using namespace screen;
 
-namespace {
-
-// ---- What the screen shows --------------------------------------------------
-
-// The client's picture as the screen shows it: an X screenshot of the
-// main window's drawing area (its largest child window), top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Window largestViewableChild(Display *dpy, Window w, const char *title)
-{
-    Window root, parent, *children = nullptr, found = 0;
-    unsigned n = 0;
-    long foundArea = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-        if (long(a.width) * a.height <= foundArea) continue;
-        if (title) {
-            char *name = nullptr;
-            const bool same = XFetchName(dpy, children[i], &name) && name && std::string(name) == title;
-            if (name) XFree(name);
-            if (!same) continue;
-        }
-        found = children[i];
-        foundArea = long(a.width) * a.height;
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-unsigned channel(unsigned long pixel, unsigned long mask)
-{
-    if (!mask) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    return unsigned(((pixel & mask) >> shift) * 255 / (mask >> shift));
-}
-
-Picture shownPicture()
-{
-    Picture p;
-    Display *dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        ADD_FAILURE() << "no X display to look at";
-        return p;
-    }
-    const Window main = largestViewableChild(dpy, DefaultRootWindow(dpy), "Quarvel - SR");
-    const Window area = main ? largestViewableChild(dpy, main, nullptr) : 0;
-    XWindowAttributes a;
-    if (area && XGetWindowAttributes(dpy, area, &a)) {
-        if (XImage *xi = XGetImage(dpy, area, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
-            p.width = a.width;
-            p.height = a.height;
-            p.rgb.resize(std::size_t(p.width) * std::size_t(p.height) * 3);
-            for (int y = 0; y < p.height; ++y)
-                for (int x = 0; x < p.width; ++x) {
-                    const unsigned long px = XGetPixel(xi, x, y);
-                    unsigned char *o = &p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3];
-                    o[0] = static_cast<unsigned char>(channel(px, xi->red_mask));
-                    o[1] = static_cast<unsigned char>(channel(px, xi->green_mask));
-                    o[2] = static_cast<unsigned char>(channel(px, xi->blue_mask));
-                }
-            XDestroyImage(xi);
-        }
-    }
-    XCloseDisplay(dpy);
-    EXPECT_GT(p.width, 0) << "the main window's drawing area was not found";
-    return p;
-}
-
-// Where two pictures differ: how many pixels, and the box around them.
-struct Change {
-    std::size_t pixels = 0;
-    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-};
-Change changeBetween(const Picture &a, const Picture &b)
-{
-    Change c;
-    if (a.width != b.width || a.height != b.height) return c;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const std::size_t i = (std::size_t(y) * std::size_t(a.width) + std::size_t(x)) * 3;
-            if (a.rgb[i] == b.rgb[i] && a.rgb[i + 1] == b.rgb[i + 1] && a.rgb[i + 2] == b.rgb[i + 2]) continue;
-            const int row = y;
-            ++c.pixels;
-            c.left = std::min(c.left, x), c.right = std::max(c.right, x);
-            c.top = std::min(c.top, row), c.bottom = std::max(c.bottom, row);
-        }
-    return c;
-}
-
-// A picture asked for and shown.
-Picture afterPicture()
-{
-    settle();
-    return shownPicture();
-}
-
-// The first picture on the screen that differs from `before`, looked for
-// for up to `ms`; the last one seen when none does.
-Picture changedFrom(const Picture &before, int ms = 5000)
-{
-    Picture now = shownPicture();
-    waitUntil(
-        [&] {
-            now = shownPicture();
-            return changeBetween(before, now).pixels > 0;
-        },
-        ms);
-    return now;
-}
-
-
-// ---- The new toggles --------------------------------------------------------
-
-struct NewToggle {
-    const char *name;
-    unsigned id;
-    bool initiallyMarked;
-    bool (*setting)(); // the field of `view` the item switches
-};
-
-bool effect(unsigned bit) { return (view.effects & bit) != 0; }
-
-const NewToggle newToggles[] = {
-    {"LengthContraction", IDM_CONTRACTION, true, [] { return effect(TARV_CONTRACTION); }},
-    {"LightTravelTime", IDM_LIGHT_DELAY, true, [] { return effect(TARV_LIGHT_DELAY); }},
-    {"DopplerColours", IDM_DOPPLER_COLOURS, true, [] { return effect(TARV_DOPPLER); }},
-    {"ExactDopplerFactor", IDM_EXACT_DOPPLER, false, [] { return effect(TARV_EXACT_DOPPLER); }},
-    {"SearchlightBrightness", IDM_SEARCHLIGHT, false, [] { return effect(TARV_SEARCHLIGHT); }},
-    {"ShowRestShape", IDM_REST_SHAPE, false, [] { return view.restShape != 0; }},
-    {"Readout", IDM_READOUT, true, [] { return view.readout != 0; }},
-    {"ColourLegend", IDM_LEGEND, false, [] { return view.legend != 0; }},
-};
-void PrintTo(const NewToggle &t, std::ostream *os) { *os << t.name; }
-
-const NewToggle *currentToggle = nullptr;
-
-// Everything a toggle may not touch but its own setting and mark: the
-// other settings of `view`, the other marks.
-struct Snapshot {
-    std::vector<double> settings;
-    std::vector<bool> marks;
-};
-Snapshot snapshot(const NewToggle &own)
-{
-    Snapshot s;
-    for (const NewToggle &t : newToggles)
-        if (t.id != own.id) {
-            s.settings.push_back(t.setting() ? 1.0 : 0.0);
-            s.marks.push_back(marked(t.id));
-        }
-    s.settings.insert(s.settings.end(), {double(view.narrowDoppler), double(view.fog), double(view.texture),
-                                         double(view.loop), double(view.restFrame), double(view.object),
-                                         double(view.detail), view.speed, view.localTime, view.pos[0],
-                                         view.pos[1], view.pos[2], view.angle});
-    for (unsigned id : {IDM_DOPPLER, IDM_FREEZE, IDM_LOOP, IDM_FOG, IDM_TEXTURE}) s.marks.push_back(marked(id));
-    return s;
-}
-
-// Twice: the mark and the setting flip together, tarv takes the switches at
-// once, nothing else changes, and exactly one picture is drawn (the clock
-// is frozen, so no tick adds one), which shows the change.
-void newToggleScript()
-{
-    const NewToggle &t = *currentToggle;
-    view.speed = 0.5; // in motion, so that every switch shows
-    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
-    Picture shown = afterPicture();
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const bool before = marked(t.id);
-        EXPECT_EQ(before, round == 1 ? t.initiallyMarked : !t.initiallyMarked);
-        EXPECT_EQ(t.setting(), before) << "mark and setting disagree";
-        const Snapshot rest = snapshot(t);
-        const unsigned paintsBefore = paints();
-        command(t.id);
-        EXPECT_EQ(marked(t.id), !before);
-        EXPECT_EQ(t.setting(), !before);
-        EXPECT_EQ(paints(), paintsBefore + 1) << "the item did not redraw exactly once";
-        EXPECT_EQ(tarvGetEffects(), view.effects) << "tarv did not take the switches";
-        const Snapshot after = snapshot(t);
-        EXPECT_EQ(after.settings, rest.settings) << "the item changed another setting";
-        EXPECT_EQ(after.marks, rest.marks) << "the item changed another mark";
-        const Picture now = changedFrom(shown);
-        EXPECT_GT(changeBetween(shown, now).pixels, 0u) << "the picture does not show the switch";
-        shown = now;
-    }
-}
-
-class NewToggleCommand : public ::testing::TestWithParam<NewToggle> {};
-
-} // namespace
-
-TEST_P(NewToggleCommand, FlipsMarkAndSettingAndRedrawsOnce)
-{
-    currentToggle = &GetParam();
-    EXPECT_SCENARIO(newToggleScript);
-}
-
-INSTANTIATE_TEST_SUITE_P(EachNewToggle, NewToggleCommand, ::testing::ValuesIn(newToggles),
-                         [](const ::testing::TestParamInfo<NewToggle> &i) { return std::string(i.param.name); });
-
-SCENARIO(NewToggles, StartMarksAgreeWithTheSettings)
-{
-    // The program shows its readout from the start; the rest is tarv's and
-    // the picture's start.
-    EXPECT_EQ(view.effects, TARV_DEFAULT_EFFECTS);
-    EXPECT_EQ(tarvGetEffects(), TARV_DEFAULT_EFFECTS);
-    EXPECT_EQ(view.readout, 1);
-    EXPECT_EQ(view.legend, 0);
-    EXPECT_EQ(view.restShape, 0);
-    for (const NewToggle &t : newToggles) {
-        SCOPED_TRACE(t.name);
-        EXPECT_EQ(marked(t.id), t.initiallyMarked);
-        EXPECT_EQ(t.setting(), t.initiallyMarked);
-    }
-}
-
-SCENARIO(NewToggles, TheReadoutNamesTheSwitchesOff)
+SCENARIO(EffectSwitches, TheReadoutNamesTheSwitchesOffAndTheExtrasOn)
 {
     const std::size_t plain = readoutLines(view).size();
     command(IDM_LIGHT_DELAY);
@@ -344,9 +121,9 @@ SCENARIO(Legend, DrawsInTheBottomLeftCornerOnly)
     EXPECT_GT(legend.top, without.height / 3);
 }
 
-// ---- Help for the new items -------------------------------------------------
+// ---- Help for the switches and Set Values ----------------------------------
 
-SCENARIO(ContextHelp, NewItemsAndControlsReachTheirPanels)
+SCENARIO(ContextHelp, SwitchItemsAndSetValuesControlsReachTheirPanels)
 {
     ASSERT_NE(hwndHelp, nullptr);
     struct Lookup {

@@ -22,6 +22,20 @@ namespace {
 std::vector<std::string> boxes;
 void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
 
+// The main window's title as the desktop sees it (the X window's name).
+std::string frameTitle()
+{
+    wsTestProcessEvents(50);
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) return "";
+    char *name = nullptr;
+    std::string title;
+    if (XFetchName(dpy, Window(wsTestNativeWindowId(hwndFrame)), &name) && name) title = name;
+    if (name) XFree(name);
+    XCloseDisplay(dpy);
+    return title;
+}
+
 bool greyed(unsigned id) { return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_DISABLED) != 0; }
 
 std::string sample(const char *name)
@@ -128,9 +142,11 @@ SCENARIO(OpenModel, EachSampleBecomesTheObjectWithTheMarkAndOnePicture)
         lastTriangles = modelTriangleCount();
         EXPECT_EQ(shownView.object, VIEW_MODEL) << "the picture shown is not of the model";
         EXPECT_TRUE(waitFor([&] { return !(shownPicture() == before); }, 3000)) << "the screen did not change";
+        EXPECT_EQ(frameTitle(), std::string(s.file) + " - Quarvel - SR") << "the title does not name the model";
     }
     // Lattice and back: the model comes back without a file dialog.
     command(IDM_LATTICE);
+    EXPECT_EQ(frameTitle(), "Quarvel - SR");
     const unsigned dialogs = wsTestFileDlgCount();
     const Outcome back = caught([] { command(IDM_MODEL); });
     EXPECT_EQ(back.pictures, 1u);
@@ -138,6 +154,7 @@ SCENARIO(OpenModel, EachSampleBecomesTheObjectWithTheMarkAndOnePicture)
     expectObjectMarks(IDM_MODEL);
     EXPECT_EQ(wsTestFileDlgCount(), dialogs);
     EXPECT_EQ(modelTriangleCount(), lastTriangles);
+    EXPECT_EQ(frameTitle(), "train.glb - Quarvel - SR");
 }
 
 SCENARIO(OpenModel, CancellingTheDialogChangesNothing)

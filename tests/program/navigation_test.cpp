@@ -298,7 +298,7 @@ SCENARIO(LookingAround, ResetTimeSetsTheLocalTimeToZeroAndRedraws)
     EXPECT_EQ(angle, a) << "Reset Time touched the view";
 }
 
-SCENARIO(LookingAround, F1OnTheNewMenuItemsShowsTheirPanels)
+SCENARIO(LookingAround, F1OnFileAndControlItemsShowsTheirPanels)
 {
     struct Item {
         const char *keys; // after the menu opened

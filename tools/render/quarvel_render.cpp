@@ -84,6 +84,7 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.angle = opts.angle;
     view.restFrame = opts.objectAtRest ? VIEW_OBJECT_AT_REST : VIEW_WORLD_AT_REST;
     view.object = !opts.model.empty() ? VIEW_MODEL : opts.sphere ? VIEW_SPHERE : VIEW_LATTICE;
+    view.model = opts.model.empty() ? 0 : 1; // opened by main before the first picture
     view.modelRealSize = opts.realSize;
     view.detail = opts.detail;
     view.fog = opts.fog;

@@ -1,12 +1,15 @@
 #include "render_options.h"
 
 #include "notice.h"
+#include "effects.h"
+#include "model.h"
 #include "media.h"
 #include "picture.h"
 
 #include <getopt.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,8 +21,8 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape, kDrawing, kNoContraction, kNoLightDelay, kNoDoppler, kExactDoppler, kSearchlight,
-    kProbe, kClocks, kCompare,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kDrawing,
+    kEffect = 2000, // + the row of the effect switch (effects.h)
 };
 
 const option kLongOptions[] = {
@@ -33,16 +36,48 @@ const option kLongOptions[] = {
     {"loop", no_argument, nullptr, kLoop},             {"data-dir", required_argument, nullptr, kDataDir},
     {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
     {"readout", no_argument, nullptr, kReadout},       {"legend", no_argument, nullptr, kLegend},
-    {"rest-shape", no_argument, nullptr, kRestShape},  {"drawing", required_argument, nullptr, kDrawing},  {"no-contraction", no_argument, nullptr, kNoContraction},
-    {"no-light-delay", no_argument, nullptr, kNoLightDelay}, {"no-doppler", no_argument, nullptr, kNoDoppler},
-    {"exact-doppler", no_argument, nullptr, kExactDoppler},  {"searchlight", no_argument, nullptr, kSearchlight},
-    {"version", no_argument, nullptr, kVersion},
+    {"rest-shape", no_argument, nullptr, kRestShape},  {"version", no_argument, nullptr, kVersion},
+    {"drawing", required_argument, nullptr, kDrawing},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
     {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
     {"compare", required_argument, nullptr, kCompare},
-    {nullptr, 0, nullptr, 0},
 };
+
+// An effect switch's option: "--no-NAME" turns off one that is on at the
+// start, "--NAME" turns on one that is off.
+std::string effectOption(const effectSwitch &e)
+{
+    return (effectOnAtStart(&e) ? "no-" : "") + std::string(e.option);
+}
+
+// The fixed options, one per effect switch, and the terminating row.
+const std::vector<option> &longOptions()
+{
+    static std::vector<std::string> names;
+    static std::vector<option> all;
+    if (!all.empty()) return all;
+    all.assign(std::begin(kLongOptions), std::end(kLongOptions));
+    names.reserve(effectSwitchCount);
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+        names.push_back(effectOption(effectSwitches[i]));
+        all.push_back({names.back().c_str(), no_argument, nullptr, kEffect + int(i)});
+    }
+    all.push_back({nullptr, 0, nullptr, 0});
+    return all;
+}
+
+// The --help lines of the effect switches, aligned with the others.
+std::string effectUsage()
+{
+    std::string text;
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+        std::string line = "  --" + effectOption(effectSwitches[i]);
+        line.resize(std::max<std::size_t>(line.size() + 1, 21), ' ');
+        text += line + effectSwitches[i].optionHelp + "\n";
+    }
+    return text;
+}
 
 // A finite number that fills the whole text. strtod sets ERANGE both when
 // the number is too large for a double and when it is too small for a
@@ -153,7 +188,7 @@ std::string renderUsage(const char *program)
            "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
            "  --step DT          local time added between pictures (default 1)\n"
            "  --loop             wind the local time back to 0 after it passes 100\n"
-           "  --model FILE       draw the model in FILE (OBJ, glTF, GLB, STL or PLY) as the object\n"
+           "  --model FILE       draw the model in FILE (" + modelFormatList() + ") as the object\n"
            "  --real-size        the model at its own size (1 unit = 1 m), not fitted to the lattice\n"
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
@@ -167,11 +202,7 @@ std::string renderUsage(const char *program)
            "                     right the same without the light travel time (measured), without\n"
            "                     contraction, light travel time and colour shift (newtonian), or\n"
            "                     with every effect off (rest)\n"
-           "  --no-contraction   leave out the length contraction\n"
-           "  --no-light-delay   leave out the light travel time (what synchronised clocks record)\n"
-           "  --no-doppler       leave out the Doppler colour shift\n"
-           "  --exact-doppler    the exact observer-frame Doppler factor, 1/gamma at right angles\n"
-           "  --searchlight      brightness times the cube of the Doppler factor\n"
+           + effectUsage() +
            "  --probe X,Y        print, for the pixel X,Y from the top left, one line of JSON on\n"
            "                     standard output per picture: what is drawn there, its rest,\n"
            "                     present and seen positions, when its light left, the angle, the\n"
@@ -216,7 +247,7 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         return ParseResult::Error;
     };
     for (;;) {
-        int c = getopt_long(argc, argv, ":ho:", kLongOptions, nullptr);
+        int c = getopt_long(argc, argv, ":ho:", longOptions().data(), nullptr);
         if (c == -1) break;
         arg = optarg;
         switch (c) {
@@ -294,11 +325,6 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             else if (!std::strcmp(arg, "rest")) opts.compare = VIEW_COMPARE_REST;
             else return bad("compare", "unknown comparison (measured, newtonian or rest)");
             break;
-        case kNoContraction: opts.effects &= ~TARV_CONTRACTION; break;
-        case kNoLightDelay: opts.effects &= ~TARV_LIGHT_DELAY; break;
-        case kNoDoppler: opts.effects &= ~TARV_DOPPLER; break;
-        case kExactDoppler: opts.effects |= TARV_EXACT_DOPPLER; break;
-        case kSearchlight: opts.effects |= TARV_SEARCHLIGHT; break;
         case kProbe: {
             const char *comma = std::strchr(arg, ',');
             std::string x = comma ? std::string(arg, comma) : std::string();
@@ -335,6 +361,12 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             error = std::string("option ") + argv[optind - 1] + " needs a value";
             return ParseResult::Error;
         default:
+            if (c >= kEffect && c < kEffect + int(effectSwitchCount)) {
+                const effectSwitch &e = effectSwitches[c - kEffect];
+                if (effectOnAtStart(&e)) opts.effects &= ~e.bit;
+                else opts.effects |= e.bit;
+                break;
+            }
             // An unknown short option may sit inside a cluster such as -xh.
             if (optopt > 0 && optopt < 256) error = std::string("unknown option -") + char(optopt);
             else error = std::string("unknown option ") + argv[optind - 1];

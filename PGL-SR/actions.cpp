@@ -1,0 +1,291 @@
+// The action table (see actions.h for its columns and how to add a row) and
+// the handlers of its commands.
+#include "actions.h"
+
+#include "Quarvel-SR.h"
+#include "effects.h"
+#include "navigate.h"
+#include "program.h"
+#include "record.h"
+#include "setvalues.h"
+
+#include <cctype>
+
+namespace {
+
+// A new modeless control dialog, one more per selection. A dismissed one
+// goes at once, and its working values with it, instead of staying hidden
+// until the main window goes: a long session opens many of them.
+void openControl(unsigned dialog, PFNWP proc)
+{
+    if (HWND dlg = wsLoadDlg(HWND_DESKTOP, hwndClient, proc, 0, dialog, nullptr)) wsDestroyDlgOnDismiss(dlg);
+}
+
+void translate() { openControl(DLG_TRANSLATE, TranslateDlgProc); }
+void rotate() { openControl(DLG_ROTATE, RotateDlgProc); }
+void timeControl() { openControl(DLG_TIME, TimeDlgProc); }
+void speed() { openControl(DLG_SPEED, SpeedDlgProc); }
+void setValues() { openControl(DLG_SETVALUES, SetValuesDlgProc); }
+void productInfo() { wsDlgBox(HWND_DESKTOP, hwndClient, ProdInfoDlgProc, 0, DLG_PRODINFO, nullptr); }
+void helpIndex() { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
+void helpGeneral() { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(PANEL_GENERAL), HM_RESOURCEID); }
+void helpUsing() { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, HM_RESOURCEID); }
+// As the close button: the client hears WM_CLOSE, which ends the loop.
+void quit() { wsPostMsg(hwndClient, WM_CLOSE, 0, 0); }
+void resetView() { viewResetCamera(&view); }
+void resetTime() { view.localTime = 0.0; }
+// The frame at rest is drawn at speed zero and the other at the speed; the
+// negation keeps the relative motion in the same sense after the swap.
+void swapFrames() { view.speed = -view.speed; }
+// The model library's word on a new detail or size for the model open.
+bool takesDetail(int detail) { return ModelTakesDetail(detail); }
+bool takesRealSize(int on) { return ModelTakesRealSize(on != 0); }
+
+using K = ActionKind;
+using V = viewSettings;
+
+// The rows' shapes, so that the table reads as a menu.
+struct Key {
+    unsigned flags;
+    char key;
+};
+constexpr Key none{0, 0};
+constexpr Key ctrl(char c) { return {AF_CHAR | AF_CONTROL, c}; }
+constexpr Key ctrlShift(char c) { return {AF_CHAR | AF_CONTROL | AF_SHIFT, c}; }
+constexpr Key virtualKey(unsigned vk) { return {AF_VIRTUALKEY, char(vk)}; }
+
+Action item(unsigned id, unsigned parent, K kind, const char *label, Key key, unsigned panel, const char *about)
+{
+    Action a{id, parent, kind, label};
+    a.keyFlags = key.flags;
+    a.key = key.key;
+    a.panel = panel;
+    a.about = about;
+    return a;
+}
+Action submenu(unsigned id, unsigned parent, const char *label, unsigned panel, const char *about = nullptr)
+{
+    return item(id, parent, K::Submenu, label, none, panel, about);
+}
+Action separator(unsigned parent) { return item(0, parent, K::Separator, nullptr, none, 0, nullptr); }
+Action command(unsigned id, unsigned parent, const char *label, Key key, unsigned panel, void (*run)(),
+               const char *about)
+{
+    Action a = item(id, parent, K::Command, label, key, panel, about);
+    a.run = run;
+    return a;
+}
+Action toggle(unsigned id, unsigned parent, const char *label, Key key, unsigned panel, int V::*flag,
+              const char *about, bool (*takes)(int) = nullptr)
+{
+    Action a = item(id, parent, K::Toggle, label, key, panel, about);
+    a.flag = flag;
+    a.takes = takes;
+    return a;
+}
+Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, int V::*field, int value,
+              const char *about, void (*run)() = nullptr, bool (*takes)(int) = nullptr, int V::*needs = nullptr)
+{
+    Action a = item(id, parent, K::Choice, label, none, panel, about);
+    a.field = field;
+    a.value = value;
+    a.run = run;
+    a.takes = takes;
+    a.needs = needs;
+    return a;
+}
+
+// In menu order: id, the submenu it lies in, label, shortcut, help panel,
+// then what the kind needs, and what it does for --help. Built on first use,
+// not at start-up: the resources' tables are made from it then.
+std::vector<Action> tableRows()
+{
+    return {
+        submenu(IDM_FILE, 0, "~File", 500),
+        command(IDM_OPEN_MODEL, IDM_FILE, "~Open Model...", ctrl('o'), PANEL_OPEN_MODEL, OpenModel,
+                "a model file as the object (see Files below); a file dropped on the window too"),
+        command(IDM_SAVE_PICTURE, IDM_FILE, "~Save Picture...", ctrl('s'), 510, SavePicture,
+                "the picture as shown, or at another size, as a PNG file"),
+        command(IDM_COPY_PICTURE, IDM_FILE, "~Copy Picture", ctrlShift('c'), 520, CopyPicture,
+                "the picture to the clipboard"),
+        command(IDM_RECORD_VIDEO, IDM_FILE, "~Record Video...", none, 530, RecordVideo,
+                "a clip of the animation (MP4 or WebM) from the current settings"),
+        separator(IDM_FILE),
+        command(IDM_QUIT, IDM_FILE, "~Quit", ctrl('q'), 540, quit, "ends the program"),
+
+        submenu(IDM_CONTROL, 0, "~Control", 200),
+        command(IDM_TRANSLATE, IDM_CONTROL, "~Translate...", none, 210, translate,
+                "moves the camera along x, y and z in steps of 1 or 10"),
+        command(IDM_ROTATE, IDM_CONTROL, "~Rotate...", none, 220, rotate,
+                "the view rotation: an angle on a dial about an axis of three sliders"),
+        command(IDM_TIME, IDM_CONTROL, "T~ime...", none, 230, timeControl,
+                "steps the observer's local time by 1 or 10"),
+        command(IDM_SPEED, IDM_CONTROL, "~Speed...", none, 240, speed,
+                "the speed of the moving frame, 0 to 0.98 c in steps of 0.02"),
+        command(IDM_SET_VALUES, IDM_CONTROL, "Set Va~lues...", none, 449, setValues,
+                "the speed, the local time, the camera position and the view angle, typed"),
+        separator(IDM_CONTROL),
+        command(IDM_RESET_VIEW, IDM_CONTROL, "Reset ~View", virtualKey(VK_HOME), 250, resetView,
+                "the camera back where it starts"),
+        command(IDM_RESET_TIME, IDM_CONTROL, "Reset Ti~me", none, 260, resetTime, "the local time back to 0"),
+
+        submenu(IDM_OPTIONS, 0, "~Options", 300),
+        submenu(IDM_FRAME, IDM_OPTIONS, "~Frame", 310, "which frame rests with the observer"),
+        choice(IDM_FRAME_WORLD, IDM_FRAME, "~World", 0, &V::restFrame, VIEW_WORLD_AT_REST,
+               "the world rests, the object moves", swapFrames),
+        choice(IDM_FRAME_OBJECT, IDM_FRAME, "~Object", 0, &V::restFrame, VIEW_OBJECT_AT_REST,
+               "the object rests, the world moves", swapFrames),
+        submenu(IDM_OBJECT, IDM_OPTIONS, "~Object", 320, "what stands between the grass strips"),
+        choice(IDM_LATTICE, IDM_OBJECT, "~Lattice", 0, &V::object, VIEW_LATTICE, "a cube of thin rods"),
+        choice(IDM_SPHERE, IDM_OBJECT, "~Sphere", 0, &V::object, VIEW_SPHERE, "a sphere"),
+        choice(IDM_MODEL, IDM_OBJECT, "~Model", PANEL_MODEL, &V::object, VIEW_MODEL,
+               "the model opened last (greyed until one is open)", nullptr, nullptr, &V::model),
+        toggle(IDM_REAL_SIZE, IDM_OPTIONS, "Real ~size (1 unit = 1 m)", none, PANEL_REAL_SIZE, &V::modelRealSize,
+               "the model at its own size, not fitted to the lattice", takesRealSize),
+        toggle(IDM_DOPPLER, IDM_OPTIONS, "~Doppler", ctrl('d'), 330, &V::narrowDoppler,
+               "the visible band of colours, or a wide false-colour band"),
+        toggle(IDM_FREEZE, IDM_OPTIONS, "Free~ze", ctrl('f'), 340, &V::frozen,
+               "stops and starts the clock (1 unit of local time per 100 ms)"),
+        toggle(IDM_LOOP, IDM_OPTIONS, "~Loop", ctrl('l'), 350, &V::loop, "the local time back to 0 after 100"),
+        separator(IDM_OPTIONS),
+        submenu(IDM_EFFECTS, IDM_OPTIONS, "~Effects", 440, "the steps of the relativistic picture, each on or off"),
+        item(0, IDM_EFFECTS, K::Effects, nullptr, none, 0, nullptr),
+        toggle(IDM_REST_SHAPE, IDM_OPTIONS, "Show ~Rest Shape", none, 446, &V::restShape,
+               "the moving frame also drawn faintly as it is in its own frame"),
+
+        submenu(IDM_GRAPHICS, 0, "~Graphics", 400),
+        toggle(IDM_FOG, IDM_GRAPHICS, "Fo~g", ctrl('g'), 410, &V::fog, "fog"),
+        toggle(IDM_TEXTURE, IDM_GRAPHICS, "~Texture", ctrl('t'), 420, &V::texture, "textures on the object and the grass"),
+        submenu(IDM_DETAIL, IDM_GRAPHICS, "~Detail", 430, "segments per rod, and the model's split"),
+        choice(IDM_VERY_HIGH, IDM_DETAIL, "Very High", 0, &V::detail, 100, "100 segments", nullptr, takesDetail),
+        choice(IDM_HIGH, IDM_DETAIL, "High", 0, &V::detail, 75, "75 segments", nullptr, takesDetail),
+        choice(IDM_MEDIUM, IDM_DETAIL, "Medium", 0, &V::detail, 50, "50 segments", nullptr, takesDetail),
+        choice(IDM_LOW, IDM_DETAIL, "Low", 0, &V::detail, 25, "25 segments", nullptr, takesDetail),
+        choice(IDM_VERY_LOW, IDM_DETAIL, "Very Low", 0, &V::detail, 10, "10 segments", nullptr, takesDetail),
+        separator(IDM_GRAPHICS),
+        toggle(IDM_READOUT, IDM_GRAPHICS, "~Readout", none, 447, &V::readout,
+               "the numbers (speed, gamma, time, frame, camera) over the picture"),
+        toggle(IDM_LEGEND, IDM_GRAPHICS, "~Colour Legend", none, 448, &V::legend, "the colour legend over the picture"),
+
+        submenu(IDM_HELP, 0, "~Help", 0),
+        command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),
+        command(IDM_HELP_GENERAL, IDM_HELP, "~General help", none, 0, helpGeneral,
+                "the scene and the physics, with worked numbers"),
+        command(IDM_HELP_USING, IDM_HELP, "~Using help", none, 0, helpUsing, "how the help works"),
+        separator(IDM_HELP),
+        command(IDM_PRODUCT_INFO, IDM_HELP, "~Product information", none, 0, productInfo, "the version"),
+    };
+}
+
+std::vector<Action> expanded()
+{
+    std::vector<Action> all;
+    for (const Action &a : tableRows()) {
+        if (a.kind != K::Effects) {
+            all.push_back(a);
+            continue;
+        }
+        for (std::size_t i = 0; i < effectSwitchCount; ++i) {
+            const effectSwitch &e = effectSwitches[i];
+            Action t = item(IDM_EFFECT_FIRST + unsigned(i), a.parent, K::Toggle, e.menuLabel, none, e.helpPanel,
+                            e.about);
+            t.bit = e.bit;
+            all.push_back(t);
+        }
+    }
+    return all;
+}
+
+// A label as people read it: without the mnemonic's tilde.
+std::string plain(const char *label)
+{
+    std::string s;
+    for (const char *p = label; *p; ++p)
+        if (*p != '~') s += *p;
+    return s;
+}
+
+} // namespace
+
+const std::vector<Action> &actions()
+{
+    static const std::vector<Action> all = expanded();
+    return all;
+}
+
+const Action *findAction(unsigned id)
+{
+    if (id == 0) return nullptr;
+    for (const Action &a : actions())
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+bool actionMarked(const Action &a, const viewSettings &v)
+{
+    if (a.kind == K::Choice) return v.*a.field == a.value;
+    if (a.kind != K::Toggle) return false;
+    return a.bit ? (v.effects & a.bit) != 0 : v.*a.flag != 0;
+}
+
+bool actionGreyed(const Action &a, const viewSettings &v) { return a.needs && v.*a.needs == 0; }
+
+std::string actionShortcut(const Action &a)
+{
+    if (!a.keyFlags) return "";
+    std::string s;
+    if (a.keyFlags & AF_CONTROL) s += "Ctrl+";
+    if (a.keyFlags & AF_SHIFT) s += "Shift+";
+    if (a.keyFlags & AF_VIRTUALKEY) {
+        switch (unsigned(static_cast<unsigned char>(a.key))) {
+        case VK_HOME: return s + "Home";
+        case VK_END: return s + "End";
+        default: return s + "?";
+        }
+    }
+    return s + char(std::toupper(static_cast<unsigned char>(a.key)));
+}
+
+namespace {
+
+// `line` cut at spaces into lines of at most 79 columns (UTF-8 counted as
+// bytes, which the labels keep to ASCII), the later ones indented by `hang`.
+std::string wrapped(const std::string &line, std::size_t hang)
+{
+    const std::size_t width = 79;
+    std::string out, rest = line;
+    while (rest.size() > width) {
+        std::size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut <= hang) break; // a word too long: the line stays long
+        out += rest.substr(0, cut) + "\n";
+        rest = std::string(hang, ' ') + rest.substr(cut + 1);
+    }
+    return out + rest + "\n";
+}
+
+// One entry per item: its path through the menus and its shortcut, two
+// spaces, what it does, continued in the same column (the shape help2man
+// makes a tagged paragraph of for the manual page).
+void listItems(const std::vector<Action> &all, unsigned parent, const std::string &path, std::string &text)
+{
+    for (const Action &a : all) {
+        if (a.parent != parent || a.kind == K::Separator) continue;
+        const std::string name = path + plain(a.label);
+        if (a.kind == K::Submenu) {
+            listItems(all, a.id, name + " > ", text);
+            continue;
+        }
+        const std::string key = actionShortcut(a);
+        const std::string tag = "  " + name + (key.empty() ? "" : " (" + key + ")");
+        text += wrapped(tag + (a.about ? "  " + std::string(a.about) : ""), tag.size() + 2);
+    }
+}
+
+} // namespace
+
+std::string actionsHelpText()
+{
+    std::string text = "Menus:\n";
+    listItems(actions(), 0, "", text);
+    return text;
+}
