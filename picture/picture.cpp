@@ -105,7 +105,8 @@ void viewSettingsInit(viewSettings *view)
 
 void pictureResize(int width, int height) { muboResize(width, height); }
 
-// The drawing is left out: every drawing makes the same picture.
+// The drawing counts too: every drawing makes the same pixels, but a new
+// one is to be seen at work at once.
 int viewShowsSame(const viewSettings *a, const viewSettings *b)
 {
     for (int i = 0; i < 3; ++i)
@@ -114,7 +115,7 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->detail == b->detail && a->modelRealSize == b->modelRealSize && a->fog == b->fog &&
            a->texture == b->texture && a->narrowDoppler == b->narrowDoppler && a->speed == b->speed &&
            a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
-           a->legend == b->legend && a->restShape == b->restShape;
+           a->legend == b->legend && a->restShape == b->restShape && a->drawing == b->drawing;
 }
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)

@@ -104,7 +104,7 @@ void pictureInit(void *objectImage, void *groundImage, int width, int height);
 void pictureResize(int width, int height);
 
 /* Two records that make the same picture (everything but the loop and the
- * clock, which act on later pictures only): non-zero. */
+ * clock, which act on later pictures only), drawn the same way: non-zero. */
 int viewShowsSame(const viewSettings *a, const viewSettings *b);
 
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
