@@ -106,6 +106,7 @@ viewSettings viewOf(const Level &l, int drawing)
     viewSettings v;
     viewSettingsInit(&v);
     v.object = l.file ? VIEW_MODEL : VIEW_LATTICE;
+    v.model = l.file ? 1 : 0; // the model the benchmark opened
     v.detail = l.detail;
     v.speed = 0.5;
     v.drawing = drawing;

@@ -96,6 +96,7 @@ viewSettings settingsOf(const Case &c)
     viewSettings v;
     viewSettingsInit(&v);
     v.object = c.object;
+    v.model = c.model ? 1 : 0; // the model opened by the test
     v.detail = c.detail;
     v.speed = c.objectAtRest ? -c.speed : c.speed;
     v.restFrame = c.objectAtRest ? VIEW_OBJECT_AT_REST : VIEW_WORLD_AT_REST;
@@ -138,6 +139,10 @@ TEST_P(ArraysDrawing, SamePixelsAsTheReference)
     viewSettings v = settingsOf(c);
     v.drawing = drawing;
     EXPECT_EQ(pictureDrawingInUse(&v), drawing);
+    if (c.model) {
+        pictureApply(&v);
+        EXPECT_GT(modelTriangleCount(), 0) << "the model is the object";
+    }
     const auto reference = paint(*gl, v, VIEW_DRAW_IMMEDIATE);
     const auto arrays = paint(*gl, v, drawing);
     ASSERT_EQ(reference.size(), arrays.size());
