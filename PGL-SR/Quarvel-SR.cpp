@@ -110,8 +110,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         SetValuesFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
-        // One tick is one unit of local time, however long a picture takes.
-        view.localTime = view.localTime + 1.0;
+        // One tick is the clock's rate in local time, however long a picture takes.
+        view.localTime = view.localTime + view.timeRate;
         wsPostMsg(hwnd, WM_PAINT, 0, 0);
         return 0;
     case WM_COMMAND:
@@ -146,9 +146,9 @@ int QuarvelMain(int, char **)
     viewPaintPending = false;
     clockRunning = false;
     shownTitle = programTitle;
-    hab = wsInitialize(0);
+    hab = wsInitialize();
     if (!hab) DisplayError("Unable to initialize PM.");
-    HMQ hmq = wsCreateMsgQueue(hab, 0);
+    HMQ hmq = wsCreateMsgQueue(hab);
     if (!hmq) DisplayError("Unable to create a message queue.");
     wsSetResources(&quarvelResources);
 
@@ -157,11 +157,10 @@ int QuarvelMain(int, char **)
     PVISUALCONFIG pVisualConfig = glbChooseConfig(hab, pglAttrib);
     if (!pVisualConfig) DisplayError("No PGL visual config.");
 
-    if (!wsRegisterClass(hab, "MUBOClass", ClientWndProc, CS_MOVENOTIFY | CS_SIZEREDRAW, 0))
+    if (!wsRegisterClass(hab, "MUBOClass", ClientWndProc, CS_MOVENOTIFY | CS_SIZEREDRAW))
         DisplayError("Failed to register window class.");
     unsigned flCreateFlags = FCF_STANDARD;
-    hwndFrame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreateFlags, "MUBOClass", programTitle,
-                                  WS_VISIBLE, ID_QUARVEL, &hwndClient);
+    hwndFrame = wsCreateStdWindow(WS_VISIBLE, &flCreateFlags, "MUBOClass", programTitle, ID_QUARVEL, &hwndClient);
     if (!hwndFrame) DisplayError("Failed to create a window.");
 
     HGC hgc = glbCreateContext(hab, pVisualConfig, nullptr, true);
@@ -187,7 +186,7 @@ int QuarvelMain(int, char **)
     ViewChanged();
 
     QMSG qmsg;
-    while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(hab, &qmsg);
+    while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(&qmsg);
 
     pictureFree();
     modelClose();

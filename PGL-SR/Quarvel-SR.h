@@ -158,6 +158,22 @@
 #define PANEL_REAL_SIZE 452
 #define PANEL_DROP_FILE 453
 #define PANEL_SAMPLE_MODELS 454
+/* Time made visible: the clocks, the comparison side by side (a choice per
+   comparison), the rate of the clock (a choice per rate) and its steps. */
+#define IDM_CLOCKS 1200
+#define IDM_COMPARE 1201
+#define IDM_COMPARE_OFF 1202
+#define IDM_COMPARE_MEASURED 1203
+#define IDM_COMPARE_NEWTONIAN 1204
+#define IDM_COMPARE_REST 1205
+#define IDM_TIME_RATE 1206
+#define IDM_RATE_FIRST 1207 /* the rates of actions.cpp, in menu order */
+#define IDM_STEP_FORWARD 1213
+#define IDM_STEP_BACK 1214
+#define PANEL_CLOCKS 600
+#define PANEL_COMPARE 610
+#define PANEL_TIME_RATE 620
+#define PANEL_STEP 621
 /* Record Video: the menu item, the dialog, the progress dialog, their help
    subtables (in the dialogs' own id range). */
 #define IDM_RECORD_VIDEO 1080

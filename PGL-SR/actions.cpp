@@ -34,6 +34,9 @@ void helpUsing() { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, HM_RESOURCEID); }
 void quit() { wsPostMsg(hwndClient, WM_CLOSE, 0, 0); }
 void resetView() { viewResetCamera(&view); }
 void resetTime() { view.localTime = 0.0; }
+// One tick of the clock by hand, either way, at the clock's rate.
+void stepForward() { view.localTime = view.localTime + view.timeRate; }
+void stepBack() { view.localTime = view.localTime - view.timeRate; }
 // The frame at rest is drawn at speed zero and the other at the speed; the
 // negation keeps the relative motion in the same sense after the swap.
 void swapFrames() { view.speed = -view.speed; }
@@ -55,6 +58,7 @@ constexpr Key none{0, 0};
 constexpr Key ctrl(char c) { return {AF_CHAR | AF_CONTROL, c}; }
 constexpr Key ctrlShift(char c) { return {AF_CHAR | AF_CONTROL | AF_SHIFT, c}; }
 constexpr Key virtualKey(unsigned vk) { return {AF_VIRTUALKEY, char(vk)}; }
+constexpr Key plainKey(char c) { return {AF_CHAR, c}; }
 
 Action item(unsigned id, unsigned parent, K kind, const char *label, Key key, unsigned panel, const char *about)
 {
@@ -83,6 +87,13 @@ Action toggle(unsigned id, unsigned parent, const char *label, Key key, unsigned
     Action a = item(id, parent, K::Toggle, label, key, panel, about);
     a.flag = flag;
     a.takes = takes;
+    return a;
+}
+Action rate(unsigned id, const char *label, double value, const char *about)
+{
+    Action a = item(id, IDM_TIME_RATE, K::Choice, label, none, PANEL_TIME_RATE, about);
+    a.realField = &V::timeRate;
+    a.realValue = value;
     return a;
 }
 Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, int V::*field, int value,
@@ -127,6 +138,19 @@ std::vector<Action> tableRows()
         command(IDM_SET_VALUES, IDM_CONTROL, "Set Va~lues...", none, 449, setValues,
                 "the speed, the local time, the camera position and the view angle, typed"),
         separator(IDM_CONTROL),
+        submenu(IDM_TIME_RATE, IDM_CONTROL, "Time R~ate", PANEL_TIME_RATE,
+                "the local time each tick of the clock adds (10 ticks a second)"),
+        rate(IDM_RATE_FIRST + 0, "0.1 per tick (slow motion)", 0.1, "0.1 unit a tick"),
+        rate(IDM_RATE_FIRST + 1, "0.25 per tick", 0.25, "0.25 unit a tick"),
+        rate(IDM_RATE_FIRST + 2, "0.5 per tick", 0.5, "0.5 unit a tick"),
+        rate(IDM_RATE_FIRST + 3, "1 per tick", 1.0, "1 unit a tick, as at start"),
+        rate(IDM_RATE_FIRST + 4, "2 per tick", 2.0, "2 units a tick"),
+        rate(IDM_RATE_FIRST + 5, "5 per tick", 5.0, "5 units a tick"),
+        command(IDM_STEP_FORWARD, IDM_CONTROL, "Step ~Forward", plainKey('.'), PANEL_STEP, stepForward,
+                "one tick of local time forward, frozen or not"),
+        command(IDM_STEP_BACK, IDM_CONTROL, "Step ~Back", plainKey(','), PANEL_STEP, stepBack,
+                "one tick of local time back"),
+        separator(IDM_CONTROL),
         command(IDM_RESET_VIEW, IDM_CONTROL, "Reset ~View", virtualKey(VK_HOME), 250, resetView,
                 "the camera back where it starts"),
         command(IDM_RESET_TIME, IDM_CONTROL, "Reset Ti~me", none, 260, resetTime, "the local time back to 0"),
@@ -154,6 +178,8 @@ std::vector<Action> tableRows()
         item(0, IDM_EFFECTS, K::Effects, nullptr, none, 0, nullptr),
         toggle(IDM_REST_SHAPE, IDM_OPTIONS, "Show ~Rest Shape", none, 446, &V::restShape,
                "the moving frame also drawn faintly as it is in its own frame"),
+        toggle(IDM_CLOCKS, IDM_OPTIONS, "Show ~Clocks", none, PANEL_CLOCKS, &V::clocks,
+               "the moving frame's clocks where they are seen, each with its own time"),
 
         submenu(IDM_GRAPHICS, 0, "~Graphics", 400),
         toggle(IDM_FOG, IDM_GRAPHICS, "Fo~g", ctrl('g'), 410, &V::fog, "fog"),
@@ -175,6 +201,14 @@ std::vector<Action> tableRows()
         toggle(IDM_READOUT, IDM_GRAPHICS, "~Readout", none, 447, &V::readout,
                "the numbers (speed, gamma, time, frame, camera) over the picture"),
         toggle(IDM_LEGEND, IDM_GRAPHICS, "~Colour Legend", none, 448, &V::legend, "the colour legend over the picture"),
+        submenu(IDM_COMPARE, IDM_GRAPHICS, "Co~mpare", PANEL_COMPARE, "the picture and another beside it"),
+        choice(IDM_COMPARE_OFF, IDM_COMPARE, "~Off", PANEL_COMPARE, &V::compare, VIEW_COMPARE_OFF, "one picture"),
+        choice(IDM_COMPARE_MEASURED, IDM_COMPARE, "~Measured", PANEL_COMPARE, &V::compare, VIEW_COMPARE_MEASURED,
+               "beside it without the light travel time: what synchronised clocks record"),
+        choice(IDM_COMPARE_NEWTONIAN, IDM_COMPARE, "~Newtonian", PANEL_COMPARE, &V::compare, VIEW_COMPARE_NEWTONIAN,
+               "beside it without contraction, light travel time and colour shift"),
+        choice(IDM_COMPARE_REST, IDM_COMPARE, "~Rest Shape", PANEL_COMPARE, &V::compare, VIEW_COMPARE_REST,
+               "beside it with every effect off"),
 
         submenu(IDM_HELP, 0, "~Help", 0),
         command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),
@@ -232,7 +266,7 @@ const Action *findAction(unsigned id)
 
 bool actionMarked(const Action &a, const viewSettings &v)
 {
-    if (a.kind == K::Choice) return v.*a.field == a.value;
+    if (a.kind == K::Choice) return a.realField ? v.*a.realField == a.realValue : v.*a.field == a.value;
     if (a.kind != K::Toggle) return false;
     return a.bit ? (v.effects & a.bit) != 0 : v.*a.flag != 0;
 }

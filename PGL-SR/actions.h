@@ -9,8 +9,9 @@
 //   Submenu, Separator  the menu's shape
 //   Command             `run` does it (a dialog, a picture, the help ...)
 //   Toggle              flips the record's `flag` (or its `effects` bit), then `run` if any
-//   Choice              sets the record's `field` to `value`, then `run`; the item whose
-//                       value the field holds carries the group's mark
+//   Choice              sets the record's `field` to `value` (or `realField` to
+//                       `realValue`), then `run`; the item whose value the field
+//                       holds carries the group's mark
 //   Effects             stands for one Toggle per row of effects.h, with ids from IDM_EFFECT_FIRST
 // A toggle or choice may be refused first by `takes` (given the new value).
 // An item whose `needs` field of the record is 0 is greyed and does nothing.
@@ -43,6 +44,8 @@ struct Action {
     unsigned bit = 0;                  // Toggle of an effect switch: its TARV_* bit in `effects`
     int viewSettings::*field = nullptr; // Choice: the field it sets ...
     int value = 0;                      // ... to this value
+    double viewSettings::*realField = nullptr; // Choice of a real number: the field it sets ...
+    double realValue = 0.0;                    // ... to this value
     void (*run)() = nullptr;            // Command: what it does; Toggle, Choice: after the record changed
     bool (*takes)(int value) = nullptr; // may refuse a toggle's or choice's new value
     int viewSettings::*needs = nullptr; // greyed while this field is 0

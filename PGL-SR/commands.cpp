@@ -25,6 +25,11 @@ bool perform(const Action &a)
         break;
     }
     case ActionKind::Choice:
+        if (a.realField) {
+            if (view.*a.realField == a.realValue) return false;
+            view.*a.realField = a.realValue;
+            break;
+        }
         if (view.*a.field == a.value) return false;
         if (a.takes && !a.takes(a.value)) return false;
         view.*a.field = a.value;

@@ -12,6 +12,9 @@ add_library(quarvel_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/models.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp)
 target_include_directories(quarvel_app PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The File menu's pictures drawn off screen, for Save Picture and Record Video.
+target_sources(quarvel_app PRIVATE ${CMAKE_CURRENT_LIST_DIR}/offscreen/offscreen.cpp)
+target_include_directories(quarvel_app PUBLIC ${CMAKE_CURRENT_LIST_DIR}/offscreen)
 # Set Values: typed speed, time, camera position and view angle.
 target_sources(quarvel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/setvalues/SetValuesDlg.cpp

@@ -111,6 +111,11 @@ private:
 // SafeFile and end the process by the signal. Call once, early.
 void mediaRemoveTemporariesOnSignal();
 
+// Gives the memory that the encoders freed (held by the C library's
+// allocator in the arenas of their threads) back to the system: for a
+// long-running program after a large clip. Cheap when there is little.
+void mediaReturnFreedMemory();
+
 // ---- 2. PNG --------------------------------------------------------------------
 
 // The RGB PNG of a top-down RGBA picture, in memory; empty (and `error` set

@@ -101,6 +101,7 @@ void viewSettingsInit(viewSettings *view)
     view->readout = 1;
     view->frozen = 1;
     view->drawing = VIEW_DRAW_ARRAYS;
+    view->timeRate = 1.0;
 }
 
 void pictureResize(int width, int height) { muboResize(width, height); }
@@ -115,8 +116,11 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->detail == b->detail && a->modelRealSize == b->modelRealSize && a->fog == b->fog &&
            a->texture == b->texture && a->narrowDoppler == b->narrowDoppler && a->speed == b->speed &&
            a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
-           a->legend == b->legend && a->restShape == b->restShape && a->drawing == b->drawing;
+           a->legend == b->legend && a->restShape == b->restShape && a->clocks == b->clocks &&
+           a->compare == b->compare && a->drawing == b->drawing;
 }
+// A field added to the record must be added above too (if the picture shows it).
+static_assert(sizeof(viewSettings) == 168, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {

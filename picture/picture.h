@@ -82,6 +82,7 @@ typedef struct viewSettings {
     int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
     int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
     int frozen;        /* non-zero: the clock stands still (the program's animation timer is off) */
+    double timeRate;   /* local time added by each tick of the clock, and by a step (start 1) */
 } viewSettings;
 
 /* The start settings, the only place they are written: camera at
@@ -94,7 +95,7 @@ void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
  * images to mubo (either may be null; mubo frees them in pictureFree), runs
- * muboInit and muboResize(width, height), compiles the arrays' lighting
+ * muboInit and pictureResize(width, height), compiles the arrays' lighting
  * program, and forgets the fog and texture switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
 

@@ -12,7 +12,7 @@
  *   wsRegisterClass, wsCreateStdWindow,
  *   glbCreateContext, glbMakeCurrent,
  *   wsCreateHelpInstance, wsAssociateHelpInstance,
- *   while (wsGetMsg(...)) wsDispatchMsg(...);
+ *   while (wsGetMsg(...)) wsDispatchMsg(&msg);
  *   wsDestroyWindow, wsDestroyMsgQueue, wsTerminate.
  *
  * The program's menus, accelerators, dialog templates, help tables, icon,
@@ -20,7 +20,8 @@
  * dialogs are built from them by id, and the layer itself names no program.
  * Only this layer includes Qt headers; this header includes none, so the
  * program stays free of Qt. The hooks the tests drive the layer with are in
- * ws_testhooks.h, which the program never includes.
+ * ws_testhooks.h, in the test library of platform/testing, which the
+ * program neither includes nor links.
  */
 #ifndef WS_H
 #define WS_H
@@ -183,6 +184,10 @@ enum : unsigned {
 /* A control's text (button, check box, radio button, static text) or a
    frame's or dialog's title. */
 bool wsSetWindowText(HWND hwnd, const char *text);
+/* A short notice beside a frame's title ("TITLE \u2014 NOTICE") for `ms`
+   milliseconds, then the title as last set again: how a quiet action (a
+   copy to the clipboard) says that it worked, without a box to dismiss. */
+bool wsShowTitleNotice(HWND frame, const char *notice, unsigned ms);
 
 /* ---- Typed calls for menu items and controls --------------------------- */
 /* What a program does with its menu and its dialogs' controls, without
@@ -341,30 +346,26 @@ struct SWP {
 };
 
 /* Null when no display can be opened. */
-HAB wsInitialize(unsigned options); /* options: ignored */
-HMQ wsCreateMsgQueue(HAB hab,
-                     int size); /* ignored: the queue has no limit */
+HAB wsInitialize(void);
+/* The thread's queue; it has no limit. */
+HMQ wsCreateMsgQueue(HAB hab);
 /* The program's resources; the tables must live as long as the program.
    Before the first window, so that its names and icon are on it. */
 void wsSetResources(const wsResources *res);
 bool wsRegisterClass(HAB hab, const char *className, PFNWP proc,
-                     unsigned classStyle,   /* CS_SIZEREDRAW; CS_MOVENOTIFY has no effect */
-                     unsigned windowWords); /* ignored: no window words are kept */
-/* A frame with title, menu, accelerators and icon of resource `resId` and a
-   client window of class `className`, shown when WS_VISIBLE. */
-HWND wsCreateStdWindow(HWND parent,          /* ignored: frames are always top-level */
-                       unsigned frameStyle,  /* WS_VISIBLE shows it; other bits are ignored */
+                     unsigned classStyle); /* CS_SIZEREDRAW; CS_MOVENOTIFY has no effect */
+/* A top-level frame with title, menu, accelerators and icon of resource
+   `resId` and a client window of class `className` (shown with its frame),
+   shown when WS_VISIBLE. */
+HWND wsCreateStdWindow(unsigned frameStyle,  /* WS_VISIBLE shows it; other bits are ignored */
                        unsigned *createFlags, /* menu, icon and accelerator bits (FCF_STANDARD); null: all */
-                       const char *className, const char *title,
-                       unsigned clientStyle, /* ignored: the client shows with its frame */
-                       unsigned resId, HWND *clientOut);
+                       const char *className, const char *title, unsigned resId, HWND *clientOut);
 HWND wsWindowFromID(HWND parent, unsigned id);
 bool wsQueryWindowPos(HWND hwnd, SWP *swp);
 /* Waits for the next posted message; false once WM_QUIT is taken. Input
    from the user may be delivered to window procedures while it waits. */
 bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last);
-MRESULT wsDispatchMsg(HAB hab, /* ignored */
-                      const QMSG *qmsg);
+MRESULT wsDispatchMsg(const QMSG *qmsg);
 /* Queued for later handling on this thread, in order, never merged. */
 bool wsPostMsg(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 /* Calls the window's procedure (or the control's handler) at once. */
@@ -439,7 +440,7 @@ HGC glbCreateContext(HAB hab, PVISUALCONFIG config,
 bool glbMakeCurrent(HAB hab, HGC hgc, HWND hwnd);
 bool glbSwapBuffers(HAB hab, HWND hwnd);
 
-/* ---- Pictures off screen, picture files, clipboard ---------------------- */
+/* ---- Pictures off screen, clipboard ------------------------------------ */
 
 /* The client window's picture as drawn since the last swap (its back
  * buffer): red, green, blue bytes, rows from the top, width x height of its
@@ -447,6 +448,8 @@ bool glbSwapBuffers(HAB hab, HWND hwnd);
  * the very pixels that the screen showed after the last swap of the same
  * drawing; nothing of it is shown until the next swap. */
 bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb);
+/* The same as red, green, blue, alpha bytes (width * height * 4). */
+bool glbReadWindowRgba(HAB hab, HWND client, unsigned char *rgba);
 
 /* A picture drawn off screen: a framebuffer of its own (8 bits a colour
  * channel and a depth buffer of as many bits as the window's) in the OpenGL
@@ -457,7 +460,7 @@ bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb);
  * Order of use, all in one handler:
  *   HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
  *   set the viewport and projection for width x height, draw;
- *   glbReadOffscreen(hab, off, rgb);      width * height * 3 bytes
+ *   glbReadOffscreenRgba(hab, off, rgba); width * height * 4 bytes
  *   glbDestroyOffscreen(hab, off);        drawing goes to the window again
  * and then set the viewport and projection back for the window. */
 typedef struct wsOffscreen *HOFFSCREEN;
@@ -465,17 +468,14 @@ typedef struct wsOffscreen *HOFFSCREEN;
 HOFFSCREEN glbCreateOffscreen(HAB hab, HWND client, int width, int height);
 /* The picture as red, green, blue bytes, rows from the top, no padding. */
 bool glbReadOffscreen(HAB hab, HOFFSCREEN off, unsigned char *rgb);
+/* The same as red, green, blue, alpha bytes, rows from the top. */
+bool glbReadOffscreenRgba(HAB hab, HOFFSCREEN off, unsigned char *rgba);
 bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off);
 
-/* Writes a width x height picture (red, green, blue bytes, rows from the top)
- * to `path` as PNG, safely: into a new file beside it, renamed over `path`
- * only once complete, so a failure leaves `path` as it was and nothing else
- * behind. On failure returns false with the reason in `reason` (a short
- * sentence without a full stop, cut to `reasonSize`). */
-bool wsSavePicture(const char *path, int width, int height, const unsigned char *rgb, char *reason,
-                   std::size_t reasonSize);
-/* Puts the picture on the clipboard, as an image other programs can paste. */
-bool wsCopyPicture(int width, int height, const unsigned char *rgb);
+/* Puts the picture (red, green, blue and an unused fourth byte a pixel, rows
+ * from the top) on the clipboard, as an image other programs can paste.
+ * Files are the program's own business (media.h): this layer writes none. */
+bool wsCopyPicture(int width, int height, const unsigned char *rgba);
 
 /* ---- File dialog ---------------------------------------------------------- */
 

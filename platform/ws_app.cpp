@@ -20,7 +20,14 @@ State &state()
     return s;
 }
 
-bool failing(const char *step) { return state().failStep == step; }
+namespace {
+Seams *installed = nullptr;
+} // namespace
+
+Seams *seams() { return installed; }
+void installSeams(Seams *s) { installed = s; }
+
+bool failing(const char *step) { return installed && installed->refuses(step); }
 
 wsWindow *live(HWND h)
 {
@@ -109,7 +116,7 @@ wsQueue *queueHandle() { return reinterpret_cast<wsQueue *>(&state().queue); }
 
 using namespace ws;
 
-HAB wsInitialize(unsigned)
+HAB wsInitialize()
 {
     if (failing("WinInitialize")) return nullptr;
     if (!haveApp()) {
@@ -130,7 +137,7 @@ HAB wsInitialize(unsigned)
     return anchor();
 }
 
-HMQ wsCreateMsgQueue(HAB hab, int)
+HMQ wsCreateMsgQueue(HAB hab)
 {
     if (!hab || failing("CreateMsgQueue")) return nullptr;
     state().queue.clear();
@@ -143,7 +150,7 @@ void wsSetResources(const wsResources *res)
     nameApplication();
 }
 
-bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle, unsigned)
+bool wsRegisterClass(HAB hab, const char *className, PFNWP proc, unsigned classStyle)
 {
     if (!hab || !className || !proc || failing("RegisterClass")) return false;
     state().classes[className] = {proc, classStyle};

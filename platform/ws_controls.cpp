@@ -364,9 +364,12 @@ bool wsSetWindowText(HWND hwnd, const char *text)
         }
         return false;
     }
-    case Kind::Frame:
-        if (QMainWindow *f = static_cast<FrameWin *>(w)->widget) f->setWindowTitle(t);
+    case Kind::Frame: {
+        auto *f = static_cast<FrameWin *>(w);
+        f->title = t;
+        if (!f->noticeUp) showFrameTitle(f);
         return true;
+    }
     case Kind::Dialog:
         if (QDialog *d = static_cast<DialogWin *>(w)->widget) d->setWindowTitle(t);
         return true;

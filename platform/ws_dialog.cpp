@@ -181,8 +181,6 @@ HWND wsLoadDlg(HWND, HWND owner, PFNWP dlgProc, unsigned, unsigned id, void *cre
 
 unsigned wsDlgBox(HWND, HWND owner, PFNWP dlgProc, unsigned, unsigned id, void *createParams)
 {
-    void (*hook)(HWND) = state().modalHook;
-    state().modalHook = nullptr;
     DialogWin *d = makeDialog(owner, dlgProc, id, createParams);
     if (!d) return 0;
     d->modal = true;
@@ -191,8 +189,8 @@ unsigned wsDlgBox(HWND, HWND owner, PFNWP dlgProc, unsigned, unsigned id, void *
         d->widget->show();
         d->widget->raise();
         d->widget->activateWindow();
-        modalLoop([d] { return !d->alive || d->dismissed; }, [d, hook] {
-            if (hook && d->alive) hook(d);
+        modalLoop([d] { return !d->alive || d->dismissed; }, [d] {
+            if (Seams *s = seams(); s && d->alive) s->modalShown(d);
         });
     }
     const unsigned result = d->result;

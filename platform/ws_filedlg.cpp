@@ -17,31 +17,6 @@
 #include <optional>
 #include <string>
 
-namespace ws {
-
-namespace {
-
-// What the next file dialog is to be answered with (test hook): a path to
-// choose, or nothing to cancel.
-std::optional<std::optional<std::string>> &answer()
-{
-    static auto *a = new std::optional<std::optional<std::string>>;
-    return *a;
-}
-
-unsigned shown = 0;
-
-} // namespace
-
-unsigned fileDlgCount() { return shown; }
-
-void setFileDlgAnswer(const char *path)
-{
-    answer() = path ? std::optional<std::string>(path) : std::optional<std::string>();
-}
-
-} // namespace ws
-
 using namespace ws;
 
 bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
@@ -71,8 +46,9 @@ bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
             dlg.selectFile(info.fileName());
         }
     }
-    std::optional<std::optional<std::string>> scripted = answer();
-    answer().reset();
+    // A test's seams may answer in the user's place.
+    std::optional<std::optional<std::string>> scripted;
+    if (Seams *s = seams()) scripted = s->fileDlgShown();
     dlg.setWindowModality(Qt::ApplicationModal);
     bool closed = false;
     QObject::connect(&dlg, &QDialog::finished, &dlg, [&closed] { closed = true; });
@@ -80,7 +56,6 @@ bool wsFileDlg(HWND, HWND owner, FILEDLG *fild)
     // The keyboard goes to the dialog, window manager or not.
     dlg.raise();
     dlg.activateWindow();
-    ++shown;
     modalLoop([&closed] { return closed; }, [&dlg, &scripted] {
         if (!scripted) return;
         if (!*scripted) {

@@ -204,12 +204,34 @@ void destroyFrame(FrameWin *f)
     }
 }
 
+void showFrameTitle(FrameWin *f)
+{
+    if (f->widget) f->widget->setWindowTitle(f->title);
+}
+
 } // namespace ws
 
 using namespace ws;
 
-HWND wsCreateStdWindow(HWND, unsigned frameStyle, unsigned *createFlags, const char *className, const char *title,
-                       unsigned, unsigned resId, HWND *clientOut)
+bool wsShowTitleNotice(HWND frame, const char *notice, unsigned ms)
+{
+    auto *f = liveAs<FrameWin>(frame, Kind::Frame);
+    if (!f || !f->widget || !notice) return false;
+    const unsigned serial = ++f->notices;
+    f->noticeUp = true;
+    f->widget->setWindowTitle(f->title + QStringLiteral(" \u2014 ") + QString::fromUtf8(notice));
+    // The title comes back unless a later notice has taken its place.
+    QTimer::singleShot(int(ms), f->widget, [frame, serial] {
+        auto *g = liveAs<FrameWin>(frame, Kind::Frame);
+        if (!g || g->notices != serial) return;
+        g->noticeUp = false;
+        showFrameTitle(g);
+    });
+    return true;
+}
+
+HWND wsCreateStdWindow(unsigned frameStyle, unsigned *createFlags, const char *className, const char *title,
+                       unsigned resId, HWND *clientOut)
 {
     if (clientOut) *clientOut = nullptr;
     if (!haveApp() || failing("CreateStdWindow") || !className) return nullptr;
@@ -227,7 +249,8 @@ HWND wsCreateStdWindow(HWND, unsigned frameStyle, unsigned *createFlags, const c
 
     auto *mw = new FrameWindow(f);
     f->widget = mw;
-    mw->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    f->title = QString::fromUtf8(title ? title : "");
+    showFrameTitle(f);
     const wsResources *res = state().res;
     if ((flags & FCF_ICON) && res && res->menuId == resId) mw->setWindowIcon(programIcon());
     if (flags & FCF_MENU) f->menu = buildMenu(f, mw, resId);

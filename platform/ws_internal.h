@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,12 @@ struct FrameWin : wsWindow {
     MenuWin *menu = nullptr;
     HelpWin *help = nullptr; // associated help instance
     std::vector<QPointer<QAction>> accelerators; // one action per accelerator table entry
+    QString title;            // as the program set it last
+    unsigned notices = 0;     // title notices shown so far; the last one shows while `noticeUp`
+    bool noticeUp = false;
 };
+// The frame's title as the program set it, and any notice beside it.
+void showFrameTitle(FrameWin *f);
 
 struct ClientWin : wsWindow {
     ClientWin() : wsWindow(Kind::Client) {}
@@ -131,17 +137,35 @@ struct State {
     std::map<std::string, ClassInfo> classes;
     std::deque<QMSG> queue;
     std::vector<std::unique_ptr<wsWindow>> windows; // every record ever made, until wsTerminate
-    std::string failStep;
-    void (*messageBoxHook)(const char *, const char *) = nullptr;
-    void (*loopHook)() = nullptr;
-    void (*modalHook)(HWND) = nullptr;
-    unsigned paintCount = 0;
     int lastHelpPanel = -2;
     DialogWin *lastDialog = nullptr;
 };
 State &state();
 
-// True when the test hooks asked this step to fail.
+// ---- seams (ws_app.cpp): where a test library puts its own ways in place
+// of the system's, as a null backend would: a sink for message boxes,
+// refusals of named steps, a look from inside the loop and the modal
+// dialogs, what is delivered, the file dialog's answer. The shipped
+// program installs none and goes the system's way everywhere.
+struct Seams {
+    virtual ~Seams() = default;
+    // The named start-up step is to fail as if the system had refused it.
+    virtual bool refuses(const char *step) = 0;
+    // True when the seams took the message box's text instead of a box.
+    virtual bool sinkMessageBox(const char *text, const char *caption) = 0;
+    // From inside each wsGetMsg, and each modal dialog's first turn.
+    virtual void loopRunning() = 0;
+    virtual void modalShown(HWND dlg) = 0;
+    // Every message delivered to a client window's procedure.
+    virtual void deliveredToClient(unsigned msg) = 0;
+    // A file dialog shows: the path it is to be answered with (an empty
+    // optional inside: cancelled), or none for the user's own answer.
+    virtual std::optional<std::optional<std::string>> fileDlgShown() = 0;
+};
+Seams *seams(); // null unless a test library installed its own
+void installSeams(Seams *s);
+
+// True when the installed seams ask this step to fail.
 bool failing(const char *step);
 
 // ---- handles (ws_app.cpp)
@@ -171,6 +195,8 @@ bool dispatchOnePending();
 // Runs Qt's loop and the posted messages until done() (or a WM_QUIT waits).
 void modalLoop(const std::function<bool()> &done, const std::function<void()> &onFirstTurn = {});
 void waitForEvents(int maxMs);
+// Deletes the widgets of destroyed windows (where no handler of theirs runs).
+void deleteDestroyedWidgets();
 void dropMessagesFor(wsWindow *w);
 
 // ---- frame and client (ws_frame.cpp)
@@ -214,8 +240,19 @@ QRect placeApart(const DialogWin *d, const QRect &r, const QRect &avail);
 void timerTaken(const QMSG &m); // a WM_TIMER left the queue: the next tick may come
 void stopTimersOf(wsWindow *w);
 void stopAllTimers();
-void setManualClock(bool on);        // see wsTestSetManualClock (ws_testhooks.h)
-void advanceManualClock(unsigned ms);
+// A clock other than Qt's that makes the ticks (a test's): told of every
+// timer started (afresh, with its period) and stopped, it ticks them with
+// tickTimer. Null gives the timers back to Qt's clock, each starting a
+// fresh period; a clock put in place is told of the timers running.
+struct TimerClock {
+    virtual ~TimerClock() = default;
+    virtual void started(wsWindow *w, unsigned id, unsigned periodMs) = 0;
+    virtual void stopped(wsWindow *w, unsigned id) = 0;
+};
+void setTimerClock(TimerClock *clock);
+// One tick of timer `id` of `w`, under the rule of a real one (skipped while
+// its last tick waits in the queue).
+void tickTimer(wsWindow *w, unsigned id);
 
 // ---- OpenGL (ws_glbinding.cpp)
 QSurfaceFormat clientFormat();
@@ -244,9 +281,5 @@ QKeySequence acceleratorKeys(const wsAccel &acc);
 // The widget that takes drops for the client: its window container.
 QWidget *dropWidget(ClientWin *c);
 
-// ---- file dialog (ws_filedlg.cpp)
-// The next file dialog's scripted answer (test hook), and how many were shown.
-void setFileDlgAnswer(const char *path);
-unsigned fileDlgCount();
 
 } // namespace ws

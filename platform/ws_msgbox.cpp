@@ -14,10 +14,7 @@ unsigned wsMessageBox(HWND, HWND owner, const char *text, const char *caption, u
     enum : unsigned { MBID_OK = 1 };
     text = text ? text : "";
     caption = caption ? caption : "";
-    if (auto hook = state().messageBoxHook) {
-        hook(text, caption);
-        return MBID_OK;
-    }
+    if (Seams *s = seams(); s && s->sinkMessageBox(text, caption)) return MBID_OK;
     if (!haveApp()) {
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return MBID_OK;

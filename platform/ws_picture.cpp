@@ -1,16 +1,13 @@
 // Pictures: drawn off screen into a framebuffer object of the client's own
-// OpenGL context, with buffers of the window's own kind, written to PNG files through QSaveFile (a new file beside
-// the target, renamed over it once complete), put on the clipboard.
+// OpenGL context, with buffers of the window's own kind, handed over as
+// pixels (the program writes its files itself), put on the clipboard.
 #include "ws_internal.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QSaveFile>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -43,36 +40,29 @@ wsOffscreen *liveOffscreen(HOFFSCREEN h)
     return nullptr;
 }
 
-// Wraps the caller's bytes without copying them.
-QImage imageOf(int width, int height, const unsigned char *rgb)
+// The bound framebuffer's colour as RGBA rows from the top. RGBA rows are
+// whole words, so no packing setting can pad them.
+void readPixels(QOpenGLFunctions *f, int width, int height, unsigned char *rgba)
 {
-    return QImage(rgb, width, height, qsizetype(width) * 3, QImage::Format_RGB888);
-}
-
-void putReason(const QString &why, char *reason, std::size_t size)
-{
-    if (!reason || size == 0) return;
-    const QByteArray text = why.toUtf8();
-    const std::size_t n = std::min(size - 1, std::size_t(text.size()));
-    std::memcpy(reason, text.constData(), n);
-    reason[n] = '\0';
-}
-
-// The bound framebuffer's colour as red, green, blue rows from the top.
-void readPixels(QOpenGLFunctions *f, int width, int height, unsigned char *rgb)
-{
-    // RGBA rows are whole words, so no packing setting can pad them.
-    std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
-    f->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::size_t row = std::size_t(width) * 4;
+    f->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     // OpenGL's rows go up from the bottom; a picture's go down from the top.
-    for (int y = 0; y < height; ++y) {
-        const unsigned char *from = &rgba[std::size_t(height - 1 - y) * std::size_t(width) * 4];
-        unsigned char *to = rgb + std::size_t(y) * std::size_t(width) * 3;
-        for (int x = 0; x < width; ++x) {
-            to[3 * x] = from[4 * x];
-            to[3 * x + 1] = from[4 * x + 1];
-            to[3 * x + 2] = from[4 * x + 2];
-        }
+    std::vector<unsigned char> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        unsigned char *top = rgba + std::size_t(y) * row, *bottom = rgba + std::size_t(height - 1 - y) * row;
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+}
+
+// The RGBA picture as red, green, blue bytes, in place.
+void dropAlpha(unsigned char *pixels, std::size_t count)
+{
+    for (std::size_t p = 0; p < count; ++p) {
+        pixels[3 * p] = pixels[4 * p];
+        pixels[3 * p + 1] = pixels[4 * p + 1];
+        pixels[3 * p + 2] = pixels[4 * p + 2];
     }
 }
 
@@ -82,10 +72,10 @@ void readPixels(QOpenGLFunctions *f, int width, int height, unsigned char *rgb)
 
 using namespace ws;
 
-bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb)
+bool glbReadWindowRgba(HAB hab, HWND client, unsigned char *rgba)
 {
     auto *c = liveAs<ClientWin>(client, Kind::Client);
-    if (!hab || !c || !c->gl || !c->gl->context || !rgb || c->width <= 0 || c->height <= 0) return false;
+    if (!hab || !c || !c->gl || !c->gl->context || !rgba || c->width <= 0 || c->height <= 0) return false;
     keepCurrent(c);
     QOpenGLContext *ctx = QOpenGLContext::currentContext();
     if (ctx != c->gl->context) return false;
@@ -93,8 +83,19 @@ bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb)
     while (f->glGetError() != GL_NO_ERROR) {}
     f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
     glReadBuffer(ctx->format().swapBehavior() == QSurfaceFormat::SingleBuffer ? GL_FRONT : GL_BACK);
-    readPixels(f, c->width, c->height, rgb);
+    readPixels(f, c->width, c->height, rgba);
     return f->glGetError() == GL_NO_ERROR;
+}
+
+bool glbReadWindow(HAB hab, HWND client, unsigned char *rgb)
+{
+    auto *c = liveAs<ClientWin>(client, Kind::Client);
+    if (!c || !rgb) return false;
+    std::vector<unsigned char> rgba(std::size_t(c->width > 0 ? c->width : 0) * std::size_t(c->height > 0 ? c->height : 0) * 4);
+    if (!glbReadWindowRgba(hab, client, rgba.data())) return false;
+    dropAlpha(rgba.data(), rgba.size() / 4);
+    std::memcpy(rgb, rgba.data(), rgba.size() / 4 * 3);
+    return true;
 }
 
 HOFFSCREEN glbCreateOffscreen(HAB hab, HWND client, int width, int height)
@@ -147,15 +148,26 @@ HOFFSCREEN glbCreateOffscreen(HAB hab, HWND client, int width, int height)
     return offscreens().back().get();
 }
 
-bool glbReadOffscreen(HAB hab, HOFFSCREEN off, unsigned char *rgb)
+bool glbReadOffscreenRgba(HAB hab, HOFFSCREEN off, unsigned char *rgba)
 {
     wsOffscreen *o = liveOffscreen(off);
-    if (!hab || !o || !rgb || !o->client->alive) return false;
+    if (!hab || !o || !rgba || !o->client->alive) return false;
     keepCurrent(o->client);
     QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, o->framebuffer);
-    readPixels(f, o->width, o->height, rgb);
+    readPixels(f, o->width, o->height, rgba);
     return f->glGetError() == GL_NO_ERROR;
+}
+
+bool glbReadOffscreen(HAB hab, HOFFSCREEN off, unsigned char *rgb)
+{
+    wsOffscreen *o = liveOffscreen(off);
+    if (!o || !rgb) return false;
+    std::vector<unsigned char> rgba(std::size_t(o->width) * std::size_t(o->height) * 4);
+    if (!glbReadOffscreenRgba(hab, off, rgba.data())) return false;
+    dropAlpha(rgba.data(), rgba.size() / 4);
+    std::memcpy(rgb, rgba.data(), rgba.size() / 4 * 3);
+    return true;
 }
 
 bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off)
@@ -175,55 +187,13 @@ bool glbDestroyOffscreen(HAB hab, HOFFSCREEN off)
     return true;
 }
 
-bool wsSavePicture(const char *path, int width, int height, const unsigned char *rgb, char *reason,
-                   std::size_t reasonSize)
+bool wsCopyPicture(int width, int height, const unsigned char *rgba)
 {
-    if (!path || !*path || !rgb || width <= 0 || height <= 0) {
-        putReason(QStringLiteral("there is no picture or no file name"), reason, reasonSize);
-        return false;
-    }
-    // Encoded first, then written: a write that stops short is tried again,
-    // so a full disk ends in a failed write with the system's reason.
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(imageOf(width, height, rgb))) {
-            putReason(writer.errorString(), reason, reasonSize);
-            return false;
-        }
-    }
-    QSaveFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        putReason(file.errorString(), reason, reasonSize);
-        return false;
-    }
-    qint64 written = 0;
-    while (written < png.size()) {
-        const qint64 n = file.write(png.constData() + written, png.size() - written);
-        if (n <= 0) break;
-        written += n;
-    }
-    if (written < png.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        file.commit(); // removes the new file and leaves `path` alone
-        putReason(why, reason, reasonSize);
-        return false;
-    }
-    if (!file.commit()) {
-        putReason(file.errorString(), reason, reasonSize);
-        return false;
-    }
-    return true;
-}
-
-bool wsCopyPicture(int width, int height, const unsigned char *rgb)
-{
-    if (!haveApp() || !rgb || width <= 0 || height <= 0) return false;
+    if (!haveApp() || !rgba || width <= 0 || height <= 0) return false;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
-    clipboard->setImage(imageOf(width, height, rgb).copy());
+    // The window shows no alpha: the fourth byte is not a transparency.
+    const QImage picture(rgba, width, height, qsizetype(width) * 4, QImage::Format_RGBX8888);
+    clipboard->setImage(picture.copy());
     return true;
 }

@@ -2,7 +2,6 @@
 // loops that run Qt's events and the posted messages together (the main
 // loop in wsGetMsg, the modal loop of dialogs and message boxes).
 #include "ws_internal.h"
-#include "ws_testhooks.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -57,6 +56,8 @@ bool quitWaiting()
     return false;
 }
 
+} // namespace
+
 // Widgets of destroyed windows are deleted later (see destroyFrame); the
 // main loop is where that is safe. Qt's own rule keeps anything whose
 // handler may still be running.
@@ -65,15 +66,13 @@ void deleteDestroyedWidgets()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace
-
 MRESULT deliver(wsWindow *w, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     switch (w->kind) {
     case Kind::Client: {
         auto *c = static_cast<ClientWin *>(w);
         if (msg == WM_PAINT || msg == WM_SIZE) keepCurrent(c);
-        if (msg == WM_PAINT) ++state().paintCount;
+        if (Seams *s = seams()) s->deliveredToClient(msg);
         return c->proc(c, msg, mp1, mp2);
     }
     case Kind::Dialog: {
@@ -167,11 +166,7 @@ using namespace ws;
 bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last)
 {
     if (!hab || !qmsg) return false;
-    if (auto hook = state().loopHook) {
-        state().loopHook = nullptr;
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        hook();
-    }
+    if (Seams *s = seams()) s->loopRunning();
     for (;;) {
         if (takeNext(qmsg, filter, first, last, false)) return qmsg->msg != WM_QUIT;
         if (!QCoreApplication::instance()) {
@@ -183,7 +178,7 @@ bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last)
     }
 }
 
-MRESULT wsDispatchMsg(HAB, const QMSG *qmsg)
+MRESULT wsDispatchMsg(const QMSG *qmsg)
 {
     if (!qmsg) return 0;
     wsWindow *w = live(qmsg->hwnd);
@@ -217,31 +212,4 @@ MRESULT wsDefWindowProc(HWND hwnd, unsigned msg, MPARAM, MPARAM)
         return 0;
     default: return 0;
     }
-}
-
-void wsTestProcessEvents(int ms)
-{
-    if (!QCoreApplication::instance()) return;
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        // A handler may post the next message itself: watch the clock here too.
-        while (t.elapsed() < ms && dispatchOnePending()) {}
-        deleteDestroyedWidgets();
-        const qint64 left = ms - t.elapsed();
-        if (left <= 0) return;
-        waitForEvents(int(left));
-    }
-}
-
-void wsTestDrainQueue(int ms)
-{
-    if (!QCoreApplication::instance()) return;
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents();
-        deleteDestroyedWidgets();
-        if (!dispatchOnePending()) return;
-    } while (t.elapsed() < ms);
 }

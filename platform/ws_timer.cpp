@@ -1,7 +1,7 @@
 // Window timers. A tick is a posted WM_TIMER; while one is still waiting in
 // the queue the next is skipped, so a slow handler slows the ticks down
-// instead of piling them up. The ticks come from a QTimer each, or from the
-// tests' manual clock (ws_testhooks.h) while that is on.
+// instead of piling them up. The ticks come from a QTimer each, or from a
+// clock put in their place (a test's, see TimerClock).
 #include "ws_internal.h"
 
 #include <QCoreApplication>
@@ -17,14 +17,10 @@ struct Timer {
     std::unique_ptr<QTimer> qt;
     bool pending = false;
     unsigned periodMs = 0;
-    std::uint64_t dueMs = 0; // next tick on the manual clock
 };
 
-// The tests' clock: while on, it alone makes the ticks.
-struct ManualClock {
-    bool on = false;
-    std::uint64_t nowMs = 0;
-} manualClock;
+// The clock in Qt's place, if any: while there, it alone makes the ticks.
+TimerClock *otherClock = nullptr;
 
 // Never destroyed: QTimers must not outlive Qt's own statics at exit.
 std::vector<std::unique_ptr<Timer>> &timers()
@@ -59,41 +55,41 @@ void stopTimersOf(wsWindow *w)
 {
     auto &all = timers();
     for (auto it = all.begin(); it != all.end();) {
-        if ((*it)->window == w) it = all.erase(it);
-        else ++it;
+        if ((*it)->window == w) {
+            if (otherClock) otherClock->stopped(w, (*it)->id);
+            it = all.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
-void stopAllTimers() { timers().clear(); }
-
-void setManualClock(bool on)
+void stopAllTimers()
 {
-    if (manualClock.on == on) return;
-    manualClock.on = on;
+    if (otherClock)
+        for (auto &t : timers()) otherClock->stopped(t->window, t->id);
+    timers().clear();
+}
+
+void setTimerClock(TimerClock *clock)
+{
+    if (otherClock == clock) return;
+    if (otherClock)
+        for (auto &t : timers()) otherClock->stopped(t->window, t->id);
+    otherClock = clock;
     for (auto &t : timers()) {
-        t->dueMs = manualClock.nowMs + t->periodMs;
-        if (on)
+        if (clock) {
             t->qt->stop();
-        else
+            clock->started(t->window, t->id, t->periodMs);
+        } else {
             t->qt->start(int(t->periodMs));
+        }
     }
 }
 
-void advanceManualClock(unsigned ms)
+void tickTimer(wsWindow *w, unsigned id)
 {
-    if (!manualClock.on) return;
-    const std::uint64_t until = manualClock.nowMs + ms;
-    for (;;) {
-        // The timer due first; a zero period ticks once per call.
-        Timer *next = nullptr;
-        for (auto &t : timers())
-            if (t->dueMs <= until && (!next || t->dueMs < next->dueMs)) next = t.get();
-        if (!next) break;
-        manualClock.nowMs = next->dueMs;
-        next->dueMs += next->periodMs ? next->periodMs : until + 1 - next->dueMs;
-        tick(next);
-    }
-    manualClock.nowMs = until;
+    if (Timer *t = find(w, id)) tick(t);
 }
 
 } // namespace ws
@@ -115,11 +111,12 @@ bool wsStartTimer(HAB hab, HWND hwnd, unsigned id, unsigned ms)
         QObject::connect(t->qt.get(), &QTimer::timeout, t->qt.get(), [t] { tick(t); });
     }
     t->periodMs = ms;
-    t->dueMs = manualClock.nowMs + ms;
-    if (manualClock.on)
+    if (otherClock) {
         t->qt->stop();
-    else
+        otherClock->started(w, id, ms);
+    } else {
         t->qt->start(int(ms));
+    }
     return true;
 }
 
@@ -138,6 +135,7 @@ bool wsStopTimer(HAB hab, HWND hwnd, unsigned id)
     auto &all = timers();
     for (auto it = all.begin(); it != all.end(); ++it)
         if ((*it)->window == w && (*it)->id == id) {
+            if (otherClock) otherClock->stopped(w, id);
             all.erase(it);
             break;
         }

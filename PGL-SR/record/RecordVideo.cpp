@@ -1,30 +1,36 @@
 // File > Record Video...: the dialogs, and the clip drawn off screen in
-// chunks driven by messages posted to its progress dialog (see record.h).
+// chunks driven by its progress dialog's timer (see record.h).
 #include "record.h"
 
 #include "Quarvel-SR.h"
 #include "media.h"
 #include "picture.h"
+#include "offscreen.h"
 #include "program.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+using namespace offscreen;
+
 namespace {
 
-constexpr int largestWidth = 3840, largestHeight = 2160, smallestSide = 16;
 constexpr int longest = 100000;         // pictures (and units of local time) in one clip at most
 constexpr int fastestRate = 120;        // pictures per second at most
-constexpr int picturesPerChunk = 4;     // drawn between two looks at the user's input
 constexpr double timePerPicture = 1.0;  // one tick of the animation
-// Asks the progress dialog for its next chunk; beyond the window system's
-// own messages and the program's other ones.
-constexpr unsigned WM_RECORD_CHUNK = 0x7F00A001u;
+// A chunk draws pictures for about this long, then lets the window system
+// paint and read the user's input: Cancel and Escape take effect well
+// within a second even for the largest pictures.
+constexpr std::chrono::milliseconds chunkTime{60};
+// The progress dialog's timer that asks for the next chunk. It ticks once
+// the window system's own events are handled, and a tick waits while the
+// last one is in the queue, so chunks never crowd out paints and input.
+constexpr unsigned chunkTimer = 1;
 
 // What the dialog offers next time: at the start, one loop of the scene's
 // time at the animation's own rate, as shown, in MP4.
@@ -44,51 +50,13 @@ struct Recording {
     std::string path;
     viewSettings settings; // of the next picture
     int width = 0, height = 0, total = 0, done = 0;
-    std::vector<unsigned char> rgb;
     std::vector<std::uint8_t> rgba;
 };
 std::map<HWND, std::unique_ptr<Recording>> recordings;
 
-void complain(const std::string &text)
-{
-    wsMessageBox(HWND_DESKTOP, hwndClient, text.c_str(), "Quarvel - SR", 0, MB_OK | MB_ERROR);
-}
-
-// The writer's reason without its "cannot write "NAME": ", which the
-// message says in its own words.
-std::string reasonOf(const std::string &error, const std::string &path)
-{
-    const std::string prefix = "cannot write \"" + path + "\": ";
-    return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
-}
-
 void failed(const std::string &path, const std::string &reason)
 {
     complain("The video could not be recorded as \"" + path + "\": " + reason + ".");
-}
-
-std::string sizeText(int width, int height)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%d \xC3\x97 %d", width, height); // U+00D7 MULTIPLICATION SIGN
-    return text;
-}
-
-bool checked(HWND dlg, unsigned id) { return wsSendMsg(wsWindowFromID(dlg, id), BM_QUERYCHECK, 0, 0) == 1; }
-void check(HWND dlg, unsigned id) { wsSendMsg(wsWindowFromID(dlg, id), BM_SETCHECK, 1, 0); }
-
-int querySpin(HWND dlg, unsigned id)
-{
-    std::int32_t value = 0;
-    wsSendMsg(wsWindowFromID(dlg, id), SPBM_QUERYVALUE, MPARAM(&value), 0);
-    return int(value);
-}
-
-void setSpin(HWND dlg, unsigned id, int lowest, int highest, int value)
-{
-    const HWND spin = wsWindowFromID(dlg, id);
-    wsSendMsg(spin, SPBM_SETLIMITS, MPARAM(std::uint32_t(highest)), MPARAM(std::uint32_t(lowest)));
-    wsSendMsg(spin, SPBM_SETCURRENTVALUE, MPARAM(std::uint32_t(value)), 0);
 }
 
 void showProgress(HWND dlg, const Recording &r)
@@ -105,56 +73,45 @@ void endRecording(HWND dlg, bool complete, bool dismiss = true)
     if (it == recordings.end()) return;
     std::unique_ptr<Recording> r = std::move(it->second);
     recordings.erase(it);
+    wsStopTimer(hab, dlg, chunkTimer);
     if (dismiss) wsDismissDlg(dlg, complete ? 1 : 0);
     if (!complete) {
         r->writer.cancel();
-        return;
+    } else if (!r->writer.finish()) {
+        failed(r->path, writerReason(r->writer.error(), r->path));
+    } else {
+        lastFile = r->path;
     }
-    if (!r->writer.finish()) {
-        failed(r->path, reasonOf(r->writer.error(), r->path));
-        return;
-    }
-    lastFile = r->path;
+    // The encoders' threads leave their freed buffers with the allocator:
+    // a large clip would keep the program's memory grown for good.
+    r.reset();
+    mediaReturnFreedMemory();
 }
 
-// Up to picturesPerChunk pictures of `r`, into a framebuffer of this chunk;
-// then the window's framebuffer, size and settings again. False with
-// `reason` on a failure.
+// Pictures of `r` for about chunkTime, into a framebuffer of this chunk
+// (the window paints into its own between chunks). False with `reason` on
+// a failure.
 bool drawChunk(Recording &r, std::string &reason)
 {
-    const HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, r.width, r.height);
-    if (!off) {
+    Canvas canvas(r.width, r.height, Canvas::OwnFramebuffer);
+    if (!canvas.ready()) {
         reason = "the picture cannot be drawn at " + sizeText(r.width, r.height) + " pixels";
         return false;
     }
-    pictureResize(r.width, r.height);
-    bool ok = true;
-    for (int i = 0; ok && i < picturesPerChunk && r.done < r.total; ++i) {
-        picturePaint(&r.settings); // writes back the time the scene's loop leaves
-        r.settings.localTime += timePerPicture;
-        if (!glbReadOffscreen(hab, off, r.rgb.data())) {
+    const auto end = std::chrono::steady_clock::now() + chunkTime;
+    do {
+        if (!canvas.paint(r.settings, r.rgba.data())) { // leaves the time the scene's loop leaves
             reason = "the picture could not be read back";
-            ok = false;
-            break;
+            return false;
         }
-        const std::size_t pixels = std::size_t(r.width) * std::size_t(r.height);
-        for (std::size_t p = 0; p < pixels; ++p) {
-            r.rgba[4 * p] = r.rgb[3 * p];
-            r.rgba[4 * p + 1] = r.rgb[3 * p + 1];
-            r.rgba[4 * p + 2] = r.rgb[3 * p + 2];
-            r.rgba[4 * p + 3] = 255;
-        }
+        r.settings.localTime += timePerPicture;
         if (!r.writer.addPicture(r.rgba.data())) {
-            reason = reasonOf(r.writer.error(), r.path);
-            ok = false;
-            break;
+            reason = writerReason(r.writer.error(), r.path);
+            return false;
         }
         ++r.done;
-    }
-    glbDestroyOffscreen(hab, off); // binds the window's framebuffer again
-    pictureResize(clientWidth, clientHeight);
-    pictureApply(&view);
-    return ok;
+    } while (r.done < r.total && std::chrono::steady_clock::now() < end);
+    return true;
 }
 
 void nextChunk(HWND dlg)
@@ -171,7 +128,6 @@ void nextChunk(HWND dlg)
     }
     showProgress(dlg, r);
     if (r.done >= r.total) endRecording(dlg, true);
-    else wsPostMsg(dlg, WM_RECORD_CHUNK, 0, 0);
 }
 
 bool hasSuffix(const std::string &path, const char *suffix)
@@ -189,8 +145,7 @@ MRESULT RecordVideoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_INITDLG: {
-        const std::string shown = "As shown (" + sizeText(clientWidth, clientHeight) + ")";
-        wsSetWindowText(wsWindowFromID(hwnd, IDC_RV_AS_SHOWN), shown.c_str());
+        nameShownSize(hwnd, IDC_RV_AS_SHOWN);
         setSpin(hwnd, IDC_RV_TIME, 1, longest, chosen.time);
         setSpin(hwnd, IDC_RV_PICTURES, 1, longest, chosen.pictures);
         setSpin(hwnd, IDC_RV_RATE, 1, fastestRate, chosen.rate);
@@ -233,7 +188,9 @@ MRESULT RecordVideoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 MRESULT RecordProgressDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
-    case WM_RECORD_CHUNK: nextChunk(hwnd); return 0;
+    case WM_TIMER:
+        if (wsLow(mp1) == chunkTimer) nextChunk(hwnd);
+        return 0;
     case WM_COMMAND:
         if (wsLow(mp1) == IDC_RP_CANCEL) {
             endRecording(hwnd, false);
@@ -267,9 +224,7 @@ void RecordVideo()
     auto r = std::make_unique<Recording>();
     r->path = path;
     r->settings = view;
-    // The size shown now: the window may have changed while the dialogs were up.
-    r->width = chosen.asShown ? clientWidth : chosen.width;
-    r->height = chosen.asShown ? clientHeight : chosen.height;
+    chosenSize(chosen.asShown, chosen.width, chosen.height, &r->width, &r->height);
     if (chosen.mp4) {
         r->width &= ~1;
         r->height &= ~1;
@@ -280,10 +235,9 @@ void RecordVideo()
         return;
     }
     if (!r->writer.open(path, r->width, r->height, double(chosen.rate))) {
-        failed(path, reasonOf(r->writer.error(), path));
+        failed(path, writerReason(r->writer.error(), path));
         return;
     }
-    r->rgb.resize(std::size_t(r->width) * std::size_t(r->height) * 3);
     r->rgba.resize(std::size_t(r->width) * std::size_t(r->height) * 4);
     const HWND dlg = wsLoadDlg(HWND_DESKTOP, hwndClient, RecordProgressDlgProc, 0, DLG_RECORD_PROGRESS, nullptr);
     if (!dlg) {
@@ -294,7 +248,10 @@ void RecordVideo()
     Recording &rec = *r;
     recordings[dlg] = std::move(r);
     showProgress(dlg, rec);
-    wsPostMsg(dlg, WM_RECORD_CHUNK, 0, 0);
+    if (!wsStartTimer(hab, dlg, chunkTimer, 0)) {
+        endRecording(dlg, false);
+        failed(path, "the recording could not be started");
+    }
 }
 
 bool RecordVideoProgress(HWND dlg, int *done, int *total)

@@ -15,17 +15,20 @@
 // so a length in units and a length in pictures count the same pictures.
 // An MP4 clip needs an even width and height: an odd one is rounded down.
 //
-// The work goes in chunks of a few pictures, one chunk per message posted
-// to the modeless progress dialog ("n of N pictures", Cancel), so the
-// window, its menus and dialogs stay usable meanwhile; several recordings
-// may run at once, each with its own dialog. Each chunk makes its own
-// off-screen framebuffer in the window's context and, before it returns,
-// binds the window's framebuffer again and gives the scene the window's
-// size and the program's settings back, so the window's next picture is
-// drawn exactly as it would have been without the recording.
+// The work goes in chunks of about 60 ms of pictures, one chunk per tick
+// of a timer of the modeless progress dialog ("n of N pictures", Cancel).
+// A tick comes only once the window system has handled its own events, so
+// between two chunks the window and the dialog are painted and the user's
+// input is read: the window, its menus and dialogs stay usable meanwhile,
+// and Cancel or Escape end the recording at once. Several recordings may
+// run at once, each with its own dialog. Each chunk draws through a canvas
+// of its own (offscreen.h), which gives the window its framebuffer and size
+// back before the chunk returns.
 //
-// Cancel (or closing the progress dialog, or the end of the program)
-// cancels the writer: no file is left. A failure (the file cannot be
+// Cancel (or Escape, or closing the progress dialog, or the end of the
+// program, or a SIGINT, SIGTERM or SIGHUP) cancels the writer: no file is
+// left, not even the temporary one. After a recording the memory its
+// encoders freed is given back to the system. A failure (the file cannot be
 // created, the disk is full, the encoder is missing, the picture cannot be
 // drawn at that size) shows a message box that names the file and the
 // reason, and leaves no file either.

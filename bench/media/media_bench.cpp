@@ -21,12 +21,17 @@
 // PNG in memory both ways. Before timing, both PNG encodings of a picture
 // are decoded and must give the same pixels as the picture itself.
 //
+// Last, the program's memory across recordings: resident memory before and
+// after six MP4 clips at 3840 x 2160, once without giving the encoders'
+// freed memory back and once as the program records (mediaReturnFreedMemory
+// after each clip). Printed, not judged.
+//
 // --smoke: a short run of everything at 320 x 180 with clips of 3, for
-// CTest. Other arguments go to Google Benchmark.
+// CTest (the memory figure with clips of 2). Other arguments go to Google
+// Benchmark.
 #include "headless_gl.h"
 #include "media.h"
-#include "mubo.h"
-#include "tarv.h"
+#include "picture.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -34,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,30 +58,72 @@ int width = 1280, height = 720, clipLength = 30;
 constexpr double benchSpeed = 0.5;
 std::string folder;
 
-// The program's picture, as its paint handler draws it with the default
-// view (no rotation, the scene translated to (0, -12.5, 0)), then read back.
+// The settings of the pictures: the start view, moving, looping.
+viewSettings benchView;
+
+// The program's picture, painted as its paint handler paints it, then read
+// back.
 std::vector<std::uint8_t> drawPicture(HeadlessGL &gl)
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotated(0.0, 0.0, 9.0, 0.0);
-    tarvLoadIdentity();
-    tarvTranslated(0.0, -12.5, 0.0);
-    muboDrawGeometry();
+    picturePaint(&benchView);
     std::vector<std::uint8_t> pixels = gl.readPixels();
-    tarvSetLocalTime(tarvGetLocalTime() + 1.0);  // the animation timer's tick
+    benchView.localTime += 1.0;  // the animation timer's tick
     return pixels;
 }
 
 void setUpScene()
 {
-    for (int t = 0; t < 2; ++t) muboSetTexture(t, std::calloc(128 * 128 * 3, 1));
-    muboInit();
-    muboResize(width, height);
-    muboSetDetail(50);
-    muboSetObject(muboDrawLattice);
-    muboSpeed = benchSpeed;
-    muboLoop = 1;
+    viewSettingsInit(&benchView);
+    benchView.detail = 50;
+    benchView.object = VIEW_LATTICE;
+    benchView.speed = benchSpeed;
+    benchView.loop = 1;
+    pictureInit(std::calloc(128 * 128 * 3, 1), std::calloc(128 * 128 * 3, 1), width, height);
+}
+
+// The process's resident memory, in MB (from /proc/self/statm).
+double residentMB()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    unsigned long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return n == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0.0;
+}
+
+// Six MP4 clips of `pictures` pictures at 3840 x 2160, as the program
+// records them (a picture buffer of the recording, the writer's own
+// copies); with `giveBack`, the freed memory is given back after each.
+bool sixLargeClips(int pictures, bool giveBack)
+{
+    constexpr int w = 3840, h = 2160;
+    for (int clip = 0; clip < 6; ++clip) {
+        std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+        VideoWriter video;
+        bool ok = video.open(folder + "/large.mp4", w, h, 10.0);
+        for (int i = 0; i < pictures && ok; ++i) {
+            // A picture that moves, so the encoder works as on a scene.
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint8_t *p = &rgba[(std::size_t(y) * w + x) * 4];
+                    p[0] = std::uint8_t(x + 7 * i);
+                    p[1] = std::uint8_t(y - 5 * i);
+                    p[2] = std::uint8_t((x ^ y) + clip);
+                    p[3] = 255;
+                }
+            ok = video.addPicture(rgba.data());
+        }
+        ok = ok && video.finish();
+        if (!ok) {
+            std::fprintf(stderr, "media_bench: %s\n", video.error().c_str());
+            return false;
+        }
+        rgba = {};
+        if (giveBack) mediaReturnFreedMemory();
+    }
+    fs::remove(folder + "/large.mp4");
+    return true;
 }
 
 // quarvel-render's PNG writing before media, unchanged: RGBA to RGB, then
@@ -308,7 +356,21 @@ int main(int argc, char **argv)
     if (encBefore > 0 && encAfter > 0)
         std::printf("  PNG encoding of one picture: %.1f ms before, %.1f ms after: %.2fx\n", 1e3 / encBefore,
                     1e3 / encAfter, encAfter / encBefore);
-    muboFreeTextures();
+
+    // Memory across large recordings, side by side in this run.
+    const int largePictures = smoke ? 2 : 10;
+    const double start = residentMB();
+    if (!sixLargeClips(largePictures, false)) return 1;
+    const double kept = residentMB();
+    mediaReturnFreedMemory();
+    const double givenBack = residentMB();
+    if (!sixLargeClips(largePictures, true)) return 1;
+    const double asProgram = residentMB();
+    std::printf("\nResident memory, six 3840x2160 MP4 clips of %d pictures:\n"
+                "  before %.0f MB; after, freed memory kept %.0f MB; given back then %.0f MB;\n"
+                "  six more, given back after each clip (as the program records) %.0f MB\n",
+                largePictures, start, kept, givenBack, asProgram);
+    pictureFree();
     fs::remove_all(folder);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Pictures off screen, picture files, the clipboard and the file dialog: a
-// picture drawn off screen is the window's scene, a file is complete or not
-// there at all, and the dialog gives back what was chosen.
+// Pictures off screen, the clipboard and the file dialog: a picture drawn
+// off screen is the window's scene, the clipboard holds the picture handed
+// over, and the dialog gives back what was chosen. (Picture files are
+// media's: tests/media/picture_file_test.cpp.)
 #include "ws_fixture.h"
 
 #include "ws_testinput.h"
@@ -95,6 +96,12 @@ std::vector<unsigned char> drawOffscreen(HAB hab, HWND client, int w, int h)
     if (!off) return {};
     drawScene(w, h);
     EXPECT_TRUE(glbReadOffscreen(hab, off, rgb.data()));
+    // The same picture with a fourth byte a pixel, as the program takes it.
+    std::vector<unsigned char> rgba(std::size_t(w) * std::size_t(h) * 4);
+    EXPECT_TRUE(glbReadOffscreenRgba(hab, off, rgba.data()));
+    std::size_t differ = 0;
+    for (std::size_t p = 0; p < rgb.size() / 3; ++p) differ += std::memcmp(&rgb[3 * p], &rgba[4 * p], 3) != 0;
+    EXPECT_EQ(differ, 0u) << "the RGBA picture is not the RGB one";
     EXPECT_TRUE(glbDestroyOffscreen(hab, off));
     return rgb;
 }
@@ -115,15 +122,6 @@ std::vector<unsigned char> pattern(int w, int h)
             p[1] = static_cast<unsigned char>(y * 255 / std::max(1, h - 1));
             p[2] = static_cast<unsigned char>(noise >> 24);
         }
-    return rgb;
-}
-
-std::vector<unsigned char> rgbOf(const QImage &image)
-{
-    const QImage i = image.convertToFormat(QImage::Format_RGB888);
-    std::vector<unsigned char> rgb(std::size_t(i.width()) * std::size_t(i.height()) * 3);
-    for (int y = 0; y < i.height(); ++y)
-        std::memcpy(&rgb[std::size_t(y) * std::size_t(i.width()) * 3], i.constScanLine(y), std::size_t(i.width()) * 3);
     return rgb;
 }
 
@@ -196,117 +194,15 @@ TEST_F(PictureTest, NoPictureOffScreenWhereNoneCanBeMade)
     EXPECT_FALSE(glbDestroyOffscreen(hab, nullptr));
 }
 
-// ---- Picture files --------------------------------------------------------
-
-TEST(PictureFile, IsWrittenCompleteAsPng)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("picture.png");
-    const std::vector<unsigned char> rgb = pattern(37, 23); // odd widths: rows are not padded
-    char reason[256] = "untouched";
-    ASSERT_TRUE(wsSavePicture(path.toUtf8().constData(), 37, 23, rgb.data(), reason, sizeof reason)) << reason;
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
-    const QImage back(path, "PNG");
-    ASSERT_FALSE(back.isNull());
-    EXPECT_EQ(back.width(), 37);
-    EXPECT_EQ(back.height(), 23);
-    EXPECT_TRUE(rgbOf(back) == rgb);
-    EXPECT_EQ(entries(dir.path()), QStringList{"picture.png"}) << "something else was left beside it";
-}
-
-TEST(PictureFile, ReplacesAnOldFileOnlyWhenComplete)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("old.png");
-    const std::vector<unsigned char> first = pattern(20, 10), second = pattern(11, 30);
-    ASSERT_TRUE(wsSavePicture(path.toUtf8().constData(), 20, 10, first.data(), nullptr, 0));
-    ASSERT_TRUE(wsSavePicture(path.toUtf8().constData(), 11, 30, second.data(), nullptr, 0));
-    EXPECT_TRUE(rgbOf(QImage(path, "PNG")) == second);
-    EXPECT_EQ(entries(dir.path()), QStringList{"old.png"});
-}
-
-namespace {
-
-struct BadTarget {
-    const char *name;
-    const char *path;      // inside the test's folder
-    const char *reasonHas; // in the reason given
-};
-void PrintTo(const BadTarget &b, std::ostream *os) { *os << b.name; }
-
-class PictureFileFailure : public ::testing::TestWithParam<BadTarget> {};
-
-} // namespace
-
-TEST_P(PictureFileFailure, LeavesNothingBehindAndSaysWhy)
-{
-    const BadTarget &b = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    {
-        QFile plain(dir.filePath("plain-file"));
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-        plain.write("not a folder");
-    }
-    ASSERT_TRUE(QDir(dir.path()).mkdir("a-folder"));
-    {
-        QFile keep(dir.filePath("a-folder/keep.txt"));
-        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
-    }
-    const QStringList before = entries(dir.path()), beforeInside = entries(dir.filePath("a-folder"));
-    const std::vector<unsigned char> rgb = pattern(16, 16);
-    char reason[256] = "";
-    const QString target = *b.path ? dir.filePath(b.path) : QString();
-    EXPECT_FALSE(wsSavePicture(target.toUtf8().constData(), 16, 16, rgb.data(), reason, sizeof reason));
-    EXPECT_NE(std::string(reason).find(b.reasonHas), std::string::npos) << "reason: " << reason;
-    EXPECT_EQ(entries(dir.path()), before);
-    EXPECT_EQ(entries(dir.filePath("a-folder")), beforeInside);
-    QFile plain(dir.filePath("plain-file"));
-    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
-    EXPECT_EQ(plain.readAll(), QByteArray("not a folder"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, PictureFileFailure,
-                         ::testing::Values(BadTarget{"NoSuchFolder", "missing/picture.png", "No such file"},
-                                           BadTarget{"FolderIsAFile", "plain-file/picture.png", "Not a directory"},
-                                           BadTarget{"TargetIsAFolder", "a-folder", "directory"},
-                                           BadTarget{"NoName", "", "no file name"}),
-                         [](const ::testing::TestParamInfo<BadTarget> &i) { return std::string(i.param.name); });
-
-TEST(PictureFile, AFullDiskLeavesNothingBehindAndTheOldFileAsItWas)
-{
-    // A file size limit stands in for a full disk: writes beyond it fail.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("picture.png");
-    const std::vector<unsigned char> small = pattern(4, 4), big = pattern(400, 300);
-    ASSERT_TRUE(wsSavePicture(path.toUtf8().constData(), 4, 4, small.data(), nullptr, 0));
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = old;
-    tight.rlim_cur = 2048;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    char reason[256] = "";
-    const bool saved = wsSavePicture(path.toUtf8().constData(), 400, 300, big.data(), reason, sizeof reason);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(saved) << QFileInfo(path).size();
-    EXPECT_NE(std::string(reason).find("too large"), std::string::npos) << "reason: " << reason;
-    EXPECT_EQ(entries(dir.path()), QStringList{"picture.png"});
-    EXPECT_TRUE(rgbOf(QImage(path, "PNG")) == small) << "the old file was touched";
-}
-
 // ---- Clipboard ------------------------------------------------------------
 
 TEST_F(PictureTest, ACopiedPictureIsOnTheClipboard)
 {
     const std::vector<unsigned char> rgb = pattern(33, 17);
-    ASSERT_TRUE(wsCopyPicture(33, 17, rgb.data()));
+    // Handed over with a fourth byte a pixel that is no transparency.
+    std::vector<unsigned char> rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    ASSERT_TRUE(wsCopyPicture(33, 17, rgba.data()));
     int w = 0, h = 0;
     std::vector<unsigned char> back;
     ASSERT_TRUE(wsTestClipboardPicture(&w, &h, &back));

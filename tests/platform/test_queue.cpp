@@ -26,7 +26,7 @@ TEST_F(WsTest, PostedMessagesAreHandledInOrderByGetAndDispatch)
     for (unsigned i = 0; i < 20; ++i) ASSERT_TRUE(wsPostMsg(client, MSG_TEST + i % 3, MPARAM(i), MPARAM(100 + i)));
     ASSERT_TRUE(wsPostMsg(nullptr, WM_QUIT, 0, 0));
     QMSG m;
-    while (wsGetMsg(hab, &m, nullptr, 0, 0)) wsDispatchMsg(hab, &m);
+    while (wsGetMsg(hab, &m, nullptr, 0, 0)) wsDispatchMsg(&m);
     EXPECT_EQ(m.msg, unsigned(WM_QUIT));
 
     const auto got = messagesFrom(clientLog(), MSG_TEST);
@@ -110,7 +110,7 @@ TEST_F(WsTest, ClosingTheFrameEndsTheLoop)
     EXPECT_TRUE(frameWidget()->isVisible()) << "the frame stays until it is destroyed";
     ASSERT_EQ(countOf(clientLog(), WM_CLOSE), 1u);
     QMSG m;
-    while (wsGetMsg(hab, &m, nullptr, 0, 0)) wsDispatchMsg(hab, &m);
+    while (wsGetMsg(hab, &m, nullptr, 0, 0)) wsDispatchMsg(&m);
     EXPECT_EQ(m.msg, unsigned(WM_QUIT));
 }
 
@@ -199,7 +199,7 @@ TEST_F(WsTest, AnInvalidWindowGetsOnePaintAndAPostedPaintValidatesIt)
         for (unsigned i = 0; i < c.paints; ++i) {
             ASSERT_TRUE(wsGetMsg(hab, &m, nullptr, 0, 0));
             EXPECT_EQ(m.msg, unsigned(WM_PAINT));
-            wsDispatchMsg(hab, &m);
+            wsDispatchMsg(&m);
         }
         wsPostMsg(nullptr, WM_QUIT, 0, 0);
         EXPECT_FALSE(wsGetMsg(hab, &m, nullptr, 0, 0)) << "no paint left over";
@@ -222,7 +222,7 @@ TEST_F(WsTest, TheClientsSizeIsKnownAsSoonAsTheFrameExists)
 {
     unsigned flags = FCF_STANDARD;
     HWND second = nullptr;
-    HWND f = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FixtureClient", "Second", WS_VISIBLE, FRAME_ID, &second);
+    HWND f = wsCreateStdWindow(WS_VISIBLE, &flags, "FixtureClient", "Second", FRAME_ID, &second);
     ASSERT_NE(f, nullptr);
     SWP atOnce{};
     ASSERT_TRUE(wsQueryWindowPos(second, &atOnce));

@@ -37,15 +37,15 @@ TEST_F(WsTest, NamedStepsFailOnRequestAndWorkAgainAfter)
         std::function<bool()> works;
     };
     const Case cases[] = {
-        {"WinInitialize", [] { return wsInitialize(0) != nullptr; }},
-        {"CreateMsgQueue", [this] { return wsCreateMsgQueue(hab, 0) != nullptr; }},
+        {"WinInitialize", [] { return wsInitialize() != nullptr; }},
+        {"CreateMsgQueue", [this] { return wsCreateMsgQueue(hab) != nullptr; }},
         {"QueryCapability", [this] { return glbQueryCapability(hab) != 0; }},
         {"ChooseConfig", [&] { return glbChooseConfig(hab, attribs) != nullptr; }},
-        {"RegisterClass", [this] { return wsRegisterClass(hab, "Spare", ClientProc, 0, 0); }},
+        {"RegisterClass", [this] { return wsRegisterClass(hab, "Spare", ClientProc, 0); }},
         {"CreateStdWindow",
          [&] {
              unsigned flags = FCF_STANDARD;
-             HWND f = wsCreateStdWindow(HWND_DESKTOP, 0, &flags, "FixtureClient", "Spare", 0, FRAME_ID, &spareClient);
+             HWND f = wsCreateStdWindow(0, &flags, "FixtureClient", "Spare", FRAME_ID, &spareClient);
              if (f) wsDestroyWindow(f);
              return f != nullptr;
          }},
@@ -146,12 +146,12 @@ TEST(WsNoApplication, InitializeGivesNullWithoutADisplay)
                 if (c.platform) setenv("QT_QPA_PLATFORM", c.platform, 1);
                 else unsetenv("QT_QPA_PLATFORM");
                 unsetenv("WAYLAND_DISPLAY");
-                std::_Exit(wsInitialize(0) ? 1 : 3);
+                std::_Exit(wsInitialize() ? 1 : 3);
             },
             testing::ExitedWithCode(3), "");
     }
     // And with the display the suite runs on, it works.
-    EXPECT_EXIT(std::_Exit(wsInitialize(0) ? 1 : 3), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(std::_Exit(wsInitialize() ? 1 : 3), testing::ExitedWithCode(1), "");
 }
 
 TEST(WsDataFile, CurrentDirectoryFirstThenTheDataFolderElseTheNameItself)

@@ -197,14 +197,14 @@ void WsTest::SetUp()
     ASSERT_EQ(chdir(dataDir.path().toLocal8Bit().constData()), 0);
     ASSERT_TRUE(writeDataFiles());
 
-    hab = wsInitialize(0);
+    hab = wsInitialize();
     ASSERT_NE(hab, nullptr) << "no X display; run under xvfb-run";
-    hmq = wsCreateMsgQueue(hab, 0);
+    hmq = wsCreateMsgQueue(hab);
     ASSERT_NE(hmq, nullptr);
     wsSetResources(&resources);
-    ASSERT_TRUE(wsRegisterClass(hab, "FixtureClient", ClientProc, CS_SIZEREDRAW, 0));
+    ASSERT_TRUE(wsRegisterClass(hab, "FixtureClient", ClientProc, CS_SIZEREDRAW));
     unsigned flags = FCF_STANDARD;
-    frame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FixtureClient", "Fixture Frame", WS_VISIBLE, FRAME_ID,
+    frame = wsCreateStdWindow(WS_VISIBLE, &flags, "FixtureClient", "Fixture Frame", FRAME_ID,
                               &client);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(client, nullptr);

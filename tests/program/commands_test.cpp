@@ -70,6 +70,7 @@ const ToggleFacts toggleFacts[] = {
     {IDM_EXACT_DOPPLER, "ExactDopplerFactor", false, true, true, effectOption<TARV_EXACT_DOPPLER>},
     {IDM_SEARCHLIGHT, "SearchlightBrightness", false, true, true, effectOption<TARV_SEARCHLIGHT>},
     {IDM_REST_SHAPE, "ShowRestShape", false, true, true, nullptr},
+    {IDM_CLOCKS, "ShowClocks", false, true, true, nullptr},
     {IDM_FOG, "Fog", false, true, true, fogOption},
     {IDM_TEXTURE, "Texture", false, true, true, textureOption},
     {IDM_READOUT, "Readout", true, true, true, nullptr},
@@ -494,4 +495,60 @@ SCENARIO(Animation, LoopWindsTimeBeyondOneHundredBackToZero)
         wsTestDrainQueue(5000);
         EXPECT_EQ(localTime(), c.afterPicture);
     }
+}
+
+// ---- The clock's rate and its steps -----------------------------------------
+
+// Every rate of Control > Time Rate, from the action table.
+std::vector<const Action *> rateRows()
+{
+    std::vector<const Action *> rows;
+    for (const Action &a : actions())
+        if (a.kind == ActionKind::Choice && a.realField == &viewSettings::timeRate) rows.push_back(&a);
+    return rows;
+}
+
+const Action *chosenRate = nullptr;
+
+void eachTickAndStepIsTheChosenRate()
+{
+    const double rate = chosenRate->realValue;
+    command(chosenRate->id);
+    for (const Action *a : rateRows()) EXPECT_EQ(marked(a->id), a == chosenRate) << a->label;
+    EXPECT_EQ(view.timeRate, rate);
+    command(IDM_FREEZE); // the clock runs
+    ASSERT_TRUE(waitUntil([&] { return localTime() >= 3 * rate; }, 30000)) << "the timer does not tick";
+    command(IDM_FREEZE);
+    wsTestDrainQueue(5000);
+    const double ticks = localTime() / rate;
+    EXPECT_NEAR(ticks, std::round(ticks), 1e-9) << "time moved by a fraction of a tick";
+    // Frozen, the steps move it by one tick either way.
+    const double frozenAt = localTime();
+    command(IDM_STEP_FORWARD);
+    EXPECT_EQ(localTime(), frozenAt + rate);
+    command(IDM_STEP_BACK);
+    command(IDM_STEP_BACK);
+    EXPECT_NEAR(localTime(), frozenAt - rate, 1e-12);
+    passTimerTime(600);
+    EXPECT_NEAR(localTime(), frozenAt - rate, 1e-12) << "frozen: no tick";
+}
+
+class TimeRate : public ::testing::TestWithParam<const Action *> {};
+
+TEST_P(TimeRate, EachTickAndEachStepAddsTheChosenRate)
+{
+    chosenRate = GetParam();
+    EXPECT_SCENARIO(eachTickAndStepIsTheChosenRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRate, TimeRate, ::testing::ValuesIn(rateRows()), [](const auto &info) {
+    std::string name;
+    for (const char *p = info.param->label; *p && *p != ' '; ++p) name += *p == '.' ? '_' : *p;
+    return "per_tick_" + name;
+});
+
+SCENARIO(TimeRate, StartsAtOneUnitPerTick)
+{
+    EXPECT_EQ(view.timeRate, 1.0);
+    for (const Action *a : rateRows()) EXPECT_EQ(marked(a->id), a->realValue == 1.0) << a->label;
 }

@@ -65,6 +65,27 @@ std::vector<std::string> savePicture(const SizeAnswer &size, const char *file)
     return boxes;
 }
 
+// The main window's title as the desktop reads it (the X window's
+// _NET_WM_NAME).
+std::string frameTitle()
+{
+    Display *dpy = holdXServer();
+    if (!dpy) return "";
+    XSync(dpy, False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False), name = XInternAtom(dpy, "_NET_WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(dpy, Window(wsTestNativeWindowId(hwndFrame)), name, 0, 1024, False, utf8, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        title.assign(reinterpret_cast<char *>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
 // Each pixel's kind: background, lattice, grass, or something between.
 char kindOf(const unsigned char *p)
 {
@@ -254,6 +275,18 @@ SCENARIO(CopyPicture, PutsTheVeryPixelsOfTheScreenOnTheClipboard)
     EXPECT_EQ(w, screen.width);
     EXPECT_EQ(h, screen.height);
     EXPECT_TRUE(rgb == screen.rgb) << "the clipboard's pixels are not the screen's";
+}
+
+SCENARIO(CopyPicture, SaysSoInTheTitleForAMomentAndNothingElseChanges)
+{
+    settle();
+    const std::string title = "Quarvel - SR";
+    ASSERT_EQ(frameTitle(), title);
+    command(IDM_COPY_PICTURE);
+    EXPECT_TRUE(waitUntil([&] { return frameTitle() == title + " \u2014 Picture copied"; }, 5000))
+        << "the title says " << frameTitle();
+    // It is a moment, not for good: the title comes back by itself.
+    EXPECT_TRUE(waitUntil([&] { return frameTitle() == title; }, 10000)) << "the title stays " << frameTitle();
 }
 
 SCENARIO(SavePicture, WritesNothingUnlessAsked)

@@ -7,7 +7,6 @@
 
 #include "Quarvel-SR.h"
 #include "clip_reader.h"
-#include "mubo.h"
 #include "record.h"
 
 #include <csignal>
@@ -89,11 +88,11 @@ std::vector<unsigned char> still(viewSettings settings, int width, int height)
     const HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
     EXPECT_NE(off, nullptr);
     if (!off) return rgb;
-    muboResize(width, height);
+    pictureResize(width, height);
     picturePaint(&settings);
     EXPECT_TRUE(glbReadOffscreen(hab, off, rgb.data()));
     glbDestroyOffscreen(hab, off);
-    muboResize(clientWidth, clientHeight);
+    pictureResize(clientWidth, clientHeight);
     pictureApply(&view);
     return rgb;
 }

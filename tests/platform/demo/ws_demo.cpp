@@ -43,19 +43,19 @@ int main(int argc, char **argv)
     const std::string out = argc > 1 ? argv[1] : "/tmp/ws-demo.png";
     QTemporaryDir dir;
     if (!dir.isValid() || chdir(dir.path().toLocal8Bit().constData()) != 0 || !writeDataFiles()) return 2;
-    HAB hab = wsInitialize(0);
+    HAB hab = wsInitialize();
     if (!hab) {
         wsMessageBox(HWND_DESKTOP, HWND_DESKTOP, "No display.", "ws demo", 0, MB_OK | MB_ERROR);
         return 1;
     }
-    HMQ hmq = wsCreateMsgQueue(hab, 0);
+    HMQ hmq = wsCreateMsgQueue(hab);
     wsSetResources(&resources);
     const int attribs[] = {PGL_DOUBLEBUFFER, PGL_RGBA, PGL_None};
     PVISUALCONFIG cfg = glbChooseConfig(hab, attribs);
-    wsRegisterClass(hab, "Demo", DemoProc, CS_SIZEREDRAW, 0);
+    wsRegisterClass(hab, "Demo", DemoProc, CS_SIZEREDRAW);
     unsigned flags = FCF_STANDARD;
     HWND client = nullptr;
-    HWND frame = wsCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Demo", "ws demo", WS_VISIBLE, FRAME_ID, &client);
+    HWND frame = wsCreateStdWindow(WS_VISIBLE, &flags, "Demo", "ws demo", FRAME_ID, &client);
     HGC hgc = glbCreateContext(hab, cfg, nullptr, true);
     glbMakeCurrent(hab, hgc, client);
     SWP swp{};

@@ -1,7 +1,9 @@
 /* ws_testhooks: what the test suites use to drive and look into the
  * window-system layer of ws.h. The program never includes this header; only
- * tests do (the hooks are part of quarvel_platform, so a test links nothing
- * else).
+ * tests do, and they link the test library quarvel_platform_testing, which
+ * puts its own seams in the layer's place (a sink for message boxes, a
+ * clock for the timers; see ws_testseams.h) as the process starts. The
+ * shipped program links none of it and has no test entry points.
  *
  * The hooks stand in for the user (clicks, slider moves), for failures of the
  * system (a named start-up step refused), and for looking at what the layer

@@ -4,7 +4,7 @@
 #include "ws_testhooks.h"
 
 #include "ws_internal.h"
-#include "ws_testhooks.h"
+#include "ws_testseams.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -14,20 +14,39 @@
 #include <QSpinBox>
 
 using namespace ws;
+using ws_testing::manualClock;
+using ws_testing::testSeams;
 
-void wsTestFailStep(const char *step) { state().failStep = step ? step : ""; }
+namespace {
+bool &clockOn()
+{
+    static bool on = false;
+    return on;
+}
+} // namespace
 
-void wsTestSetMessageBoxHook(void (*hook)(const char *, const char *)) { state().messageBoxHook = hook; }
+void wsTestFailStep(const char *step) { testSeams().failStep = step ? step : ""; }
 
-void wsTestSetLoopHook(void (*hook)(void)) { state().loopHook = hook; }
+void wsTestSetMessageBoxHook(void (*hook)(const char *, const char *)) { testSeams().messageBoxHook = hook; }
 
-void wsTestSetModalHook(void (*fn)(HWND)) { state().modalHook = fn; }
+void wsTestSetLoopHook(void (*hook)(void)) { testSeams().loopHook = hook; }
 
-void wsTestSetManualClock(bool on) { setManualClock(on); }
+void wsTestSetModalHook(void (*fn)(HWND)) { testSeams().modalHook = fn; }
 
-void wsTestAdvanceClock(unsigned ms) { advanceManualClock(ms); }
+void wsTestSetManualClock(bool on)
+{
+    bool &isOn = clockOn();
+    if (isOn == on) return;
+    isOn = on;
+    setTimerClock(on ? &manualClock() : nullptr);
+}
 
-unsigned wsTestPaintCount(void) { return state().paintCount; }
+void wsTestAdvanceClock(unsigned ms)
+{
+    if (clockOn()) manualClock().advance(ms);
+}
+
+unsigned wsTestPaintCount(void) { return testSeams().paintCount; }
 
 int wsTestLastHelpPanel(void) { return state().lastHelpPanel; }
 

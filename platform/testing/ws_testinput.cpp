@@ -2,6 +2,7 @@
 #include "ws_testinput.h"
 
 #include "ws_internal.h"
+#include "ws_testseams.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -14,9 +15,12 @@
 
 using namespace ws;
 
-void wsTestSetFileDlgAnswer(const char *path) { setFileDlgAnswer(path); }
+void wsTestSetFileDlgAnswer(const char *path)
+{
+    ws_testing::testSeams().fileDlgAnswer = path ? std::optional<std::string>(path) : std::optional<std::string>();
+}
 
-unsigned wsTestFileDlgCount(void) { return fileDlgCount(); }
+unsigned wsTestFileDlgCount(void) { return ws_testing::testSeams().fileDlgCount; }
 
 unsigned long wsTestNativeWindowId(HWND hwnd)
 {

@@ -1,0 +1,90 @@
+// The off-screen canvas and the size dialogs' shared parts (offscreen.h).
+#include "offscreen.h"
+
+#include "program.h"
+
+#include <cstdio>
+
+namespace offscreen {
+
+Canvas::Canvas(int width, int height, Where where) : width_(width), height_(height)
+{
+    if (width <= 0 || height <= 0) return;
+    if (where == WindowAtItsSize && width == clientWidth && height == clientHeight) {
+        ready_ = true;
+        return;
+    }
+    off_ = glbCreateOffscreen(hab, hwndClient, width, height);
+    if (!off_) return;
+    pictureResize(width, height);
+    ready_ = true;
+}
+
+Canvas::~Canvas()
+{
+    if (!off_) return;
+    glbDestroyOffscreen(hab, off_); // binds the window's framebuffer again
+    pictureResize(clientWidth, clientHeight);
+}
+
+bool Canvas::paint(viewSettings &settings, std::uint8_t *rgba)
+{
+    if (!ready_) return false;
+    picturePaint(&settings);
+    if (!(off_ ? glbReadOffscreenRgba(hab, off_, rgba) : glbReadWindowRgba(hab, hwndClient, rgba))) return false;
+    // The window shows no alpha: what the framebuffer keeps there is no
+    // transparency of the picture.
+    const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
+    for (std::size_t p = 0; p < pixels; ++p) rgba[4 * p + 3] = 255;
+    return true;
+}
+
+std::string sizeText(int width, int height)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d \xC3\x97 %d", width, height); // U+00D7 MULTIPLICATION SIGN
+    return text;
+}
+
+void complain(const std::string &text)
+{
+    wsMessageBox(HWND_DESKTOP, hwndClient, text.c_str(), "Quarvel - SR", 0, MB_OK | MB_ERROR);
+}
+
+std::string writerReason(const std::string &error, const std::string &path)
+{
+    const std::string prefix = "cannot write \"" + path + "\": ";
+    return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+}
+
+bool checked(HWND dlg, unsigned id) { return wsSendMsg(wsWindowFromID(dlg, id), BM_QUERYCHECK, 0, 0) == 1; }
+
+void check(HWND dlg, unsigned id) { wsSendMsg(wsWindowFromID(dlg, id), BM_SETCHECK, 1, 0); }
+
+int querySpin(HWND dlg, unsigned id)
+{
+    std::int32_t value = 0;
+    wsSendMsg(wsWindowFromID(dlg, id), SPBM_QUERYVALUE, MPARAM(&value), 0);
+    return int(value);
+}
+
+void setSpin(HWND dlg, unsigned id, int lowest, int highest, int value)
+{
+    const HWND spin = wsWindowFromID(dlg, id);
+    wsSendMsg(spin, SPBM_SETLIMITS, MPARAM(std::uint32_t(highest)), MPARAM(std::uint32_t(lowest)));
+    wsSendMsg(spin, SPBM_SETCURRENTVALUE, MPARAM(std::uint32_t(value)), 0);
+}
+
+void nameShownSize(HWND dlg, unsigned id)
+{
+    const std::string shown = "As shown (" + sizeText(clientWidth, clientHeight) + ")";
+    wsSetWindowText(wsWindowFromID(dlg, id), shown.c_str());
+}
+
+void chosenSize(bool asShown, int chosenWidth, int chosenHeight, int *width, int *height)
+{
+    *width = asShown ? clientWidth : chosenWidth;
+    *height = asShown ? clientHeight : chosenHeight;
+}
+
+} // namespace offscreen

@@ -1,0 +1,76 @@
+// offscreen: the File menu's pictures, drawn apart from the window's own.
+//
+// Save Picture, Copy Picture and Record Video draw the scene from a record
+// of settings at a size of their own, whatever covers the window just then.
+// A Canvas is one such size for a run of pictures:
+//   Canvas canvas(width, height, Canvas::WindowAtItsSize);
+//   if (!canvas.ready()) say why (sizeText(width, height));
+//   canvas.paint(settings, rgba)...   each picture painted afresh and read
+//                                     back as RGBA rows, top row first
+//   (end of scope)                    the window's framebuffer and size again
+// At the window's own size a canvas may draw into the window's back buffer,
+// which shows nothing until the next picture is swapped in and so has the
+// screen's very pixels; any other size, or a canvas that must not touch the
+// back buffer, draws into a framebuffer of its own in the window's context.
+// picturePaint applies the whole record at each picture, so the window's
+// next picture is drawn exactly as without the canvas: nothing else needs
+// putting back.
+//
+// Beside it, what the dialogs of those pictures share: the sizes the
+// program draws, the size as text, the spin buttons and radio buttons, and
+// the error box that names a file and a reason.
+//
+// State: none beyond a canvas's own; on the thread of the window's context.
+#pragma once
+
+#include "picture.h"
+#include "ws.h"
+
+#include <cstdint>
+#include <string>
+
+namespace offscreen {
+
+// The largest picture the program draws, and its smallest side.
+constexpr int largestWidth = 3840, largestHeight = 2160, smallestSide = 16;
+
+class Canvas {
+public:
+    enum Where { WindowAtItsSize, OwnFramebuffer };
+    Canvas(int width, int height, Where where);
+    ~Canvas();
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+
+    // False when the context cannot draw a picture this large.
+    bool ready() const { return ready_; }
+    // Paints `settings` (which keep the local time the scene ends with, as
+    // picturePaint leaves it) and reads the picture into `rgba`
+    // (width * height * 4 bytes). False when it could not be read.
+    bool paint(viewSettings &settings, std::uint8_t *rgba);
+
+private:
+    int width_, height_;
+    HOFFSCREEN off_ = nullptr;
+    bool ready_ = false;
+};
+
+// "W × H".
+std::string sizeText(int width, int height);
+// A message box over the window, under the program's name.
+void complain(const std::string &text);
+// The reason in media's "cannot write \"PATH\": REASON", which the
+// program's messages say in their own words.
+std::string writerReason(const std::string &error, const std::string &path);
+
+bool checked(HWND dlg, unsigned id);
+void check(HWND dlg, unsigned id);
+int querySpin(HWND dlg, unsigned id);
+void setSpin(HWND dlg, unsigned id, int lowest, int highest, int value);
+// The radio button `id` reads "As shown (W × H)" with the window's size now.
+void nameShownSize(HWND dlg, unsigned id);
+// The size to draw: the window's now (it may have changed while the
+// dialogs were up) or the one chosen.
+void chosenSize(bool asShown, int chosenWidth, int chosenHeight, int *width, int *height);
+
+} // namespace offscreen

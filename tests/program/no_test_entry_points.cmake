@@ -1,0 +1,23 @@
+# Fails when the program BINARY holds a test entry point (wsTest..., the
+# test library's seams). Run by CTest with -DBINARY=... -DNM=...
+foreach(table dynamic full)
+  if(table STREQUAL "dynamic")
+    set(args -D --defined-only)
+  else()
+    set(args -C --defined-only)
+  endif()
+  execute_process(COMMAND ${NM} ${args} ${BINARY} RESULT_VARIABLE status OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} ${args} ${BINARY} failed: ${err}")
+  endif()
+  # The table was really read: the program's own entry is in the full one.
+  if(table STREQUAL "full" AND NOT symbols MATCHES "QuarvelMain")
+    message(FATAL_ERROR "no symbol table in ${BINARY}: nothing to look at")
+  endif()
+  string(REGEX MATCHALL "[^\n]*(wsTest|ws_testing)[^\n]*" found "${symbols}")
+  if(found)
+    string(REPLACE ";" "\n" found "${found}")
+    message(FATAL_ERROR "test entry points in the ${table} symbols of ${BINARY}:\n${found}")
+  endif()
+endforeach()
+message(STATUS "no test entry points in ${BINARY}")
