@@ -6,6 +6,7 @@
 
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
+#include "diagram_window.h"
 #include "model.h"
 #include "resources.h"
 #include "setvalues.h"
@@ -64,17 +65,21 @@ void clockFollowsView()
         wsStopTimer(hab, hwndClient, 1);
 }
 
-// "Quarvel - SR", or the model's name before it while the model is shown.
+// "Quarvel - SR", or the model's name before it while the model is shown,
+// and the note of what goes on after it.
 void titleFollowsView()
 {
     std::string title = programTitle;
     if (view.object == VIEW_MODEL && view.model && view.modelName) title = std::string(view.modelName) + " - " + title;
+    if (!titleNote.empty()) title += " - " + titleNote;
     if (title == shownTitle) return;
     shownTitle = title;
     wsSetWindowText(hwndFrame, title.c_str());
 }
 
 } // namespace
+
+std::string titleNote;
 
 void ViewChanged()
 {
@@ -98,6 +103,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         clientWidth = int(wsLow(mp2));
         clientHeight = int(wsHigh(mp2));
         pictureResize(clientWidth, clientHeight);
+        // A move to a screen of another density comes as a size change too.
+        pictureSetPixelRatio(wsQueryPixelRatio(hwnd));
         return 0;
     case WM_PAINT:
         // Whatever asked for it, this picture shows every change so far.
@@ -108,8 +115,11 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         glbSwapBuffers(hab, hwnd);
         // Typed-value fields show what this picture showed.
         SetValuesFollowView();
+        // The diagram, when shown, shows this picture's moment.
+        DiagramFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER:
+        if (ModelReadTick(wsLow(mp1))) return 0;
         // One tick is the clock's rate in local time, however long a picture takes.
         view.localTime = view.localTime + view.timeRate;
         wsPostMsg(hwnd, WM_PAINT, 0, 0);
@@ -126,6 +136,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
     case WM_CHAR:
+        if (msg == WM_CHAR && ModelReadKey(mp1, mp2)) return 0;
         if (ViewInput(msg, mp1, mp2)) return 0;
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
@@ -182,6 +193,7 @@ int QuarvelMain(int, char **)
     void *objectImage = LoadBitmap(wsFindDataFile("object.tex"));
     void *groundImage = LoadBitmap(wsFindDataFile("grass.tex"));
     pictureInit(objectImage, groundImage, swp.cx, swp.cy);
+    pictureSetPixelRatio(wsQueryPixelRatio(hwndClient));
     // The marks, the greyed items and the clock as the start settings have them.
     ViewChanged();
 

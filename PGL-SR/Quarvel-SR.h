@@ -199,5 +199,11 @@
 #define IDC_RP_CANCEL 2722
 #define HELP_SUB_RECORD_VIDEO 2729
 #define HELP_SUB_RECORD_PROGRESS 2730
+/* The spacetime diagram: the menu item, its window and its help subtable
+   (for the help table) and its help panel. */
+#define IDM_DIAGRAM 1090
+#define IDW_DIAGRAM 2800
+#define HELP_SUB_DIAGRAM 2801
+#define PANEL_DIAGRAM 460
 
 #endif

@@ -6,6 +6,7 @@
 #include "effects.h"
 #include "navigate.h"
 #include "program.h"
+#include "diagram_window.h"
 #include "record.h"
 #include "setvalues.h"
 
@@ -209,6 +210,8 @@ std::vector<Action> tableRows()
                "beside it without contraction, light travel time and colour shift"),
         choice(IDM_COMPARE_REST, IDM_COMPARE, "~Rest Shape", PANEL_COMPARE, &V::compare, VIEW_COMPARE_REST,
                "beside it with every effect off"),
+        command(IDM_DIAGRAM, IDM_GRAPHICS, "~Spacetime Diagram", none, PANEL_DIAGRAM, OpenDiagram,
+                "the Minkowski diagram of the moment shown, in a window beside the picture"),
 
         submenu(IDM_HELP, 0, "~Help", 0),
         command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),

@@ -8,6 +8,7 @@
 #include "Quarvel-SR.h"
 #include "model.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -45,10 +46,43 @@ std::string fileFilter()
     return "3-D models (" + patterns + ")";
 }
 
-// The name of the model open, which the record points to, and how many
-// models were opened so far (the record's model number).
-std::string modelName;
+// How many models were opened so far (the record's model number).
 int modelsOpened = 0;
+
+// A read that takes longer than a moment goes on under a timer of its own.
+constexpr unsigned kReadTimer = 2;       // the animation's is 1
+constexpr int kReadAtOnceMs = 250;       // what OpenModelFile waits before going on
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+std::string readingPath;
+std::chrono::steady_clock::time_point readingSince;
+bool progressShown = false;
+
+void endReading()
+{
+    wsStopTimer(hab, hwndClient, kReadTimer);
+    if (progressShown) {
+        titleNote.clear();
+        ViewChanged();
+    }
+    progressShown = false;
+}
+
+// The read of `path` ended with `result` (modelOpen's).
+void opened(const std::string &path, int result)
+{
+    if (!result) {
+        complain(modelLastError());
+        return;
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) lastFolder = path.substr(0, slash + 1);
+    // A new model (a new number, even for the same file) is a new picture.
+    ++modelsOpened;
+    view.model = modelsOpened;
+    view.modelName = modelName(); // the model library's, valid while the model is open
+    view.object = VIEW_MODEL;
+    ViewChanged();
+}
 
 } // namespace
 
@@ -71,20 +105,48 @@ void OpenModelFile(const char *path)
     // The model is split at the detail and size that the record holds.
     modelSetDetail(view.detail);
     modelSetPlacement(view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT);
-    if (!modelOpen(path)) {
-        complain(modelLastError());
+    endReading();
+    int result = modelOpenBegin(path);
+    if (result == MODEL_READING) result = modelOpenPoll(kReadAtOnceMs);
+    if (result == MODEL_READING) {
+        readingPath = path;
+        readingSince = std::chrono::steady_clock::now();
+        wsStartTimer(hab, hwndClient, kReadTimer, 100);
         return;
     }
-    const std::string opened = path;
-    const std::size_t slash = opened.rfind('/');
-    if (slash != std::string::npos) lastFolder = opened.substr(0, slash + 1);
-    modelName = slash == std::string::npos ? opened : opened.substr(slash + 1);
-    // A new model (a new number, even for the same file) is a new picture.
-    ++modelsOpened;
-    view.model = modelsOpened;
-    view.modelName = modelName.c_str();
-    view.object = VIEW_MODEL;
-    ViewChanged();
+    opened(path ? path : "", result);
+}
+
+bool ModelReadTick(unsigned timer)
+{
+    if (timer != kReadTimer) return false;
+    if (!modelIsReading()) {
+        endReading();
+        return true;
+    }
+    const int result = modelOpenPoll(0);
+    if (result == MODEL_READING) {
+        if (!progressShown && std::chrono::steady_clock::now() - readingSince >= kProgressAfter) {
+            const std::string name = readingPath.substr(readingPath.rfind('/') + 1);
+            titleNote = "reading " + name + " (Esc cancels)";
+            progressShown = true;
+            ViewChanged();
+        }
+        return true;
+    }
+    endReading();
+    opened(readingPath, result);
+    return true;
+}
+
+bool ModelReadKey(MPARAM mp1, MPARAM mp2)
+{
+    if (!modelIsReading()) return false;
+    const unsigned flags = wsLow(mp1);
+    if (!(flags & KC_VIRTUALKEY) || (flags & KC_KEYUP) || wsHigh(mp2) != VK_ESC) return false;
+    modelOpenCancel();
+    endReading();
+    return true;
 }
 
 bool ModelTakesDetail(int detail)

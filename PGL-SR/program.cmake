@@ -20,7 +20,7 @@ target_sources(quarvel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/setvalues/SetValuesDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setvalues/typed_values.cpp)
 target_include_directories(quarvel_app PUBLIC ${CMAKE_CURRENT_LIST_DIR}/setvalues)
-target_link_libraries(quarvel_app PUBLIC quarvel_picture quarvel_navigate quarvel_effects quarvel_camera mubo tarv quarvel_platform quarvel_texture OpenGL::OpenGL)
+target_link_libraries(quarvel_app PUBLIC quarvel_picture quarvel_navigate quarvel_effects quarvel_camera mubo tarv quarvel_platform quarvel_texture quarvel_numbers OpenGL::OpenGL)
 
 add_executable(QUARVEL-SR ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/cmdline/cmdline.cpp)
 target_link_libraries(QUARVEL-SR PRIVATE quarvel_app quarvel_version)

@@ -6,6 +6,8 @@
 #include "picture.h"
 #include "ws.h"
 
+#include <string>
+
 // Everything the next picture shows; set to the start settings by QuarvelMain.
 extern viewSettings view;
 // The view values by their own names: fields of `view`.
@@ -62,8 +64,18 @@ MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 // object ("Model" enabled and marked, its name in the title), and one
 // picture follows; on failure a message box names the file and the reason
 // and nothing changes.
+// The file is read without blocking the window: a file read within a
+// quarter of a second is shown at once; a longer read goes on while the
+// window lives (the clock runs, pictures are drawn), the title says so after
+// a second, and Escape cancels it (nothing changes).
 void OpenModel();
 void OpenModelFile(const char *path);
+// The read's timer (WM_TIMER `timer`) and keys: true when they were its.
+bool ModelReadTick(unsigned timer);
+// What goes on, shown after the window's title by ViewChanged ("" for
+// nothing): "reading x.obj (Esc cancels)".
+extern std::string titleNote;
+bool ModelReadKey(MPARAM mp1, MPARAM mp2);
 // A detail or a placement for the model open (any time, shown or not): true
 // when the model library takes it, or no model is open; otherwise the
 // library's reason is shown and the caller keeps the setting it had.

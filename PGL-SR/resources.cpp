@@ -215,6 +215,7 @@ const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_SPEED, speedHelp, COUNT(speedHelp)},
     {HELP_SUB_SETVALUES, setValuesHelp, COUNT(setValuesHelp)},
     {HELP_SUB_SAVE_PICTURE, savePictureHelp, COUNT(savePictureHelp)},
+    {HELP_SUB_DIAGRAM, nullptr, 0}, // the window has no parts of its own to explain
 };
 
 // The icon's images, smallest first, drawn when the program is built.
@@ -231,6 +232,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_SPEED, HELP_SUB_SPEED, 240},
     {DLG_SETVALUES, HELP_SUB_SETVALUES, 449},
     {DLG_SAVE_PICTURE, HELP_SUB_SAVE_PICTURE, 510},
+    {IDW_DIAGRAM, HELP_SUB_DIAGRAM, PANEL_DIAGRAM},
 };
 
 } // namespace

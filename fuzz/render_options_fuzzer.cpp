@@ -8,6 +8,7 @@
 // twice in one process with the same outcome.
 #include "fuzz_check.h"
 #include "render_options.h"
+#include "numbers.h"
 
 #include <cctype>
 #include <cmath>
@@ -42,7 +43,8 @@ Outcome parse(const std::vector<std::string> &args)
 std::string number(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%a", v);
+    // Decimal, as numbers are written; 17 digits give the same double back.
+    std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
 }
 std::string triple(const double v[3]) { return number(v[0]) + "," + number(v[1]) + "," + number(v[2]); }
@@ -63,9 +65,11 @@ std::vector<std::string> canonical(const RenderOptions &o)
                                   "--size=" + std::to_string(o.width) + "x" + std::to_string(o.height),
                                   "--frames=" + std::to_string(o.frames),
                                   "--step=" + number(o.step),
-                                  "--fps=" + number(o.fps)};
+                                  "--fps=" + number(o.fps),
+                                  "--overlay-scale=" + number(o.overlayScale)};
     if (o.outputGiven) a.push_back("--output=" + o.output);
     if (!o.video.empty()) a.push_back("--video=" + o.video);
+    if (!o.diagram.empty()) a.push_back("--diagram=" + o.diagram);
     if (o.fog) a.push_back("--fog");
     if (o.texture) a.push_back("--texture");
     if (o.loop) a.push_back("--loop");
@@ -102,12 +106,13 @@ bool same(const RenderOptions &a, const RenderOptions &b)
            a.angle == b.angle && a.width == b.width && a.height == b.height && a.frames == b.frames &&
            a.step == b.step && a.loop == b.loop && a.readout == b.readout && a.legend == b.legend &&
            a.restShape == b.restShape && a.clocks == b.clocks && a.compare == b.compare && a.effects == b.effects && a.dataDir == b.dataDir && a.output == b.output &&
-           a.outputGiven == b.outputGiven && a.video == b.video && a.fps == b.fps && samePixels(a.probes, b.probes);
+           a.outputGiven == b.outputGiven && a.video == b.video && a.diagram == b.diagram && a.fps == b.fps &&
+           a.overlayScale == b.overlayScale && samePixels(a.probes, b.probes);
 }
 
 void checkBounds(const RenderOptions &o)
 {
-    FUZZ_CHECK(std::fabs(o.speed) < 1.0, "speed " + number(o.speed));
+    FUZZ_CHECK(numbers::kTypedSpeed.holds(o.speed), "speed " + number(o.speed));
     for (double v : {o.time, o.angle, o.step, o.fps, o.pos[0], o.pos[1], o.pos[2], o.axis[0], o.axis[1], o.axis[2]})
         FUZZ_CHECK(std::isfinite(v), "a setting that is not a finite number");
     FUZZ_CHECK(o.detail >= 1 && o.detail <= 100000, "detail " + std::to_string(o.detail));
@@ -115,6 +120,7 @@ void checkBounds(const RenderOptions &o)
     FUZZ_CHECK(o.frames >= 1 && o.frames <= 100000, "frames " + std::to_string(o.frames));
     FUZZ_CHECK(!o.output.empty(), "an empty output name");
     FUZZ_CHECK(o.fps > 0.0 && o.fps <= 1000.0, "fps " + number(o.fps));
+    FUZZ_CHECK(o.overlayScale >= 0.5 && o.overlayScale <= 4.0, "overlay scale " + number(o.overlayScale));
     // A clip's name ends in .mp4 or .webm, in any case.
     std::string lower = o.video;
     for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -123,6 +129,8 @@ void checkBounds(const RenderOptions &o)
         return lower.size() >= n && lower.compare(lower.size() - n, n, tail) == 0;
     };
     FUZZ_CHECK(o.video.empty() || endsWith(".mp4") || endsWith(".webm"), "video " + o.video);
+    // A diagram's name ends in .svg or .png, in any case, and says which.
+    FUZZ_CHECK(o.diagram.empty() || diagramFormatOf(o.diagram) != DiagramFormat::None, "diagram " + o.diagram);
     const unsigned known = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
     FUZZ_CHECK((o.effects & ~known) == 0, "effect bits that tarv does not have");
 }

@@ -79,7 +79,9 @@ public:
     SafeFile &operator=(const SafeFile &) = delete;
 
     // Creates the temporary file beside `target`. Fails (and creates nothing)
-    // when the target is a folder or its folder cannot be written.
+    // when the target is a folder or its folder cannot be written. The file
+    // that replaces an existing target gets that target's permission bits;
+    // a new file gets 0666 less the umask.
     bool open(const std::string &target);
     // Appends all `size` bytes (retrying short writes and EINTR).
     bool write(const void *data, std::size_t size);

@@ -138,6 +138,10 @@ bool SafeFile::open(const std::string &target)
         error_ = quotedReason(target, "not a regular file");
         return false;
     }
+    // A file that is replaced keeps its permissions (a private 0600 picture
+    // stays private); a new one gets what the umask allows of 0666.
+    const bool replacing = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const mode_t keptMode = replacing ? st.st_mode & 07777 : 0;
     sigset_t deadly, old;
     sigemptyset(&deadly);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&deadly, sig);
@@ -152,6 +156,13 @@ bool SafeFile::open(const std::string &target)
             if (slot >= 0) {
                 fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 err = errno;
+                if (fd >= 0 && replacing && fchmod(fd, keptMode) != 0) {
+                    err = errno;
+                    ::close(fd);
+                    unlink(temp.c_str());
+                    fd = -1;
+                    if (err == EEXIST) err = EPERM;
+                }
                 if (fd < 0) releaseSlot(slot);
             }
         }

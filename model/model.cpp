@@ -21,6 +21,7 @@ using model::Split;
 
 struct Model {
     Source src;
+    std::string fileName; // without its folder
     std::list<Split> splits; // the most recently used first; the first is drawn
 };
 
@@ -93,11 +94,18 @@ bool prepare(Model &m, int d, int pm, std::string &reason)
     return true;
 }
 
+std::string withoutFolder(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 template <class Read> int openWith(const std::string &shownName, Read read)
 {
     std::string reason;
     try {
         auto m = std::make_unique<Model>();
+        m->fileName = withoutFolder(shownName);
         if (!read(m->src, reason) || !prepare(*m, detail, placement, reason))
             return fail("cannot read model " + m->src.name + ": " + reason);
         current = std::move(m);
@@ -137,6 +145,72 @@ int modelOpen(const char *path)
     return openWith(path, [path](Source &src, std::string &reason) { return model::readModelFile(path, src, reason); });
 }
 
+} // extern "C"
+
+namespace {
+
+// The read begun by modelOpenBegin: the model being made and the reader.
+struct Pending {
+    std::unique_ptr<Model> m;
+    std::unique_ptr<model::ReadJob> job;
+    std::string shown;
+};
+std::unique_ptr<Pending> pending;
+
+// The read has ended: make the model current, or say why not.
+int finishPending(bool ok, const std::string &reason)
+{
+    std::unique_ptr<Pending> p = std::move(pending);
+    return openWith(p->shown, [&](Source &src, std::string &why) {
+        src = std::move(p->m->src);
+        why = reason;
+        return ok;
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+int modelOpenBegin(const char *path)
+{
+    modelOpenCancel();
+    if (!path) return fail("cannot read model: no file name");
+    try {
+        auto p = std::make_unique<Pending>();
+        p->m = std::make_unique<Model>();
+        p->shown = path;
+        bool ok = false;
+        std::string reason;
+        p->job = model::beginModelFile(path, p->m->src, reason, ok);
+        pending = std::move(p);
+        if (!pending->job) return finishPending(ok, reason);
+        return MODEL_READING;
+    } catch (const std::bad_alloc &) {
+        pending.reset();
+        return fail("cannot read model " + model::quoteName(path) + ": out of memory");
+    }
+}
+
+int modelOpenPoll(int waitMs)
+{
+    if (!pending) return fail("cannot read model: no model is being read");
+    std::string reason;
+    int state;
+    try {
+        state = model::stepRead(*pending->job, waitMs < 0 ? 0 : waitMs, pending->m->src, reason);
+    } catch (const std::bad_alloc &) {
+        state = -1;
+        reason = "out of memory";
+    }
+    if (state == 0) return MODEL_READING;
+    return finishPending(state > 0, reason);
+}
+
+void modelOpenCancel(void) { pending.reset(); }
+
+int modelIsReading(void) { return pending ? 1 : 0; }
+
 int modelOpenMemory(const char *name, const void *data, size_t size)
 {
     const std::string shown = name ? name : "";
@@ -145,7 +219,11 @@ int modelOpenMemory(const char *name, const void *data, size_t size)
     });
 }
 
-void modelClose(void) { current.reset(); }
+void modelClose(void)
+{
+    pending.reset();
+    current.reset();
+}
 
 int modelIsOpen(void) { return current ? 1 : 0; }
 
@@ -246,6 +324,20 @@ int modelGetMeshGroup(int group, modelMeshGroup *out)
 
 void modelSetMemoryLimit(size_t bytes) { memoryLimit = bytes ? bytes : std::size_t(MODEL_MAX_MEMORY_BYTES); }
 size_t modelGetMemoryLimit(void) { return memoryLimit; }
+
+long modelGetMaterial(int index, float diffuse[4], float specular[4])
+{
+    const Split *s = drawn();
+    if (!s || index < 0 || std::size_t(index) >= s->groups.size()) return 0L;
+    const Group &g = s->groups[std::size_t(index)];
+    for (int i = 0; i < 4; ++i) {
+        diffuse[i] = g.colours.ambDiff[i];
+        specular[i] = g.colours.specular[i];
+    }
+    return long(g.corners.size() / 3);
+}
+
+const char *modelName(void) { return current ? current->fileName.c_str() : ""; }
 
 void modelGetBounds(float min[3], float max[3])
 {

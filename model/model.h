@@ -64,13 +64,21 @@
  * Normals. The file's normals, normalised; where the file has none, each
  * corner gets the area-weighted mean of the face normals around its position
  * that lie within 60 degrees of its own face's, so flat faces and sharp
- * edges stay flat and curved surfaces are shaded smoothly.
+ * edges stay flat and curved surfaces are shaded smoothly. This takes time
+ * in proportion to the corners (faces that face the same way share one
+ * sum); where more than 128 different directions meet at one point, such as
+ * the tip of a finely divided cone, each corner there keeps its own face's
+ * normal.
  *
  * Files. Nothing is read from the network, and no file is followed outside
  * the model's own folder (the folder of the path given, with its
  * subfolders, after resolving links): a material library, buffer or image
  * that a model file names elsewhere is refused, and so is any name that is
- * not a regular file (FIFO, device, directory), without opening it. An OBJ
+ * not a regular file (FIFO, device, directory), without opening it. Only
+ * the kinds of file that the format's parts are may be named (OBJ: .mtl and
+ * images; glTF: .bin and images; STL and PLY none), never a hidden file or
+ * folder (a name part that begins with a dot), and at most 64 times; the
+ * refusal names the file as the model file wrote it, and why. An OBJ
  * whose MTL file is refused is drawn with the lattice's material; a glTF
  * whose buffer is refused is not read. The model's files may hold at most
  * MODEL_MAX_FILE_BYTES bytes together, checked before anything is parsed,
@@ -121,6 +129,20 @@ const char *modelFormatList(void);
  * and placement, and makes it the current model (the previous one is
  * freed). 0 on failure, with the reason in modelLastError(). */
 int modelOpen(const char *path);
+/* The same without waiting for the reader, so that a program's window
+ * stays live while a large or hostile file is read: modelOpenBegin starts
+ * the read (cancelling one under way) and returns MODEL_READING, or 1 or 0
+ * as modelOpen when it ended at once (a file refused before it is parsed);
+ * modelOpenPoll waits at most waitMs milliseconds and returns MODEL_READING
+ * while the reader works, else 1 (the model is current, split at the detail
+ * and placement set then) or 0 (modelLastError() says why; nothing
+ * changed). modelOpenCancel stops the reader and changes nothing;
+ * modelIsReading is 1 while a read is under way. modelClose cancels too. */
+#define MODEL_READING 2
+int modelOpenBegin(const char *path);
+int modelOpenPoll(int waitMs);
+void modelOpenCancel(void);
+int modelIsReading(void);
 /* The same for a file's bytes in memory; name stands for the file in
  * messages and its extension (.obj, .gltf, .glb, .stl, .ply) gives the
  * format. Such a model can refer to no other file. */
@@ -178,6 +200,17 @@ unsigned long modelMeshSerial(void);
 void modelSetMemoryLimit(size_t bytes);
 size_t modelGetMemoryLimit(void);
 
+
+/* The material `index` (0 .. modelMaterialCount() - 1, in drawing order)
+ * as modelDraw gives it to tarv: its GL_AMBIENT_AND_DIFFUSE and GL_SPECULAR
+ * colours. Returns the material's triangles, 0 (and leaves the colours as
+ * they were) for an index without a material. */
+long modelGetMaterial(int index, float diffuse[4], float specular[4]);
+/* The current model's file name without its folder, as given to modelOpen
+ * or modelOpenMemory (bytes as they were; the caller escapes them for
+ * display); "" without a current model. Valid until the next modelOpen,
+ * modelOpenMemory or modelClose. */
+const char *modelName(void);
 /* The placed model's bounding box in the object's coordinates; all zero
  * without a current model. */
 void modelGetBounds(float min[3], float max[3]);

@@ -2,6 +2,7 @@
 // benchmark, which times the drawn arrays directly); not installed.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -49,6 +50,22 @@ std::string quoteName(const std::string &name);
 bool readModelFile(const std::string &path, Source &src, std::string &reason);
 bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src,
                      std::string &reason);
+
+// A read under way in the reader's process (model_read.cpp); destroying it
+// stops the reader.
+struct ReadJob {
+    int pid = -1, fd = -1;
+    std::string result; // what the reader sent so far
+    std::chrono::steady_clock::time_point until; // when it is stopped
+    ~ReadJob();
+};
+// Begins reading the file at `path`: null when it ended at once (a check
+// failed, or the read was made in this process), with `ok`; else the read
+// under way.
+std::unique_ptr<ReadJob> beginModelFile(const std::string &path, Source &src, std::string &reason, bool &ok);
+// Waits at most `waitMs` for the read: 0 while it goes on, 1 when `src`
+// holds the model, -1 with `reason` when it failed.
+int stepRead(ReadJob &job, int waitMs, Source &src, std::string &reason);
 
 // Read in this process instead of a child process (for the fuzzer, which
 // must see every crash of the reader; off by default).

@@ -4,14 +4,18 @@
 
 #include "model.h"
 
+#include "datafile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace model {
 
@@ -62,62 +66,30 @@ bool inside(const std::string &path, const std::string &folder)
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-// Opens a regular file without waiting on it and reads all of it, at most
-// `limit` bytes. On failure false and `reason` (strerror's text or ours).
-// With `folder` set, the file that was opened must lie inside it (checked on
-// the descriptor, so a name swapped for a link meanwhile is caught).
+// Reads all of a regular file of at most `limit` bytes, through the one
+// check of outside files (datafile/). On failure false and `reason`. With
+// `folder` set, the file that was opened must lie inside it (checked on the
+// descriptor, so a name swapped for a link meanwhile is caught).
 bool readRegularFile(const std::string &path, long long limit, std::vector<unsigned char> &out,
-                     std::string &reason, const char *notRegular, const std::string &folder = "")
+                     std::string &reason, const char *noun, const std::string &folder = "")
 {
-    // stat before open: a device is never opened, a FIFO never waited for.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        reason = std::strerror(errno);
+    DataFile file;
+    if (!dataFileOpen(&file, path.c_str(), 0, limit, noun)) {
+        reason = file.reason;
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        reason = std::string(fileKind(st.st_mode)) + notRegular;
-        return false;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    // Again on what was opened: the name may have been replaced meanwhile.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = std::string(fileKind(st.st_mode)) + notRegular;
-        close(fd);
-        return false;
-    }
-    if (!folder.empty() && !inside(resolved("/proc/self/fd/" + std::to_string(fd)), folder)) {
+    if (!folder.empty() && !inside(resolved("/proc/self/fd/" + std::to_string(file.fd)), folder)) {
+        dataFileClose(&file);
         reason = "outside its folder";
-        close(fd);
         return false;
     }
-    const long long length = (long long)st.st_size;
-    if (length > limit) {
-        reason = "file too large (" + std::to_string(length) + " bytes, limit " + std::to_string(limit) + ")";
-        close(fd);
+    std::size_t size = 0;
+    std::unique_ptr<unsigned char, void (*)(void *)> bytes(dataFileReadAll(&file, limit, &size), std::free);
+    if (!bytes) {
+        reason = file.reason;
         return false;
     }
-    out.resize(std::size_t(length));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = read(fd, out.data() + got, out.size() - got);
-        if (n > 0) {
-            got += std::size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            reason = n < 0 ? std::strerror(errno)
-                           : "file shrank while being read (" + std::to_string(got) + " of " +
-                                 std::to_string(length) + " bytes)";
-            close(fd);
-            return false;
-        }
-    }
-    close(fd);
+    out.assign(bytes.get(), bytes.get() + size);
     return true;
 }
 
@@ -147,20 +119,12 @@ std::string quoteName(const std::string &name)
     return out + "\"";
 }
 
-const char *fileKind(unsigned mode)
-{
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
+const char *fileKind(unsigned mode) { return dataFileKind(mode); }
 
 bool readMainFile(const std::string &path, Bytes &out, std::string &reason)
 {
     auto bytes = std::make_shared<std::vector<unsigned char>>();
-    if (!readRegularFile(path, MODEL_MAX_FILE_BYTES, *bytes, reason, ", not a model file")) return false;
+    if (!readRegularFile(path, MODEL_MAX_FILE_BYTES, *bytes, reason, "a model file")) return false;
     if (bytes->empty()) {
         reason = "the file is empty";
         return false;
@@ -169,10 +133,48 @@ bool readMainFile(const std::string &path, Bytes &out, std::string &reason)
     return true;
 }
 
-ConfinedIO::ConfinedIO(std::string mainPath, Bytes main, std::string folder)
-    : mainPath_(std::move(mainPath)), main_(std::move(main)), folder_(std::move(folder)), bytes_(main_->size())
+ConfinedIO::ConfinedIO(std::string mainPath, Bytes main, std::string folder, PartKinds parts)
+    : mainPath_(std::move(mainPath)), main_(std::move(main)), folder_(std::move(folder)), bytes_(main_->size()),
+      parts_(parts)
 {
 }
+
+std::string ConfinedIO::written(const std::string &path) const
+{
+    const std::size_t slash = mainPath_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : mainPath_.substr(0, slash + 1);
+    std::string name = !dir.empty() && path.compare(0, dir.size(), dir) == 0 ? path.substr(dir.size()) : path;
+    while (name.compare(0, 2, "./") == 0) name.erase(0, 2);
+    return name;
+}
+
+namespace {
+
+// Why a name, as the model file wrote it, is not one of the model's parts;
+// "" if it may be one.
+std::string partRefusal(const std::string &name, const PartKinds &parts)
+{
+    if (!name.empty() && name[0] == '/') return "an absolute path, outside its folder, which is never read";
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = std::min(name.find('/', from), name.size());
+        const std::string part = name.substr(from, end - from);
+        if (part == "..") return "outside its folder, which is never read";
+        if (part.size() > 1 && part[0] == '.') return "a hidden file or folder, which is never read";
+        if (end == name.size()) break;
+        from = end + 1;
+    }
+    const std::size_t base = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+    const std::size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos || dot < base ? "" : name.substr(dot + 1);
+    for (char &c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (parts.extensions)
+        for (const char *const *e = parts.extensions; *e; ++e)
+            if (ext == *e) return "";
+    return std::string("not a kind of file that it may name (") + parts.said + "), which is never read";
+}
+
+} // namespace
 
 void ConfinedIO::refuse(const std::string &why)
 {
@@ -181,7 +183,8 @@ void ConfinedIO::refuse(const std::string &why)
 
 std::string ConfinedIO::admit(const std::string &path, std::string &why) const
 {
-    const std::string name = quoteName(path);
+    const std::string wrote = written(path);
+    const std::string name = quoteName(wrote);
     if (path.find("://") != std::string::npos) {
         why = "it names " + name + " on the network, which is never read";
         return "";
@@ -190,7 +193,12 @@ std::string ConfinedIO::admit(const std::string &path, std::string &why) const
         why = "it names another file, " + name + ", and a model given from memory reads no other file";
         return "";
     }
+    if (const std::string no = partRefusal(wrote, parts_); !no.empty()) {
+        why = "it names " + name + ", " + no;
+        return "";
+    }
     // Outside is outside whether or not the file exists there.
+    const std::string outside = "it names " + name + ", outside its folder, which is never read";
     std::string real = resolved(path);
     if (real.empty()) {
         const int err = errno;
@@ -198,14 +206,14 @@ std::string ConfinedIO::admit(const std::string &path, std::string &why) const
         const std::string dir = resolved(slash == std::string::npos ? "." : path.substr(0, slash + 1));
         const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
         if (dir.empty() || base.empty() || base == "." || base == ".." || !inside(dir + "/" + base, folder_)) {
-            why = "it names " + name + " outside its folder, which is never read";
+            why = outside;
         } else {
             why = "it names " + name + ", which cannot be read: " + std::strerror(err);
         }
         return "";
     }
     if (!inside(real, folder_)) {
-        why = "it names " + name + " outside its folder, which is never read";
+        why = outside;
         return "";
     }
     struct stat st;
@@ -224,6 +232,7 @@ bool ConfinedIO::Exists(const char *path) const
 {
     if (!path) return false;
     if (mainPath_ == path) return true;
+    if (asked_ >= kMaxReferences) return false;
     std::string why;
     return !admit(path, why).empty();
 }
@@ -232,6 +241,10 @@ Assimp::IOStream *ConfinedIO::Open(const char *path, const char *mode)
 {
     if (!path || hasWriteMode(mode)) return nullptr;
     if (mainPath_ == path) return new MemoryStream(main_);
+    if (++asked_ > kMaxReferences) {
+        refuse("it names other files more than " + std::to_string(kMaxReferences) + " times");
+        return nullptr;
+    }
     std::string why;
     const std::string real = admit(path, why);
     if (real.empty()) {
@@ -241,11 +254,11 @@ Assimp::IOStream *ConfinedIO::Open(const char *path, const char *mode)
     auto known = others_.find(real);
     if (known != others_.end()) return new MemoryStream(known->second);
 
-    const std::string name = quoteName(path);
+    const std::string name = quoteName(written(path));
     const long long budget = MODEL_MAX_FILE_BYTES - (long long)bytes_;
     auto bytes = std::make_shared<std::vector<unsigned char>>();
     std::string reason;
-    if (!readRegularFile(real, budget, *bytes, reason, ", not a file", folder_)) {
+    if (!readRegularFile(real, budget, *bytes, reason, "a file", folder_)) {
         refuse("it names " + name + ", which cannot be read: " + reason);
         return nullptr;
     }

@@ -1,7 +1,8 @@
 // The model reader's only way to files: the main file, read and checked
 // before Assimp sees it, and an Assimp IOSystem that serves it from memory
 // and lets Assimp read nothing else but regular files inside the model's
-// own folder. Not installed.
+// own folder: no hidden file or folder, and only the kinds of file that the
+// format's parts are. Not installed.
 #pragma once
 
 #include "model_internal.h"
@@ -22,11 +23,24 @@ bool readMainFile(const std::string &path, Bytes &out, std::string &reason);
 // The kind of a file that is not a regular one ("a FIFO", ...).
 const char *fileKind(unsigned mode);
 
+// The other files a format's model may name: its parts' extensions (lower
+// case, no dot) and how a message says them ("OBJ models: .mtl and image
+// files"). A name with another extension is never read.
+struct PartKinds {
+    const char *const *extensions; // null-terminated; null for none at all
+    const char *said;
+};
+
+// How many times a model may ask for another file (20,000 mtllib lines of
+// one OBJ would have its MTL file parsed 20,000 times).
+constexpr int kMaxReferences = 64;
+
 class ConfinedIO : public Assimp::IOSystem {
 public:
     // `mainPath` as Assimp is given it, with its bytes; `folder` the
-    // resolved path of the folder whose files may be read, "" for none.
-    ConfinedIO(std::string mainPath, Bytes main, std::string folder);
+    // resolved path of the folder whose files may be read, "" for none;
+    // `parts` what the format's other files may be.
+    ConfinedIO(std::string mainPath, Bytes main, std::string folder, PartKinds parts);
 
     bool Exists(const char *path) const override;
     char getOsSeparator() const override { return '/'; }
@@ -42,6 +56,9 @@ public:
 private:
     // Resolved path inside the folder of a regular file, or "" with `why`.
     std::string admit(const std::string &path, std::string &why) const;
+    // The name as the model file wrote it: `path` without the main file's
+    // folder, which Assimp puts in front of it.
+    std::string written(const std::string &path) const;
     void refuse(const std::string &why);
 
     std::string mainPath_;
@@ -50,6 +67,8 @@ private:
     std::map<std::string, Bytes> others_; // by resolved path
     std::size_t bytes_;                   // all files read so far
     std::string refusal_;
+    PartKinds parts_;
+    int asked_ = 0; // opens of other files so far
 };
 
 } // namespace model

@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -57,14 +59,25 @@ struct Format {
     const char *reader;    // Assimp's reader of the format, by its name
     OwnMaterials materials;
     Precheck precheck;
+    PartKinds parts; // the other files it may name
 };
 
+// The parts a model file names in practice: an OBJ its MTL libraries, a
+// glTF its buffers; both their texture images.
+const char *const objParts[] = {"mtl", "png", "jpg", "jpeg", "bmp", "tga", "gif", nullptr};
+const char *const gltfParts[] = {"bin", "png", "jpg", "jpeg", "webp", "ktx2", nullptr};
+
 const Format formats[] = {
-    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl, nullptr},
-    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
-    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr},
-    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None, nullptr},
-    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None, checkPlyHeader},
+    {"obj", "an OBJ file", "OBJ", "Wavefront Object Importer", OwnMaterials::FromMtl, nullptr,
+     {objParts, "an OBJ model's are .mtl and image files"}},
+    {"gltf", "a glTF 2.0 file", "glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr,
+     {gltfParts, "a glTF model's are .bin and image files"}},
+    {"glb", "a binary glTF 2.0 file", "binary glTF 2.0", "glTF2 Importer", OwnMaterials::AllButLast, nullptr,
+     {gltfParts, "a glTF model's are .bin and image files"}},
+    {"stl", "an STL file", "STL", "Stereolithography (STL) Importer", OwnMaterials::None, nullptr,
+     {nullptr, "an STL model has no other files"}},
+    {"ply", "a PLY file", "PLY", "Stanford Polygon Library (PLY) Importer", OwnMaterials::None, checkPlyHeader,
+     {nullptr, "a PLY model has no other files"}},
 };
 
 // "not a model file (the name must end in .obj, ... or .ply)", from the table.
@@ -73,6 +86,9 @@ std::string notAModelName() { return std::string("not a model file (the name mus
 // Corners whose normal is smoothed with a neighbouring face's: faces
 // within 60 degrees of each other.
 constexpr double kSmoothCos = 0.5;
+// Elements and properties that a PLY header may declare together: real
+// files have a dozen; 100,000 kept Assimp's reader busy for 17 s.
+constexpr int kMaxPlyDeclarations = 1000;
 // Nodes visited at most: a file's node graph may name one mesh many times.
 constexpr std::size_t kMaxNodes = 1000000;
 
@@ -118,14 +134,24 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
         (format[1] != "ascii" && format[1] != "binary_little_endian" && format[1] != "binary_big_endian"))
         return bad + "names no known format";
     const bool ascii = format[1] == "ascii";
+    struct Property {
+        int size;      // a scalar's bytes, or a list's items' bytes
+        int countSize; // a list's count's bytes; 0 for a scalar
+    };
     struct Element {
         unsigned long long count;
         unsigned long long size; // least bytes per element
         int properties;
+        std::vector<Property> layout;
     };
     std::vector<Element> elements;
     bool vertexElement = false;
+    int declared = 0; // elements and properties: Assimp's reader is slow in their number
+    bool inVertex = false;
+    int axes = 0; // bits of the vertex's x, y and z
     for (;;) {
+        if (declared > kMaxPlyDeclarations)
+            return bad + "declares more than " + std::to_string(kMaxPlyDeclarations) + " elements and properties";
         if (!nextLine(line)) return bad + "ends before end_header";
         const auto w = words(line);
         if (w.empty()) continue;
@@ -136,25 +162,34 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
             errno = 0;
             const unsigned long long count = std::strtoull(w[2].c_str(), &end, 10);
             if (w[2][0] == '-' || *end || errno) return bad + "has a bad count in line " + std::to_string(lineNo);
-            elements.push_back({count, 0, 0});
-            vertexElement = vertexElement || w[1] == "vertex";
+            elements.push_back({count, 0, 0, {}});
+            ++declared;
+            inVertex = w[1] == "vertex";
+            vertexElement = vertexElement || inVertex;
             continue;
         }
         if (w[0] == "property" && !elements.empty()) {
             if (w.size() == 3 && sizes.count(w[1])) {
                 elements.back().size += unsigned(sizes.at(w[1]));
                 ++elements.back().properties;
+                elements.back().layout.push_back({sizes.at(w[1]), 0});
+                if (inVertex && w[2].size() == 1 && w[2][0] >= 'x' && w[2][0] <= 'z') axes |= 1 << (w[2][0] - 'x');
+                ++declared;
                 continue;
             }
             if (w.size() == 5 && w[1] == "list" && sizes.count(w[2]) && sizes.count(w[3])) {
                 elements.back().size += unsigned(sizes.at(w[2])); // an empty list holds its length alone
                 ++elements.back().properties;
+                elements.back().layout.push_back({sizes.at(w[3]), sizes.at(w[2])});
+                ++declared;
                 continue;
             }
         }
         return bad + "is not valid in line " + std::to_string(lineNo);
     }
     if (!vertexElement) return bad + "declares no vertices";
+    // Without all three, Assimp made meshes that its triangulation asserts on.
+    if (axes != 7) return bad + "gives the vertices no x, y and z";
     const unsigned long long left = bytes.size() - pos;
     unsigned long long lines = 0;
     if (ascii)
@@ -167,6 +202,26 @@ std::string checkPlyHeader(const std::vector<unsigned char> &bytes)
         need += e.count * per;
         if (need > (ascii ? lines + 1 : left)) return bad + "declares more data than the file holds";
     }
+    if (ascii) return "";
+    // Binary: every list's own count, walked through, must fit too (a face
+    // that says 41 indices where 3 follow had Assimp read past the data).
+    // Each step takes a byte at least, so the walk is as long as the data.
+    const bool big = format[1] == "binary_big_endian";
+    std::size_t at = pos;
+    for (const Element &e : elements)
+        for (unsigned long long i = 0; i < e.count; ++i)
+            for (const Property &p : e.layout) {
+                unsigned long long n = 1;
+                if (p.countSize) {
+                    if (bytes.size() - at < std::size_t(p.countSize)) return bad + "declares more data than the file holds";
+                    n = 0;
+                    for (int b = 0; b < p.countSize; ++b)
+                        n |= (unsigned long long)bytes[at + std::size_t(big ? p.countSize - 1 - b : b)] << (8 * b);
+                    at += std::size_t(p.countSize);
+                }
+                if (n > (bytes.size() - at) / std::size_t(p.size)) return bad + "declares more data than the file holds";
+                at += std::size_t(n * std::size_t(p.size));
+            }
     return "";
 }
 
@@ -336,28 +391,89 @@ PositionKey keyOf(const float *p)
 // Normals for the corners that the file gave none: the area-weighted mean
 // of the normals of the faces at the same position that lie within 60
 // degrees of the corner's own face.
+//
+// In time linear in the corners: the faces are gathered per position once,
+// and at each position the faces that face exactly the same way share one
+// sum, so the comparison is between the few directions that meet there (a
+// flat fan of 50,000 triangles has one at its hub). Where more than
+// kMaxDirections different directions meet at one point (the tip of a
+// finely divided cone), there is no surface to smooth, and each corner
+// there keeps its own face's normal.
+constexpr std::size_t kMaxDirections = 128;
+
 void makeNormals(std::vector<Tri> &tris)
 {
-    std::unordered_map<PositionKey, std::vector<std::size_t>, PositionHash> faces;
-    for (std::size_t t = 0; t < tris.size(); ++t)
-        for (int k = 0; k < 3; ++k)
-            if (tris[t].needsNormal[0] || tris[t].needsNormal[1] || tris[t].needsNormal[2])
-                faces[keyOf(tris[t].c[k].p)].push_back(t);
-    for (Tri &tri : tris) {
-        double own[3] = {tri.faceNormal[0], tri.faceNormal[1], tri.faceNormal[2]};
-        normalise(own);
+    const std::size_t n = tris.size();
+    std::vector<std::array<double, 3>> unit(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        unit[t] = {tris[t].faceNormal[0], tris[t].faceNormal[1], tris[t].faceNormal[2]};
+        normalise(unit[t].data());
+    }
+    // Each corner that takes part: its position's number; faces listed per position.
+    std::unordered_map<PositionKey, std::uint32_t, PositionHash> positionOf;
+    std::vector<std::uint32_t> cornerPosition(3 * n, UINT32_MAX);
+    std::vector<std::uint32_t> faceCount;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (!(tris[t].needsNormal[0] || tris[t].needsNormal[1] || tris[t].needsNormal[2])) continue;
         for (int k = 0; k < 3; ++k) {
-            if (!tri.needsNormal[k]) continue;
-            double sum[3] = {0, 0, 0};
-            for (std::size_t f : faces[keyOf(tri.c[k].p)]) {
-                const double *fn = tris[f].faceNormal;
-                double unit[3] = {fn[0], fn[1], fn[2]};
-                normalise(unit);
-                if (unit[0] * own[0] + unit[1] * own[1] + unit[2] * own[2] < kSmoothCos) continue;
-                for (int i = 0; i < 3; ++i) sum[i] += fn[i];
+            const auto [it, added] = positionOf.try_emplace(keyOf(tris[t].c[k].p), std::uint32_t(faceCount.size()));
+            if (added) faceCount.push_back(0);
+            cornerPosition[3 * t + k] = it->second;
+            ++faceCount[it->second];
+        }
+    }
+    std::vector<std::size_t> first(faceCount.size() + 1, 0);
+    for (std::size_t p = 0; p < faceCount.size(); ++p) first[p + 1] = first[p] + faceCount[p];
+    std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+    std::vector<std::uint32_t> corners(first.back()); // 3 t + k, grouped by position
+    for (std::size_t c = 0; c < cornerPosition.size(); ++c)
+        if (cornerPosition[c] != UINT32_MAX) corners[fill[cornerPosition[c]]++] = std::uint32_t(c);
+
+    struct Direction {
+        std::array<double, 3> unit, sum; // the faces' summed (area-weighted) normals
+        std::array<double, 3> mean;      // of every direction within 60 degrees
+    };
+    struct DirectionHash {
+        std::size_t operator()(const std::array<double, 3> &u) const
+        {
+            std::uint64_t h = 1469598103934665603ull;
+            for (double v : u) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &v, 8);
+                h = (h ^ bits) * 1099511628211ull;
             }
-            if (!normalise(sum)) std::memcpy(sum, own, sizeof sum);
-            for (int i = 0; i < 3; ++i) tri.c[k].n[i] = float(sum[i]);
+            return std::size_t(h);
+        }
+    };
+    std::vector<Direction> dirs;
+    std::unordered_map<std::array<double, 3>, std::size_t, DirectionHash> dirOf;
+    std::vector<std::size_t> cornerDir;
+    for (std::size_t p = 0; p + 1 < first.size(); ++p) {
+        dirs.clear();
+        dirOf.clear();
+        cornerDir.clear();
+        for (std::size_t i = first[p]; i < first[p + 1]; ++i) {
+            const std::size_t t = corners[i] / 3;
+            const auto [it, added] = dirOf.try_emplace(unit[t], dirs.size());
+            if (added) dirs.push_back({unit[t], {0, 0, 0}, {0, 0, 0}});
+            for (int r = 0; r < 3; ++r) dirs[it->second].sum[r] += tris[t].faceNormal[r];
+            cornerDir.push_back(it->second);
+        }
+        const bool smooth = dirs.size() <= kMaxDirections;
+        if (smooth)
+            for (Direction &d : dirs)
+                for (const Direction &o : dirs) {
+                    if (o.unit[0] * d.unit[0] + o.unit[1] * d.unit[1] + o.unit[2] * d.unit[2] < kSmoothCos) continue;
+                    for (int r = 0; r < 3; ++r) d.mean[r] += o.sum[r];
+                }
+        for (std::size_t i = first[p]; i < first[p + 1]; ++i) {
+            Tri &tri = tris[corners[i] / 3];
+            const int k = int(corners[i] % 3);
+            if (!tri.needsNormal[k]) continue;
+            const Direction &d = dirs[cornerDir[i - first[p]]];
+            std::array<double, 3> m = smooth ? d.mean : d.unit;
+            if (!normalise(m.data())) m = d.unit;
+            for (int r = 0; r < 3; ++r) tri.c[k].n[r] = float(m[r]);
         }
     }
 }
@@ -527,7 +643,7 @@ bool readSceneHere(const std::string &assimpPath, Bytes bytes, const std::string
         reason = std::string("this build's Assimp has no reader for ") + format.kind + " files";
         return false;
     }
-    auto *io = new ConfinedIO(assimpPath, std::move(bytes), folder);
+    auto *io = new ConfinedIO(assimpPath, std::move(bytes), folder, format.parts);
     importer.SetIOHandler(io); // the importer owns and deletes it
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const aiScene *scene = importer.ReadFile(assimpPath, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
@@ -666,25 +782,41 @@ bool takeResult(const std::string &bytes, Source &src, std::string &reason)
     return true;
 }
 
-bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
-               Source &src, std::string &reason)
+
+// Waits for the whole read: true when `src` holds the model.
+bool waitFor(ReadJob &job, Source &src, std::string &reason)
 {
+    int state;
+    while ((state = stepRead(job, 1000, src, reason)) == 0) {
+    }
+    return state > 0;
+}
+
+// Begins the read of a scene: checks it, then reads it here (readInProcess)
+// or starts the reader process. Null when it finished at once, with `ok`.
+std::unique_ptr<ReadJob> beginScene(const std::string &assimpPath, Bytes bytes, const std::string &folder,
+                                    const Format &format, Source &src, std::string &reason, bool &ok)
+{
+    ok = false;
     if (format.precheck) {
         reason = format.precheck(*bytes);
-        if (!reason.empty()) return false;
+        if (!reason.empty()) return nullptr;
     }
-    if (readInProcess) return readSceneHere(assimpPath, std::move(bytes), folder, format, src, reason);
+    if (readInProcess) {
+        ok = readSceneHere(assimpPath, std::move(bytes), folder, format, src, reason);
+        return nullptr;
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         reason = std::string("cannot start its reader: ") + std::strerror(errno);
-        return false;
+        return nullptr;
     }
     const pid_t pid = fork();
     if (pid < 0) {
         reason = std::string("cannot start its reader: ") + std::strerror(errno);
         close(fds[0]);
         close(fds[1]);
-        return false;
+        return nullptr;
     }
     if (pid == 0) {
         // The reader: quiet (Assimp's own complaints are no message of
@@ -700,92 +832,138 @@ bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &fo
                 if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
                 std::fclose(statm);
             }
-            const unsigned long long bytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) + kReaderMemory;
-            const struct rlimit limit = {bytes, bytes};
+            const unsigned long long limitBytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) + kReaderMemory;
+            const struct rlimit limit = {limitBytes, limitBytes};
             setrlimit(RLIMIT_AS, &limit);
         }
-        bool ok = false;
+        bool done = false;
         std::string why;
         try {
-            ok = readSceneHere(assimpPath, std::move(bytes), folder, format, src, why);
+            done = readSceneHere(assimpPath, std::move(bytes), folder, format, src, why);
         } catch (const std::bad_alloc &) {
             why = "out of memory";
         } catch (const std::exception &e) {
             why = std::string("damaged or incomplete: ") + e.what();
         }
-        sendResult(fds[1], ok, src, why);
+        sendResult(fds[1], done, src, why);
         _exit(0);
     }
     close(fds[1]);
-    std::string result;
-    bool timedOut = false, tooMuch = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
-    char buf[1 << 16];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        struct pollfd p = {fds[0], POLLIN, 0};
-        const int r = poll(&p, 1, int(left.count()));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            timedOut = r == 0;
-            break;
-        }
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (result.size() + std::size_t(n) > kMaxResultBytes) {
-            tooMuch = true;
-            break;
-        }
-        result.append(buf, std::size_t(n));
-    }
-    close(fds[0]);
-    if (timedOut || tooMuch) kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) {
-        reason = "reading it took longer than " + std::to_string(kReadSeconds) + " s";
-        return false;
-    }
-    if (tooMuch) {
-        reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
-        return false;
-    }
-    if (WIFSIGNALED(status)) {
-        reason = "damaged or incomplete: the reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";
-        return false;
-    }
-    std::string why;
-    if (takeResult(result, src, why)) return true;
-    reason = !why.empty() ? why : "damaged or incomplete: the reader gave no answer";
-    return false;
+    auto job = std::make_unique<ReadJob>();
+    job->pid = pid;
+    job->fd = fds[0];
+    job->until = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
+    return job;
+}
+
+bool readScene(const std::string &assimpPath, Bytes bytes, const std::string &folder, const Format &format,
+               Source &src, std::string &reason)
+{
+    bool ok = false;
+    std::unique_ptr<ReadJob> job = beginScene(assimpPath, std::move(bytes), folder, format, src, reason, ok);
+    return job ? waitFor(*job, src, reason) : ok;
 }
 
 } // namespace
 
 void setReadInProcess(bool here) { readInProcess = here; }
 
-bool readModelFile(const std::string &path, Source &src, std::string &reason)
+ReadJob::~ReadJob()
 {
+    if (fd >= 0) close(fd);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+int stepRead(ReadJob &job, int waitMs, Source &src, std::string &reason)
+{
+    bool timedOut = false, tooMuch = false, ended = false;
+    char buf[1 << 16];
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= job.until) {
+            timedOut = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(stop, job.until) - now);
+        struct pollfd p = {job.fd, POLLIN, 0};
+        const int r = poll(&p, 1, int(std::max<long long>(0, left.count())));
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0) {
+            if (std::chrono::steady_clock::now() < stop) continue;
+            return 0; // still reading
+        }
+        if (r < 0) {
+            ended = true;
+            break;
+        }
+        const ssize_t n = read(job.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        if (job.result.size() + std::size_t(n) > kMaxResultBytes) {
+            tooMuch = true;
+            break;
+        }
+        job.result.append(buf, std::size_t(n));
+    }
+    (void)ended;
+    close(job.fd);
+    job.fd = -1;
+    if (timedOut || tooMuch) kill(job.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    job.pid = -1;
+    if (timedOut) {
+        reason = "reading it took longer than " + std::to_string(kReadSeconds) + " s";
+        return -1;
+    }
+    if (tooMuch) {
+        reason = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
+        return -1;
+    }
+    if (WIFSIGNALED(status)) {
+        reason = "damaged or incomplete: the reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";
+        return -1;
+    }
+    std::string why;
+    if (takeResult(job.result, src, why)) return 1;
+    reason = !why.empty() ? why : "damaged or incomplete: the reader gave no answer";
+    return -1;
+}
+
+std::unique_ptr<ReadJob> beginModelFile(const std::string &path, Source &src, std::string &reason, bool &ok)
+{
+    ok = false;
     src.name = quoteName(path);
     const Format *format = formatOf(path);
     Bytes bytes;
-    if (!readMainFile(path, bytes, reason)) return false;
+    if (!readMainFile(path, bytes, reason)) return nullptr;
     if (!format) {
         reason = notAModelName();
-        return false;
+        return nullptr;
     }
     const std::string folder = folderOf(path);
     if (folder.empty()) {
         reason = "its folder cannot be found";
-        return false;
+        return nullptr;
     }
-    return readScene(path, std::move(bytes), folder, *format, src, reason);
+    return beginScene(path, std::move(bytes), folder, *format, src, reason, ok);
+}
+
+bool readModelFile(const std::string &path, Source &src, std::string &reason)
+{
+    bool ok = false;
+    std::unique_ptr<ReadJob> job = beginModelFile(path, src, reason, ok);
+    return job ? waitFor(*job, src, reason) : ok;
 }
 
 bool readModelMemory(const std::string &name, const void *data, std::size_t size, Source &src, std::string &reason)

@@ -47,6 +47,15 @@ template <class Sink> void emitStrip(const Sink &sink, const GLfloat (*points)[3
 
 } // namespace
 
+// The rows of the strips' zigzag, from +z down: each z that a point has.
+int mubo::groundPlanes(float *z)
+{
+    int n = 0;
+    for (const auto &p : grassA_points)
+        if (n == 0 || p[2] < z[n - 1]) z[n++] = p[2];
+    return n;
+}
+
 template <class Sink> void mubo::emitGround(const Sink &sink)
 {
     emitStrip(sink, grassA_points);
@@ -71,5 +80,13 @@ void muboDrawWorld(void)
 }
 
 void muboEmitGround(const muboMeshSink *sink) { mubo::emitGround(mubo::MeshSink{sink}); }
+
+void muboGetWorldMaterial(float specular[4], float ambientAndDiffuse[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        specular[i] = grass_specular[i];
+        ambientAndDiffuse[i] = grass_amb_diff[i];
+    }
+}
 
 } // extern "C"

@@ -3,6 +3,7 @@
 // length so that the relativistic distortion can bend it.
 #include "emit.h"
 #include "mubo.h"
+#include "scene.h"
 
 #include "tarv.h"
 
@@ -111,7 +112,16 @@ void emitRod(const Sink &sink, const RodFamily &rod, GLfloat fixed0, GLfloat fix
     }
 }
 
+// z of the layer of nodes i = 0 ... 5, from +z down.
+GLfloat layerZ(int i) { return 12.5f - 5.0f * (GLfloat)i; }
+
 } // namespace
+
+int mubo::latticePlanes(float *z)
+{
+    for (int i = 0; i < 6; ++i) z[i] = layerZ(i);
+    return 6;
+}
 
 template <class Sink> void mubo::emitLattice(const Sink &sink)
 {
@@ -123,7 +133,7 @@ template <class Sink> void mubo::emitLattice(const Sink &sink)
         for (int k = 0; k < 6; ++k) {
             const GLfloat xk = -12.5f + 5.0f * (GLfloat)k;
             const GLfloat yk = 5.0f * (GLfloat)k, yi = 5.0f * (GLfloat)i;
-            const GLfloat zi = 12.5f - 5.0f * (GLfloat)i;
+            const GLfloat zi = layerZ(i);
             emitRod(sink, vertical_rods, xk, zi, rows, step);
             emitRod(sink, x_rods, yk, zi, rows, step);
             emitRod(sink, z_rods, xk, yi, rows, step);

@@ -151,6 +151,14 @@ void muboGetObjectMaterial(float specular[4], float ambientAndDiffuse[4])
     }
 }
 
+int muboGetPlanes(muboDrawProc part, float z[MUBO_MAX_PLANES])
+{
+    if (part == muboDrawLattice) return mubo::latticePlanes(z);
+    if (part == muboDrawSphere) return mubo::spherePlanes(z);
+    if (part == muboDrawWorld) return mubo::groundPlanes(z);
+    return 0;
+}
+
 void muboSetObject(muboDrawProc func) { object_ptr = func; }
 void muboSetMovingFrame(muboDrawProc func) { moving_frame_ptr = func; }
 void muboSetRestFrame(muboDrawProc func) { rest_frame_ptr = func; }

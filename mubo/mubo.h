@@ -94,8 +94,18 @@ int muboGetDetail(void);
 void muboUseObjectMaterial(void);
 void muboUseGroundMaterial(void);
 
+/* Where a part of the scene stands along the motion in its own frame (its
+ * own coordinates, before the camera): the z of its planes across the motion,
+ * from +z down. muboDrawLattice: its six layers of nodes (12.5 to -12.5);
+ * muboDrawSphere: its two poles (10, -10); muboDrawWorld: the ground's rows
+ * of vertices (100 to -100, every 25). Returns how many were written (at most
+ * MUBO_MAX_PLANES); 0 for any other function. */
+#define MUBO_MAX_PLANES 9
+int muboGetPlanes(muboDrawProc part, float z[MUBO_MAX_PLANES]);
 /* Copies the object's colours as muboDrawObject gives them to tarv: GL_SPECULAR and GL_AMBIENT_AND_DIFFUSE, RGBA. */
 void muboGetObjectMaterial(float specular[4], float ambientAndDiffuse[4]);
+/* Copies the ground's colours as muboDrawWorld gives them to tarv: GL_SPECULAR and GL_AMBIENT_AND_DIFFUSE, RGBA. */
+void muboGetWorldMaterial(float specular[4], float ambientAndDiffuse[4]);
 
 #ifdef __cplusplus
 }

@@ -11,4 +11,10 @@ namespace mubo {
 extern GLuint object_mat __attribute__((visibility("hidden")));
 extern GLuint grass_mat __attribute__((visibility("hidden")));
 
+// The planes across the motion of each part, for muboGetPlanes (from +z
+// down; the count written).
+int latticePlanes(float *z) __attribute__((visibility("hidden")));
+int spherePlanes(float *z) __attribute__((visibility("hidden")));
+int groundPlanes(float *z) __attribute__((visibility("hidden")));
+
 } // namespace mubo

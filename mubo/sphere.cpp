@@ -3,6 +3,7 @@
 // All arithmetic is single precision.
 #include "emit.h"
 #include "mubo.h"
+#include "scene.h"
 
 #include "tarv.h"
 
@@ -71,6 +72,13 @@ void subdivideSphere(const Sink &sink, const GLfloat *v1, const GLfloat *v2, con
 }
 
 } // namespace
+
+int mubo::spherePlanes(float *z)
+{
+    z[0] = 10.0f; // the poles along z of the radius-10 sphere
+    z[1] = -10.0f;
+    return 2;
+}
 
 template <class Sink> void mubo::emitSphere(const Sink &sink)
 {

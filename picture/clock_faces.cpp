@@ -3,6 +3,8 @@
 // the picture, and labelled with the time its own clock shows there.
 #include "clock_faces.h"
 
+#include "overlay.h"
+
 #include "model.h"
 #include "text.h"
 
@@ -91,9 +93,9 @@ void drawClocks(const viewSettings &view)
     const std::vector<clockFace> faces = clockFaces(view);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    // Readable at every size: a fortieth of the picture's height, never
-    // smaller than 11 pixels.
-    const float size = std::max(11.0f, float(viewport[3]) / 40.0f);
+    // The size of every word over the picture: the screen's density and
+    // the overlays' scale count.
+    const float size = overlayWordSize(view, viewport[2], viewport[3]);
     const float pad = size * 0.3f;
     const float backing[4] = {0.05f, 0.05f, 0.08f, 0.85f};
     const float rim[4] = {0.95f, 0.85f, 0.3f, 1.0f};

@@ -1,19 +1,21 @@
-// The colour legend: which colour means which frequency, and where the
-// object's own colour lands at the current speed.
+// The colour legend: which colours the moving frame shows where, at the
+// current speed, under the colour model in use.
 #include "overlay.h"
 
+#include "model.h"
 #include "mubo.h"
 #include "tarv.h"
 #include "text.h"
 
-#include <GL/gl.h>
-
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr double lightSpeed = 299792458.0; // m/s
+constexpr double daylightKelvin = 6500.0;
 
 // A colour whose hue is the band's blue end: at factor f/blue it takes the
 // band's colour of frequency f (the hue scale is linear in frequency).
@@ -21,38 +23,149 @@ const GLfloat bandTop[4] = {0.5f, 0.0f, 1.0f, 1.0f};
 
 double gammaOf(double beta) { return 1.0 / std::sqrt(1.0 - beta * beta); }
 
+std::string printed(const char *fmt, double x)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, x);
+    return buf;
+}
+
 // The band's colour at frequency f (10^13 Hz), the hue shift alone.
-void bandColour(double f, float out[4])
+void bandColour(const viewSettings &view, double f, float out[4])
 {
     GLfloat red, blue;
     tarvGetBand(&red, &blue);
-    const GLbitfield effects = tarvGetEffects();
     tarvSetEffects(TARV_DOPPLER);
     tarvShiftRGBA(bandTop, f / blue, out);
-    tarvSetEffects(effects);
+    tarvSetEffects(view.effects);
+}
+
+int colourModelOf(const viewSettings &view)
+{
+    if (!(view.effects & TARV_DOPPLER)) return LEGEND_NO_SHIFT;
+    return (view.effects & TARV_SPECTRAL) ? LEGEND_SPECTRAL : LEGEND_HUE_SHIFT;
+}
+
+// The diffuse colours of what moves, the most widely used first.
+std::vector<std::array<float, 4>> movingColours(const viewSettings &view, int &more)
+{
+    std::vector<std::array<float, 4>> colours;
+    std::array<float, 4> c{};
+    float specular[4];
+    more = 0;
+    if (view.restFrame == VIEW_OBJECT_AT_REST) {
+        muboGetWorldMaterial(specular, c.data());
+        colours.push_back(c);
+        return colours;
+    }
+    if (overlayShowsModel(view) && modelMaterialCount() > 0) {
+        // Materials of one colour count as one; a file may split a material into several blocks.
+        std::vector<std::pair<long, std::array<float, 4>>> found;
+        for (int i = 0; i < modelMaterialCount(); ++i) {
+            const long n = modelGetMaterial(i, c.data(), specular);
+            auto same = std::find_if(found.begin(), found.end(), [&](const auto &f) { return f.second == c; });
+            if (same != found.end())
+                same->first += n;
+            else
+                found.push_back({n, c});
+        }
+        std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &f : found)
+            if (colours.size() < std::size_t(legendMaterialsShown)) colours.push_back(f.second);
+        more = int(found.size() - colours.size());
+        return colours;
+    }
+    muboGetObjectMaterial(specular, c.data());
+    colours.push_back(c);
+    return colours;
+}
+
+double luminance(const float c[4]) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
+
+legendSwatch swatchOf(const viewSettings &view, const std::array<float, 4> &rest, const legendPlace &place)
+{
+    legendSwatch s{};
+    tarvShiftRGBA(rest.data(), place.factor, s.rgba);
+    if (colourModelOf(view) == LEGEND_HUE_SHIFT) {
+        // A colour with a hue that the shift alone turns white left the band.
+        float hueOnly[4];
+        tarvSetEffects(TARV_DOPPLER);
+        tarvShiftRGBA(rest.data(), place.factor, hueOnly);
+        tarvSetEffects(view.effects);
+        const bool grey = rest[0] == rest[1] && rest[1] == rest[2];
+        s.outsideBand = !grey && hueOnly[0] == 1.0f && hueOnly[1] == 1.0f && hueOnly[2] == 1.0f;
+    }
+    const float top = std::max({s.rgba[0], s.rgba[1], s.rgba[2]});
+    s.clipped = (view.effects & TARV_SEARCHLIGHT) && !s.outsideBand && place.brightness > 1.0 && top >= 0.9995f;
+    return s;
 }
 
 } // namespace
 
-std::vector<legendEntry> legendEntries(const viewSettings &view)
+std::string legendTemperature(double factor) { return printed("%.0f K", factor * daylightKelvin); }
+
+legendContent legendFor(const viewSettings &view)
 {
+    tarvSetDoppler(view.narrowDoppler ? 1 : 0);
+    tarvSetEffects(view.effects);
+    legendContent c;
+    c.colourModel = colourModelOf(view);
+    c.searchlight = (view.effects & TARV_SEARCHLIGHT) != 0;
     const double b = std::fabs(view.speed);
     const bool exact = (view.effects & TARV_EXACT_DOPPLER) != 0;
-    const struct {
-        const char *where;
-        double factor;
-    } places[] = {
-        {"approaching", std::sqrt((1.0 + b) / (1.0 - b))},
-        {"at right angles", exact ? 1.0 / gammaOf(b) : gammaOf(b)},
-        {"receding", std::sqrt((1.0 - b) / (1.0 + b))},
+    c.places = {
+        {"at rest", 1.0, 1.0},
+        {"approaching", std::sqrt((1.0 + b) / (1.0 - b)), 0.0},
+        {"at right angles", exact ? 1.0 / gammaOf(b) : gammaOf(b), 0.0},
+        {"receding", std::sqrt((1.0 - b) / (1.0 + b)), 0.0},
     };
-    float own[4];
-    float ownSpecular[4];
-    muboGetObjectMaterial(ownSpecular, own);
+    const std::vector<std::array<float, 4>> colours = movingColours(view, c.moreMaterials);
+    for (legendPlace &p : c.places) {
+        if (c.colourModel == LEGEND_SPECTRAL) {
+            // The light as it is: the brightness is what the eye gets against the rest colour.
+            float seen[4];
+            tarvShiftRGBA(colours.front().data(), p.factor, seen);
+            const double rest = luminance(colours.front().data());
+            p.brightness = rest > 0.0 ? luminance(seen) / rest : 1.0;
+        } else {
+            p.brightness = p.factor * p.factor * p.factor;
+        }
+        if (!c.searchlight) p.brightness = 1.0;
+    }
+    for (const auto &rest : colours) {
+        std::vector<legendSwatch> row;
+        for (const legendPlace &p : c.places) row.push_back(swatchOf(view, rest, p));
+        c.rows.push_back(row);
+    }
+    switch (c.colourModel) {
+    case LEGEND_SPECTRAL: c.title = "Colours: spectral, lit by daylight (6500 K at rest)"; break;
+    case LEGEND_HUE_SHIFT:
+        c.title = view.narrowDoppler ? "Colours: hue shift in the visible band" : "Colours: hue shift in the wide band";
+        break;
+    default:
+        c.title = c.searchlight ? "Colour shift off: hues as at rest, brightness \xC3\x97 D\xC2\xB3 (searchlight)"
+                                : "Colour shift off: every colour as at rest";
+        break;
+    }
+    const std::string speed = printed("%.3f c", b);
+    if (view.restFrame == VIEW_OBJECT_AT_REST)
+        c.whose = "The world moves at " + speed + ": the grass's colours";
+    else if (overlayShowsModel(view))
+        c.whose = "The model's colours at " + speed + ":";
+    else
+        c.whose = "The object's colours at " + speed + ":";
+    const bool factorMatters = c.colourModel != LEGEND_NO_SHIFT || c.searchlight;
+    c.formula = factorMatters ? std::string(exact ? "Exact factor " : "Stated factor ") + legendFormula(view) : "";
+    return c;
+}
+
+std::vector<legendEntry> legendEntries(const viewSettings &view)
+{
+    const legendContent c = legendFor(view);
     std::vector<legendEntry> entries;
-    for (const auto &p : places) {
-        legendEntry e{p.where, p.factor, {0, 0, 0, 0}};
-        tarvShiftRGBA(own, p.factor, e.rgba);
+    for (std::size_t i = 1; i < c.places.size(); ++i) {
+        legendEntry e{c.places[i].where, c.places[i].factor, {0, 0, 0, 0}};
+        std::copy(c.rows[0][i].rgba, c.rows[0][i].rgba + 4, e.rgba);
         entries.push_back(e);
     }
     return entries;
@@ -60,85 +173,157 @@ std::vector<legendEntry> legendEntries(const viewSettings &view)
 
 const char *legendFormula(const viewSettings &view)
 {
-    if (!(view.effects & TARV_DOPPLER)) return "Doppler colours off: every colour as at rest";
+    if (!(view.effects & (TARV_DOPPLER | TARV_SEARCHLIGHT))) return "Colour shift off: every colour as at rest";
     return (view.effects & TARV_EXACT_DOPPLER) ? "D = 1 / (\xCE\xB3 (1 \xE2\x88\x92 \xCE\xB2 cos \xCE\xB8))"
                                                : "D = \xCE\xB3 (1 + \xCE\xB2 cos \xCE\xB8)";
 }
 
-void drawLegend(const viewSettings &view)
+// ---- Laying the legend out --------------------------------------------------
+
+namespace {
+
+const char *const thetaLine = "\xCE\xB8: between the motion and the line of sight from the object to the eye";
+
+// The table's geometry: a label column, then one column per place.
+struct Table {
+    float labelW, colW[4], colX[4], swatchW, swatchH;
+};
+
+Table tableFor(const legendContent &c, float size, float x0)
 {
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    const float size = std::fmax(12.0f, float(vp[3]) / 42.0f);
-    const float pad = size * 0.4f, line = size * 1.3f;
-    const float barW = size * 16.0f, barH = size * 1.1f;
-    const float barX = size * 1.4f; // room for the first tick's label
-    const char *thetaLine = "\xCE\xB8: between the motion and the line of sight from the object to the eye";
-    const float boxW = std::fmax(barX + barW + size + barH + pad + textWidth(size * 0.85f, "shifted outside"),
-                                 std::fmax(textWidth(size * 0.8f, thetaLine), textWidth(size, legendFormula(view)))) +
-                       2.0f * pad;
-    const float boxH = 9.4f * line + 2.0f * pad;
-    const float x0 = pad, y0 = float(vp[3]) - boxH - pad;
-    const float shade[4] = {0.0f, 0.0f, 0.0f, 0.6f}, ink[4] = {1, 1, 1, 1}, white[4] = {1, 1, 1, 1};
+    Table t{};
+    const float gap = size * 0.8f;
+    // Only the rows the legend has claim room.
+    const bool spectral = c.colourModel == LEGEND_SPECTRAL;
+    t.labelW = std::max({c.searchlight ? textWidth(size, "brightness") : 0.0f,
+                         spectral ? textWidth(size, "daylight") : 0.0f, textWidth(size, "D")}) +
+               gap;
+    t.swatchW = size * 2.4f;
+    t.swatchH = size * 1.1f;
+    float x = x0 + t.labelW;
+    for (int i = 0; i < 4; ++i) {
+        float w = std::max({textWidth(size, c.places[std::size_t(i)].where),
+                            spectral ? textWidth(size, "00000 K") : 0.0f,
+                            c.searchlight ? textWidth(size, "\xC3\x97" "00.00 clipped") : 0.0f, t.swatchW});
+        t.colX[i] = x;
+        t.colW[i] = w;
+        x += w + gap;
+    }
+    return t;
+}
+
+// The hue band as a bar, its wavelengths under it, and the mark of a colour
+// shifted outside it on a line of its own, clear of every label.
+float layBand(OverlaySheet &sheet, const viewSettings &view, float x, float y, float size, float barW)
+{
     GLfloat red, blue;
     tarvGetBand(&red, &blue);
-    const bool visible = view.narrowDoppler != 0;
-
-    textBegin();
-    textRect(x0, y0, boxW, boxH, shade);
-    float x = x0 + pad, y = y0 + pad;
-    textDraw(x, y, size, ink, visible ? "Colours: the visible band" : "Colours: the wide false-colour band");
-    y += line;
-    x += barX;
-    // The bar, red end on the left, in steps fine enough to look smooth.
-    const int steps = 64;
+    const float barH = size * 0.9f, small = size * 0.85f;
+    const int steps = 48;
     for (int i = 0; i < steps; ++i) {
         float c0[4], c1[4];
-        bandColour(red + (blue - red) * double(i) / steps, c0);
-        bandColour(red + (blue - red) * double(i + 1) / steps, c1);
-        textGradient(x + barW * float(i) / steps, y, barW / steps + 0.5f, barH, c0, c1);
+        bandColour(view, red + (blue - red) * double(i) / steps, c0);
+        bandColour(view, red + (blue - red) * double(i + 1) / steps, c1);
+        sheet.gradient(x + barW * float(i) / steps, y, barW / steps + 0.25f, barH, c0, c1);
     }
-    // White: any frequency the band does not hold.
-    textRect(x + barW + size, y, barH, barH, white);
-    textDraw(x + barW + size + barH + pad, y, size * 0.85f, ink, "shifted outside");
-    textDraw(x + barW + size + barH + pad, y + line * 0.8f, size * 0.85f, ink, "the band");
-    // Wavelength ticks under the bar.
     const double visibleTicks[] = {700, 600, 500, 400};
     const double wideTicks[] = {1000, 600, 400, 300};
-    const double *ticks = visible ? visibleTicks : wideTicks;
-    const int tickCount = 4;
+    const double *ticks = view.narrowDoppler ? visibleTicks : wideTicks;
     const float tickY = y + barH;
-    for (int i = 0; i < tickCount; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const double f = lightSpeed / (ticks[i] * 1e-9) / 1e13;
         const float tx = x + barW * float((f - red) / (blue - red));
-        textRect(tx - 0.5f, tickY, 1.5f, size * 0.3f, ink);
-        char label[32];
-        std::snprintf(label, sizeof label, "%.0f nm", ticks[i]);
-        const float w = textWidth(size * 0.8f, label);
-        textDraw(tx - w / 2.0f, tickY + size * 0.35f, size * 0.8f, ink, label);
+        sheet.fill(tx - 0.5f, tickY, 1.5f, size * 0.3f, overlayInk);
+        const std::string label = printed("%.0f nm", ticks[i]);
+        const float w = textWidth(small, label.c_str());
+        // Centred on its tick, but never beyond the bar's ends.
+        const float lx = std::min(std::max(tx - w / 2.0f, x), x + barW - w);
+        sheet.words(lx, tickY + size * 0.35f, small, overlayInk, label);
     }
-    y = tickY + size * 0.35f + line;
-    x -= barX;
-    // Where the object's own colour lands at this speed.
-    char head[96];
-    std::snprintf(head, sizeof head, "The object's colour at %.3f c:", std::fabs(view.speed));
-    textDraw(x, y, size, ink, head);
+    y = tickY + size * 0.35f + small * 1.35f;
+    sheet.hatch(x, y, size * 2.4f, size * 1.1f);
+    sheet.words(x + size * 3.0f, y + size * 0.05f, size, overlayInk, "outside the band (drawn white)");
+    return y + size * 1.5f;
+}
+
+struct LaidLegend {
+    OverlaySheet sheet;
+    std::vector<std::vector<std::array<float, 4>>> swatchBoxes; // per row, per place: x, y, w, h
+};
+
+LaidLegend layLegend(const viewSettings &view, float size, bool compact)
+{
+    const legendContent c = legendFor(view);
+    LaidLegend out;
+    OverlaySheet &s = out.sheet;
+    const float pad = size * 0.45f, line = size * 1.3f, small = size * 0.85f;
+    const float x = pad;
+    float y = pad;
+    s.words(x, y, size, overlayInk, c.title);
     y += line;
-    float own[4];
-    float ownSpecular[4];
-    muboGetObjectMaterial(ownSpecular, own);
-    textRect(x, y, barH, barH, own);
-    textDraw(x + barH + pad, y, size, ink, "at rest");
+    const Table t = tableFor(c, size, x);
+    if (c.colourModel == LEGEND_HUE_SHIFT) y = layBand(s, view, x, y + size * 0.15f, size, t.colX[3] + t.colW[3] - x);
+    s.words(x, y, size, overlayInk, c.whose);
     y += line;
-    for (const legendEntry &e : legendEntries(view)) {
-        textRect(x, y, barH, barH, e.rgba);
-        char text[96];
-        std::snprintf(text, sizeof text, "%s: D = %.3f", e.where, e.factor);
-        textDraw(x + barH + pad, y, size, ink, text);
+    for (int i = 0; i < 4; ++i) s.words(t.colX[i], y, size, overlayInk, c.places[std::size_t(i)].where);
+    y += line;
+    s.words(x, y, size, overlayInk, "D");
+    for (int i = 0; i < 4; ++i) s.words(t.colX[i], y, size, overlayInk, printed("%.3f", c.places[std::size_t(i)].factor));
+    y += line;
+    if (c.colourModel == LEGEND_SPECTRAL) {
+        s.words(x, y, size, overlayInk, "daylight");
+        for (int i = 0; i < 4; ++i)
+            s.words(t.colX[i], y, size, overlayInk, legendTemperature(c.places[std::size_t(i)].factor));
         y += line;
     }
-    textDraw(x, y, size, ink, legendFormula(view));
-    y += line;
-    textDraw(x, y, size * 0.8f, ink, thetaLine);
-    textEnd();
+    for (const auto &row : c.rows) {
+        std::vector<std::array<float, 4>> boxes;
+        for (int i = 0; i < 4; ++i) {
+            const legendSwatch &sw = row[std::size_t(i)];
+            const std::array<float, 4> box{t.colX[i], y, t.swatchW, t.swatchH};
+            if (sw.outsideBand)
+                s.hatch(box[0], box[1], box[2], box[3]);
+            else
+                s.fill(box[0], box[1], box[2], box[3], sw.rgba);
+            boxes.push_back(box);
+        }
+        out.swatchBoxes.push_back(boxes);
+        y += t.swatchH + size * 0.25f;
+    }
+    if (c.moreMaterials > 0) {
+        s.words(x, y, small, overlayInk, printed("and %.0f more", double(c.moreMaterials)));
+        y += line;
+    }
+    if (c.searchlight) {
+        s.words(x, y, size, overlayInk, "brightness");
+        for (int i = 0; i < 4; ++i) {
+            const legendPlace &p = c.places[std::size_t(i)];
+            bool clipped = false;
+            for (const auto &row : c.rows) clipped = clipped || row[std::size_t(i)].clipped;
+            s.words(t.colX[i], y, size, overlayInk,
+                    printed("\xC3\x97%.2f", p.brightness) + (clipped ? " clipped" : ""));
+        }
+        y += line;
+    }
+    if (!c.formula.empty()) {
+        s.words(x, y, size, overlayInk, c.formula);
+        y += line;
+        if (!compact) s.words(x, y, small, overlayInk, thetaLine);
+    }
+    s.close(pad);
+    return out;
+}
+
+} // namespace
+
+OverlaySheet legendSheet(const viewSettings &view, float size, bool compact)
+{
+    return layLegend(view, size, compact).sheet;
+}
+
+void legendSwatchBox(const viewSettings &view, float size, bool compact, int row, int place, float box[4])
+{
+    const LaidLegend l = layLegend(view, size, compact);
+    const auto &b = l.swatchBoxes.at(std::size_t(row)).at(std::size_t(place));
+    std::copy(b.begin(), b.end(), box);
 }

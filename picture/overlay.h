@@ -1,33 +1,110 @@
 /* overlay: the readout and the colour legend drawn over a picture, from the
  * same settings the picture is painted from. Internal to the picture module:
- * picturePaint calls these after the scene when the settings ask for them. */
+ * picturePaint calls drawOverlays after the scene.
+ *
+ * Size and place. The words are laid out in logical pixels - 12 high, or a
+ * 44th of the picture's height where that is more (a 58th of its width if
+ * that is less), times the record's overlayScale - and drawn times the
+ * device pixel ratio (pictureSetPixelRatio). The readout stands in the
+ * top-left corner, the legend in the bottom-left one, or in the bottom-right
+ * one when that lets them be larger. When they do not fit the picture at
+ * that size both shrink together until they do, so no word is ever cut off
+ * at the edge. Where the words would get small, or the legend would cover
+ * more than 30 % of the picture, the legend leaves out its line about the
+ * angle. */
 #pragma once
 
+#include "overlay_sheet.h"
 #include "picture.h"
 
 #include <string>
 #include <vector>
 
 /* The readout's lines for `view`: speed and direction, gamma, local time,
- * frame at rest, camera position and view direction; then, only when the
- * effects are not tarv's defaults, "Effects off: ..." naming the default
- * steps switched off and "Extra effects on: ..." naming the refinements
- * switched on (exact Doppler factor, searchlight brightness). */
+ * frame at rest, the model's file name when a model is shown, camera
+ * position and view direction, the colour model and Doppler factor in use;
+ * then, only when the effects are not tarv's defaults, "Effects off: ..."
+ * naming the default steps switched off and "Extra effects on: ..." naming
+ * the refinements switched on (exact Doppler factor, searchlight
+ * brightness). */
 std::vector<std::string> readoutLines(const viewSettings &view);
-/* Draws the readout in the top-left corner. */
-void drawReadout(const viewSettings &view);
+/* The readout's colour line alone: "Colours: spectral, exact Doppler
+ * factor", "Colours: hue shift, visible band, stated Doppler factor",
+ * "Colours: no colour shift" and so on. */
+std::string readoutColours(const viewSettings &view);
 
-/* The colour legend for `view`: the band as a colour bar with its
- * wavelengths, white for "shifted outside the band", and where the object's
- * own colour lands approaching, at right angles and receding at the current
- * speed, with the factor's formula. */
+/* Whether the picture shows the open model as the object, as pictureApply decides. */
+bool overlayShowsModel(const viewSettings &view);
+
+/* What the legend shows for `view`. The places are the columns: at rest,
+ * approaching, at right angles, receding at the current speed. The rows are
+ * the colours of what moves: the object's (a model's own materials, up to
+ * legendMaterialsShown of them, the largest first), or the grass's when the
+ * world moves. Computing it hands tarv the record's effects and band, as
+ * pictureApply does. */
+struct legendSwatch {
+    float rgba[4];    /* as the scene draws the colour there */
+    bool outsideBand; /* hue shift only: the colour left the band and is drawn white */
+    bool clipped;     /* searchlight: brighter than the screen can show */
+};
+struct legendPlace {
+    const char *where;      /* "at rest", "approaching", "at right angles", "receding" */
+    double factor;          /* the Doppler factor there */
+    double brightness;      /* searchlight: what the brightness is multiplied by there */
+};
+enum { LEGEND_NO_SHIFT = 0, LEGEND_HUE_SHIFT = 1, LEGEND_SPECTRAL = 2 };
+enum { legendMaterialsShown = 4 };
+struct legendContent {
+    int colourModel;                    /* LEGEND_* */
+    bool searchlight;
+    std::string title;                  /* the colour model in words */
+    std::string whose;                  /* whose colours the rows are, at which speed */
+    std::vector<legendPlace> places;    /* four */
+    std::vector<std::vector<legendSwatch>> rows; /* per material, one swatch per place */
+    int moreMaterials;                  /* materials left out */
+    std::string formula;                /* the factor's formula, or "" */
+};
+legendContent legendFor(const viewSettings &view);
+/* The text the legend gives its illuminant at factor D (spectral colours:
+ * daylight at 6500 K is seen as a black body at D x 6500 K), e.g. "8850 K". */
+std::string legendTemperature(double factor);
+
+/* The object's diffuse colour at the three moving places (approaching, at
+ * right angles, receding): the legend's first row without its first place. */
 struct legendEntry {
     const char *where;   /* "approaching", "at right angles", "receding" */
     double factor;       /* the Doppler factor there */
     float rgba[4];       /* the object's diffuse colour as drawn there */
 };
 std::vector<legendEntry> legendEntries(const viewSettings &view);
-/* The formula of the factor in use, as text. */
+/* The formula of the factor in use, as text; with neither the colour shift
+ * nor the searchlight, that every colour stays as at rest. */
 const char *legendFormula(const viewSettings &view);
-/* Draws the legend in the bottom-left corner. */
-void drawLegend(const viewSettings &view);
+
+/* The two overlays laid out for a picture of width x height device pixels
+ * at device pixel ratio `ratio`: where each stands and at which scale, and
+ * the size its words have there. Boxes are empty (w = 0) when not shown. */
+struct overlayBox {
+    float x, y, w, h;  /* device pixels, from the top-left */
+    float textSize;    /* the height of its main words, device pixels */
+};
+struct overlayPlacement {
+    overlayBox readout, legend;
+    bool compactLegend;
+};
+overlayPlacement placeOverlays(const viewSettings &view, int width, int height, double ratio);
+/* The sheets themselves at main text size `size`. */
+OverlaySheet readoutSheet(const viewSettings &view, float size);
+OverlaySheet legendSheet(const viewSettings &view, float size, bool compact);
+/* Where the legend's swatch of row `row` at place `place` lies in its sheet
+ * at size `size` (for tests that read the swatches' pixels). */
+void legendSwatchBox(const viewSettings &view, float size, bool compact, int row, int place, float box[4]);
+
+/* The height of the words over a picture of width x height device pixels at
+ * the current pixel ratio and the record's overlayScale, before any
+ * shrinking to fit: the readout's and the legend's, and the clocks' labels. */
+float overlayWordSize(const viewSettings &view, int width, int height);
+/* The device pixel ratio last given to pictureSetPixelRatio. */
+double overlayPixelRatio();
+/* Draws the readout and the legend the record asks for, in the current viewport. */
+void drawOverlays(const viewSettings &view);

@@ -102,6 +102,7 @@ void viewSettingsInit(viewSettings *view)
     view->frozen = 1;
     view->drawing = VIEW_DRAW_ARRAYS;
     view->timeRate = 1.0;
+    view->overlayScale = 1.0;
 }
 
 void pictureResize(int width, int height) { muboResize(width, height); }
@@ -117,10 +118,10 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->texture == b->texture && a->narrowDoppler == b->narrowDoppler && a->speed == b->speed &&
            a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
            a->legend == b->legend && a->restShape == b->restShape && a->clocks == b->clocks &&
-           a->compare == b->compare && a->drawing == b->drawing;
+           a->compare == b->compare && a->overlayScale == b->overlayScale && a->drawing == b->drawing;
 }
 // A field added to the record must be added above too (if the picture shows it).
-static_assert(sizeof(viewSettings) == 168, "viewShowsSame compares every field the picture shows");
+static_assert(sizeof(viewSettings) == 176, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {
@@ -249,8 +250,7 @@ void paintOne(viewSettings *view)
     muboDrawGeometry();
     if (view->restShape) drawRestShape(*view);
     if (view->clocks) drawClocks(*view);
-    if (view->legend) drawLegend(*view);
-    if (view->readout) drawReadout(*view);
+    drawOverlays(*view);
     view->localTime = tarvGetLocalTime();
 }
 

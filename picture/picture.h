@@ -83,6 +83,8 @@ typedef struct viewSettings {
     int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
     int frozen;        /* non-zero: the clock stands still (the program's animation timer is off) */
     double timeRate;   /* local time added by each tick of the clock, and by a step (start 1) */
+    double overlayScale; /* size of the readout and legend against their usual size (1 at start; larger for a
+                            projector); they still shrink to fit the picture. 0 counts as 1 */
 } viewSettings;
 
 /* The start settings, the only place they are written: camera at
@@ -90,7 +92,8 @@ typedef struct viewSettings {
  * rest, the lattice at detail 50, no model (fitted to the lattice when one
  * opens), no fog, no texture, the visible band, speed 0, time 0, no loop,
  * the clock frozen, tarv's default effects, the readout drawn over the
- * picture, no legend and no shape at rest, drawn from arrays. */
+ * picture, no legend and no shape at rest, the overlays at their usual
+ * size, drawn from arrays. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
@@ -107,6 +110,12 @@ void pictureResize(int width, int height);
 /* Two records that make the same picture (everything but the loop and the
  * clock, which act on later pictures only), drawn the same way: non-zero. */
 int viewShowsSame(const viewSettings *a, const viewSettings *b);
+
+/* Device pixels per logical pixel of the surface drawn on (1 at start, 2 on a
+ * typical high-density screen): the readout and the legend are laid out in
+ * logical pixels and drawn this much larger, so they read the same on every
+ * screen. Not a scene setting: it stays until the next call. */
+void pictureSetPixelRatio(double ratio);
 
 /* Hands the scene settings of `view` to mubo, tarv and OpenGL. */
 void pictureApply(const viewSettings *view);

@@ -3,10 +3,9 @@
 
 #include "camera.h"
 #include "effects.h"
+#include "model.h"
 #include "tarv.h"
 #include "text.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -52,6 +51,27 @@ std::string effectList(unsigned bits)
 
 } // namespace
 
+std::string readoutColours(const viewSettings &v)
+{
+    const bool shift = (v.effects & TARV_DOPPLER) != 0, searchlight = (v.effects & TARV_SEARCHLIGHT) != 0;
+    const char *factor = (v.effects & TARV_EXACT_DOPPLER) ? "exact Doppler factor" : "stated Doppler factor";
+    if (!shift) return searchlight ? format("Colours: no colour shift, searchlight with the %s", factor)
+                                   : std::string("Colours: no colour shift");
+    if (v.effects & TARV_SPECTRAL) return format("Colours: spectral, %s", factor);
+    return format("Colours: hue shift, %s band, %s", v.narrowDoppler ? "visible" : "wide", factor);
+}
+
+bool overlayShowsModel(const viewSettings &v) { return v.object == VIEW_MODEL && v.model && modelIsOpen(); }
+
+// The model's file name as it can be shown: control bytes become '?'.
+std::string shownModelName()
+{
+    std::string name = modelName();
+    for (char &c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return name;
+}
+
 std::vector<std::string> readoutLines(const viewSettings &v)
 {
     std::vector<std::string> lines;
@@ -61,6 +81,7 @@ std::vector<std::string> readoutLines(const viewSettings &v)
     const double gamma = 1.0 / std::sqrt(1.0 - v.speed * v.speed);
     lines.push_back(format("\xCE\xB3 = %.4f    local time ct = %s", gamma, signedNumber("%.2f", v.localTime).c_str()));
     lines.push_back(format("Frame at rest: %s", objectMoves ? "World" : "Object"));
+    if (overlayShowsModel(v)) lines.push_back("Model: " + shownModelName());
     // tarv translates the scene by pos: the camera stands at -pos.
     lines.push_back(format("Camera at (%s, %s, %s)", signedNumber("%.2f", -v.pos[0]).c_str(),
                            signedNumber("%.2f", -v.pos[1]).c_str(), signedNumber("%.2f", -v.pos[2]).c_str()));
@@ -68,6 +89,7 @@ std::vector<std::string> readoutLines(const viewSettings &v)
     cameraAxes(v.angle, v.rotAxis, d, nullptr, nullptr);
     lines.push_back(format("Looking towards (%s, %s, %s)", signedNumber("%.3f", d[0]).c_str(),
                            signedNumber("%.3f", d[1]).c_str(), signedNumber("%.3f", d[2]).c_str()));
+    lines.push_back(readoutColours(v));
     // Only a picture that is not the whole path says which steps it leaves
     // out and which refinements it adds.
     const std::string off = effectList(TARV_DEFAULT_EFFECTS & ~v.effects);
@@ -77,23 +99,15 @@ std::vector<std::string> readoutLines(const viewSettings &v)
     return lines;
 }
 
-void drawReadout(const viewSettings &view)
+OverlaySheet readoutSheet(const viewSettings &view, float size)
 {
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    // Legible in a small window, in proportion in a large picture.
-    const float size = std::fmax(13.0f, float(vp[3]) / 36.0f);
-    const float pad = size * 0.4f, line = size * 1.25f;
-    const std::vector<std::string> lines = readoutLines(view);
-    float width = 0.0f;
-    for (const std::string &l : lines) width = std::fmax(width, textWidth(size, l.c_str()));
-    const float shade[4] = {0.0f, 0.0f, 0.0f, 0.55f}, ink[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    textBegin();
-    textRect(pad, pad, width + 2.0f * pad, float(lines.size()) * line + 2.0f * pad - (line - size), shade);
-    float y = 2.0f * pad;
-    for (const std::string &l : lines) {
-        textDraw(2.0f * pad, y, size, ink, l.c_str());
+    OverlaySheet sheet;
+    const float pad = size * 0.45f, line = size * 1.25f;
+    float y = pad;
+    for (const std::string &l : readoutLines(view)) {
+        sheet.words(pad, y, size, overlayInk, l);
         y += line;
     }
-    textEnd();
+    sheet.close(pad);
+    return sheet;
 }

@@ -143,6 +143,32 @@ float textWidth(float size, const char *utf8)
     return width;
 }
 
+const unsigned char *textAtlas(int *atlasWidth, int *atlasHeight, int *em, int *lineHeight)
+{
+    *atlasWidth = fontAtlasWidth;
+    *atlasHeight = fontAtlasHeight;
+    *em = fontPixels;
+    *lineHeight = fontLineHeight;
+    return fontAtlas;
+}
+
+int textGlyphs(float x, float baseline, float size, const char *utf8, textGlyph *out, int max)
+{
+    const float scale = size / float(fontLineHeight);
+    int n = 0;
+    for (const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8); *s;) {
+        const fontGlyph *g = glyphOf(nextCode(s));
+        if (!g) continue;
+        if (g->w > 0 && g->h > 0) {
+            if (n < max)
+                out[n] = {g->x, g->y, g->w, g->h, x + float(g->left) * scale, baseline - float(g->top) * scale, scale};
+            ++n;
+        }
+        x += float(g->advance) * scale;
+    }
+    return n;
+}
+
 float textDraw(float x, float y, float size, const float rgba[4], const char *utf8)
 {
     if (atlasTexture == 0) makeAtlasTexture();

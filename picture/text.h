@@ -37,6 +37,20 @@ void textGradient(float x, float y, float w, float h, const float left[4], const
 float textDraw(float x, float y, float size, const float rgba[4], const char *utf8);
 /* The width `utf8` would take at `size`. */
 float textWidth(float size, const char *utf8);
+/* The same text without OpenGL, for painters of their own (the spacetime
+ * diagram's raster): the glyph atlas, an alpha image of atlasWidth x
+ * atlasHeight bytes, rows top first, rendered with an em of `em` atlas
+ * pixels in lines `lineHeight` pixels apart (a text `size` high is the atlas
+ * scaled by size / lineHeight); and the glyphs of `utf8` at `size` with the
+ * pen starting at (x, baseline), as textDraw places them. */
+typedef struct textGlyph {
+    int ax, ay, aw, ah;  /* the glyph's pixels in the atlas */
+    float x, y;          /* where the atlas pixel (ax, ay) lands */
+    float scale;         /* window units per atlas pixel */
+} textGlyph;
+const unsigned char *textAtlas(int *atlasWidth, int *atlasHeight, int *em, int *lineHeight);
+/* Writes at most `max` glyphs (those with pixels) and returns how many the text has. */
+int textGlyphs(float x, float baseline, float size, const char *utf8, textGlyph *out, int max);
 /* The next textBegin makes the atlas texture anew (a new context). */
 void textForgetContext(void);
 

@@ -156,6 +156,25 @@ enum : unsigned {
 inline int wsShortLow(MPARAM mp) { return int(std::int16_t(std::uint16_t(mp & 0xFFFFu))); }
 inline int wsShortHigh(MPARAM mp) { return int(std::int16_t(std::uint16_t((mp >> 16) & 0xFFFFu))); }
 
+/* ---- Side windows ------------------------------------------------------- */
+/* A top-level window of its own beside the frame that owns `owner` (placed to
+ * its right, sized by the user), showing a picture that the program draws:
+ * `proc` gets WM_SIZE (mp2: the width and height in pixels to draw at, as
+ * for a client), WM_BUTTON1DOWN, WM_BUTTON1UP and WM_MOUSEMOVE (mp1: the
+ * pointer in its pixels from the lower-left corner, y up, signed 16-bit;
+ * mp2: the buttons held), WM_CLOSE (the default hides the window) and, when
+ * it goes with its frame or wsDestroyWindow, WM_DESTROY. F1 in it shows the
+ * help table's extended panel of window `id`, and the frame's accelerators
+ * work in it. Created hidden; null when `owner` has no frame. */
+HWND wsCreateSideWindow(HWND owner, unsigned id, const char *title, int width, int height, PFNWP proc);
+/* Shows and raises it, or hides it. */
+bool wsShowSideWindow(HWND side, bool show);
+bool wsIsSideWindowShown(HWND side);
+/* The picture it shows from now on: width x height pixels, 4 bytes each
+ * (red, green, blue, alpha), rows from the top; drawn at its top-left corner
+ * (so one drawn at the size WM_SIZE gave fills it exactly). */
+bool wsSetSidePicture(HWND side, int width, int height, const unsigned char *rgba);
+
 /* ---- Files dropped on the client window -------------------------------- */
 /* Once wsAcceptDrops(client, true) was called, a file dragged from the
  * desktop's file manager over the client window may be dropped there: one
@@ -362,6 +381,10 @@ HWND wsCreateStdWindow(unsigned frameStyle,  /* WS_VISIBLE shows it; other bits 
                        const char *className, const char *title, unsigned resId, HWND *clientOut);
 HWND wsWindowFromID(HWND parent, unsigned id);
 bool wsQueryWindowPos(HWND hwnd, SWP *swp);
+/* Device pixels per logical pixel of the screen the client window shows on
+   (2 on a typical high-density screen); 1 for any other window or before the
+   client is shown. Sizes from wsQueryWindowPos and WM_SIZE are device pixels. */
+double wsQueryPixelRatio(HWND hwnd);
 /* Waits for the next posted message; false once WM_QUIT is taken. Input
    from the user may be delivered to window procedures while it waits. */
 bool wsGetMsg(HAB hab, QMSG *qmsg, HWND filter, unsigned first, unsigned last);
@@ -423,7 +446,9 @@ unsigned wsMessageBox(HWND parent, /* ignored: the box is a top-level window */
 
 /* A data file by name: the current directory first, then the program's data
    folder (wsResources.dataFolder, relative to the executable's folder).
-   Returns a path that exists, or `name` unchanged when neither has it. */
+   Returns a path where something exists (of any kind: the reader's check
+   says what is wrong with a FIFO or a folder), or `name` unchanged when
+   neither has it. */
 const char *wsFindDataFile(const char *name);
 
 /* ---- OpenGL binding ----------------------------------------------------- */

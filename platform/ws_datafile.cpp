@@ -11,10 +11,14 @@
 
 namespace {
 
-bool isFile(const std::string &p)
+// Whatever is there - a file, a FIFO, a folder, a device - is the one the
+// program reads (as quarvel-render does), so that its reader names it and
+// says what is wrong with it, instead of the search passing it by for a
+// name that does not exist.
+bool isThere(const std::string &p)
 {
     struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(p.c_str(), &st) == 0;
 }
 
 std::string executablePath()
@@ -54,13 +58,13 @@ std::string executableName()
 const char *wsFindDataFile(const char *name)
 {
     if (!name || !*name) return name;
-    if (isFile(name)) return name;
+    if (isThere(name)) return name;
     const wsResources *res = ws::state().res;
     if (name[0] != '/' && res && res->dataFolder && *res->dataFolder) {
         const std::string dir = executableDir();
         if (!dir.empty()) {
             const std::string p = dir + "/" + res->dataFolder + "/" + name;
-            if (isFile(p)) return keep(p);
+            if (isThere(p)) return keep(p);
         }
     }
     return name;

@@ -174,14 +174,17 @@ FrameWin *frameOf(wsWindow *w)
     case Kind::Dialog: return static_cast<DialogWin *>(w)->ownerFrame;
     case Kind::Control: return frameOf(static_cast<ControlWin *>(w)->dialog);
     case Kind::Help: return nullptr;
+    case Kind::Side: return static_cast<SideWin *>(w)->ownerFrame;
     }
     return nullptr;
 }
 
 void destroyFrame(FrameWin *f)
 {
-    // Dialogs owned by the frame or its client go first, then the client.
+    // Dialogs and side windows owned by the frame go first, then the client.
     for (auto &w : state().windows) {
+        if (w->alive && w->kind == Kind::Side && static_cast<SideWin *>(w.get())->ownerFrame == f)
+            destroySide(static_cast<SideWin *>(w.get()));
         if (!w->alive || w->kind != Kind::Dialog) continue;
         auto *d = static_cast<DialogWin *>(w.get());
         if (d->ownerFrame == f) destroyDialog(d);
@@ -345,6 +348,15 @@ bool wsQueryWindowPos(HWND hwnd, SWP *swp)
     return true;
 }
 
+double wsQueryPixelRatio(HWND hwnd)
+{
+    wsWindow *w = live(hwnd);
+    if (!w || w->kind != Kind::Client) return 1.0;
+    auto *c = static_cast<ClientWin *>(w);
+    const qreal dpr = c->window ? c->window->devicePixelRatio() : 1.0;
+    return dpr > 0.0 ? double(dpr) : 1.0;
+}
+
 bool wsDestroyWindow(HWND hwnd)
 {
     wsWindow *w = live(hwnd);
@@ -358,6 +370,7 @@ bool wsDestroyWindow(HWND hwnd)
     }
     case Kind::Dialog: destroyDialog(static_cast<DialogWin *>(w)); return true;
     case Kind::Help: return wsDestroyHelpInstance(hwnd);
+    case Kind::Side: destroySide(static_cast<SideWin *>(w)); return true;
     default: return false;
     }
 }

@@ -1,13 +1,17 @@
 // Online help: a help window (index, back, help on using help, and a
-// browser showing one panel of the help library at a time) and the F1 key,
+// browser showing one panel of the help library at a time, or the index as
+// a list) and the F1 key,
 // which picks the panel from the help table for the highlighted menu item
 // or the focused control of the active window.
 #include "ws_internal.h"
 
 #include "help_library.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
+#include <QListView>
+#include <QStackedWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
@@ -22,10 +26,57 @@
 
 namespace ws {
 
+// The index as a list model: the view asks only for the rows in sight, so
+// showing an index of any size takes time in proportion to its rows (made
+// once per library), not the minutes rich-text lists took.
+class IndexModel : public QAbstractListModel {
+public:
+    void setRows(std::vector<help::IndexRow> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    int panelAt(int row) const { return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)].panel : 0; }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+        const help::IndexRow &r = rows_[std::size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(r.kind == help::IndexRow::Subentry ? "    " + r.text : r.text);
+        case Qt::FontRole:
+            if (r.kind == help::IndexRow::Heading) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        case Qt::ForegroundRole:
+            // Entries that lead to a panel look like the panels' links.
+            if (r.panel) return QGuiApplication::palette().link();
+            return {};
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return panelAt(index.row()) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+    }
+
+private:
+    std::vector<help::IndexRow> rows_;
+};
+
 struct HelpWin : wsWindow {
     HelpWin() : wsWindow(Kind::Help) {}
     QPointer<QWidget> window;
+    QStackedWidget *pages = nullptr; // the browser, or the index
     QTextBrowser *browser = nullptr;
+    QListView *index = nullptr;
+    IndexModel *indexModel = nullptr;
+    bool indexMade = false;
     help::Library library;
     std::string path;
     bool haveTable = false;
@@ -52,13 +103,26 @@ void render(HelpWin *h, int page)
         html = help::unreadableLibraryHtml(h->path, h->library.error);
         shown = PAGE_UNREADABLE;
     } else if (page == PAGE_INDEX) {
-        html = help::indexHtml(h->library);
+        if (!h->indexMade) {
+            h->indexModel->setRows(help::indexRows(h->library));
+            h->indexMade = true;
+        }
+        h->index->scrollToTop();
+        h->pages->setCurrentWidget(h->index);
+        state().lastHelpPanel = shown;
+        if (QWidget *w = h->window) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+        return;
     } else if (const help::Panel *p = h->library.find(page)) {
         html = p->html;
     } else {
         html = missingPanelHtml(page);
     }
     h->browser->setHtml(QString::fromStdString(html));
+    h->pages->setCurrentWidget(h->browser);
     state().lastHelpPanel = shown;
     if (QWidget *w = h->window) {
         w->show();
@@ -117,6 +181,14 @@ bool contextOf(QObject *receiver, FrameWin **frame, unsigned *windowId, unsigned
             // A menu title highlighted on the bar, with its menu still closed.
             if (f->menu && f->menu->bar)
                 if (const MenuItem *it = menuItemOf(f->menu, f->menu->bar->activeAction())) *item = it->id;
+            return true;
+        }
+        if (rec->kind == Kind::Side) {
+            auto *sw = static_cast<SideWin *>(rec.get());
+            if (!top || top != sw->widget) continue;
+            *frame = sw->ownerFrame;
+            *windowId = sw->id;
+            *item = 0;
             return true;
         }
         if (rec->kind == Kind::Dialog) {
@@ -246,7 +318,29 @@ HWND wsCreateHelpInstance(HAB hab, const HELPINIT *init)
     QObject::connect(h->browser, &QTextBrowser::anchorClicked, w, [h](const QUrl &url) {
         if (url.scheme() == QLatin1String("panel")) showPage(h, url.path().toInt());
     });
-    layout->addWidget(h->browser);
+    h->index = new QListView(w);
+    h->indexModel = new IndexModel;
+    h->indexModel->setParent(h->index);
+    h->index->setModel(h->indexModel);
+    h->index->setUniformItemSizes(true); // no row is measured but those shown
+    h->index->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    h->index->setAccessibleName(QStringLiteral("Help index"));
+    // A click follows the entry, as a link does; so does Enter on the
+    // current one.
+    QObject::connect(h->index, &QListView::clicked, w, [h](const QModelIndex &i) {
+        if (const int panel = h->indexModel->panelAt(i.row())) showPage(h, panel);
+    });
+    auto *follow = new QAction(h->index);
+    follow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    follow->setShortcutContext(Qt::WidgetShortcut);
+    h->index->addAction(follow);
+    QObject::connect(follow, &QAction::triggered, w, [h] {
+        if (const int panel = h->indexModel->panelAt(h->index->currentIndex().row())) showPage(h, panel);
+    });
+    h->pages = new QStackedWidget(w);
+    h->pages->addWidget(h->browser);
+    h->pages->addWidget(h->index);
+    layout->addWidget(h->pages);
     // Beside the program's window rather than on top of it: the right-hand
     // side of the screen, near the top.
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();

@@ -43,6 +43,18 @@ unsigned keysOf(Qt::KeyboardModifiers m)
            (m & Qt::AltModifier ? unsigned(KC_ALT) : 0u);
 }
 
+// The client's pixels, from its lower-left corner, y up.
+MPARAM pointOf(const ClientWin *c, QPointF logical)
+{
+    const qreal dpr = c->window ? c->window->devicePixelRatio() : 1.0;
+    const int height = c->height > 0 ? c->height : 0;
+    return wsMP2(short16(std::floor(logical.x() * dpr)), short16(height - 1 - std::floor(logical.y() * dpr)));
+}
+
+bool accepting(const ClientWin *c) { return c && c->alive && c->proc; }
+
+} // namespace
+
 unsigned buttonsOf(Qt::MouseButtons b)
 {
     return (b & Qt::LeftButton ? unsigned(WS_BUTTON1) : 0u) | (b & Qt::RightButton ? unsigned(WS_BUTTON2) : 0u) |
@@ -56,17 +68,6 @@ unsigned short16(double v)
     return unsigned(r) & 0xFFFFu;
 }
 
-// The client's pixels, from its lower-left corner, y up.
-MPARAM pointOf(const ClientWin *c, QPointF logical)
-{
-    const qreal dpr = c->window ? c->window->devicePixelRatio() : 1.0;
-    const int height = c->height > 0 ? c->height : 0;
-    return wsMP2(short16(std::floor(logical.x() * dpr)), short16(height - 1 - std::floor(logical.y() * dpr)));
-}
-
-bool accepting(const ClientWin *c) { return c && c->alive && c->proc; }
-
-} // namespace
 
 bool pointerEvent(ClientWin *c, const QMouseEvent *e)
 {

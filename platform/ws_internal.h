@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -32,7 +33,7 @@ class QWheelEvent;
 
 namespace ws {
 
-enum class Kind { Frame, Client, Dialog, Control, Menu, Help };
+enum class Kind { Frame, Client, Dialog, Control, Menu, Help, Side };
 
 } // namespace ws
 
@@ -126,6 +127,15 @@ struct ControlWin : wsWindow {
     DialogWin *dialog = nullptr;
     QPointer<QWidget> widget; // the control itself (QDial for a dial)
     QPointer<QWidget> outer;  // what is placed in the dialog (holder of dial and label)
+};
+
+struct SideWin : wsWindow {
+    SideWin() : wsWindow(Kind::Side) {}
+    PFNWP proc = nullptr;
+    FrameWin *ownerFrame = nullptr;
+    QPointer<QWidget> widget;
+    QImage picture;              // what it shows (wsSetSidePicture)
+    int width = 0, height = 0;   // last size reported by WM_SIZE, pixels
 };
 
 struct State {
@@ -236,6 +246,9 @@ int titleBarWidth(const QString &title);
 // exactly: moved by a title bar's height as often as needed, within `avail`.
 QRect placeApart(const DialogWin *d, const QRect &r, const QRect &avail);
 
+// ---- side windows (ws_sidewin.cpp)
+void destroySide(SideWin *s);
+
 // ---- timers (ws_timer.cpp)
 void timerTaken(const QMSG &m); // a WM_TIMER left the queue: the next tick may come
 void stopTimersOf(wsWindow *w);
@@ -274,6 +287,10 @@ QWidget *helpWindow(wsWindow *h);
 bool pointerEvent(ClientWin *c, const QMouseEvent *e);
 bool wheelEvent(ClientWin *c, const QWheelEvent *e);
 bool keyEvent(ClientWin *c, const QKeyEvent *e);
+// The buttons held, as WS_BUTTON* bits; a signed 16-bit value (a pointer
+// coordinate, a wheel turn) as the messages carry it.
+unsigned buttonsOf(Qt::MouseButtons b);
+unsigned short16(double v);
 // The keys of an accelerator; empty when it names no key this layer knows.
 QKeySequence acceleratorKeys(const wsAccel &acc);
 

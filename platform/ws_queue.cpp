@@ -92,6 +92,7 @@ MRESULT deliver(wsWindow *w, unsigned msg, MPARAM mp1, MPARAM mp2)
     case Kind::Menu: return menuMessage(static_cast<MenuWin *>(w), msg, mp1, mp2);
     case Kind::Control: return controlMessage(static_cast<ControlWin *>(w), msg, mp1, mp2);
     case Kind::Help: return helpMessage(w, msg, mp1, mp2);
+    case Kind::Side: return static_cast<SideWin *>(w)->proc(w, msg, mp1, mp2);
     }
     return 0;
 }
@@ -208,6 +209,7 @@ MRESULT wsDefWindowProc(HWND hwnd, unsigned msg, MPARAM, MPARAM)
         return 0;
     case WM_CLOSE:
         if (w->kind == Kind::Dialog) return wsDismissDlg(hwnd, 0), 0;
+        if (w->kind == Kind::Side) return wsShowSideWindow(hwnd, false), 0;
         post(nullptr, WM_QUIT, 0, 0);
         return 0;
     default: return 0;

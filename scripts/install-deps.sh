@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
   help2man dpkg-dev fakeroot lintian appstream man-db file
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
-  libassimp-dev
+  libassimp-dev libcairo2-dev libxml2-dev
   colord-data nlohmann-json3-dev
   clang-14 libclang-rt-14-dev llvm-14
 )

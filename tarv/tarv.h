@@ -117,6 +117,7 @@ GLdouble tarvGetSpeed(void);
 #define TARV_DOPPLER       0x04u /* hue shift of the three materials */
 #define TARV_EXACT_DOPPLER 0x08u /* exact observer-frame Doppler factor */
 #define TARV_SEARCHLIGHT   0x10u /* brightness times D^3 */
+#define TARV_SPECTRAL      0x20u /* the daylight spectrum seen at the shifted wavelength, instead of the hue shift */
 #define TARV_DEFAULT_EFFECTS (TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER)
 /* The band in use: the frequencies of its red and blue ends in 10^13 Hz
  * (the visible band 42.857 and 75, that is 700 nm and 400 nm; the wide

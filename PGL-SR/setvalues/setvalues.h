@@ -15,10 +15,12 @@
  *   view angle    view.angle, degrees about the view axis, -360 to 360
  * The limit 1e9 keeps a step of 1 (a timer tick, a Time or Translation
  * Control button) a change of exactly 1: neighbouring doubles near 1e9 lie
- * 1.2e-7 apart. A number is written as in C: an optional sign ("-", "+" or
+ * 1.2e-7 apart. A number is written as numbers/numbers.h says, as for
+ * quarvel-render's options and scene files: an optional sign ("-", "+" or
  * the minus sign U+2212 that the readout shows), digits with an optional
- * point, an optional exponent, blanks around it; no comma, no hex, no inf
- * or nan.
+ * point, an optional exponent, blanks around it; decimal only: no comma,
+ * no hex, no inf or nan. The speed's range is numbers::kTypedSpeed, which
+ * quarvel-render's --speed takes too.
  *
  * The dialog: its fields show the values when it opens. OK applies and
  * hides it, Apply applies, Cancel (Escape, the close button) hides it and

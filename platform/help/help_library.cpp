@@ -7,17 +7,18 @@
 // that the library lacks be reported at its line.
 #include "help_library.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "datafile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <exception>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -375,6 +376,8 @@ std::string renderPanel(const Draft &d, const std::map<int, std::string> &titles
 
 const Panel *Library::find(int id) const
 {
+    // Panels are few and looked up one at a time; a library of 54,000 is
+    // still searched in well under a millisecond.
     for (const Panel &p : panels)
         if (p.id == id) return &p;
     return nullptr;
@@ -422,140 +425,124 @@ Library failed(const std::string &error, const std::string &reason)
     return lib;
 }
 
-const char *fileKind(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
-std::string tooLarge(long long bytes)
-{
-    return "file too large (" + std::to_string(bytes) + " bytes, limit " + std::to_string(maxLibraryBytes) + ")";
-}
-
-// Closes the descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 } // namespace
 
 Library loadLibrary(const std::string &path)
 {
     try {
-        // Read-only, never created; O_NONBLOCK so that opening a FIFO with no
-        // writer returns at once instead of waiting for one.
-        Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-        if (file.fd < 0) {
-            const std::string why = std::strerror(errno);
-            return failed("cannot open " + path + ": " + why, why);
-        }
-        struct stat st;
-        if (::fstat(file.fd, &st) != 0) {
-            const std::string why = std::strerror(errno);
-            return failed("cannot read " + path + ": " + why, why);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            const std::string why = std::string(fileKind(st.st_mode)) + ", not a help library";
-            return failed("cannot read " + path + ": " + why, why);
-        }
-        if (st.st_size > maxLibraryBytes)
-            return failed("cannot read " + path + ": " + tooLarge(st.st_size), tooLarge(st.st_size));
-        // Up to one byte past the limit, whatever fstat said: a file that
-        // grows while it is read, or one whose size the system does not
-        // know (as under /proc), still stops at the limit.
-        std::string text(std::size_t(st.st_size) + 1, '\0');
-        std::size_t got = 0;
-        for (;;) {
-            if (got == text.size()) {
-                if (text.size() > std::size_t(maxLibraryBytes)) break;
-                text.resize(std::min(std::max<std::size_t>(2 * text.size(), 16384), std::size_t(maxLibraryBytes) + 1));
-            }
-            const ssize_t n = ::read(file.fd, &text[got], text.size() - got);
-            if (n > 0) {
-                got += std::size_t(n);
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                const std::string why = std::strerror(errno);
-                return failed("cannot read " + path + ": " + why, why);
-            }
-        }
-        if (got > std::size_t(maxLibraryBytes)) {
-            const std::string why = "file too large (more than " + std::to_string(maxLibraryBytes) + " bytes)";
-            return failed("cannot read " + path + ": " + why, why);
-        }
-        text.resize(got);
-        return parseLibrary(text);
+        DataFile file;
+        if (!dataFileOpen(&file, path.c_str(), 0, maxLibraryBytes, "a help library"))
+            return failed((file.unopened ? "cannot open " : "cannot read ") + path + ": " + file.reason, file.reason);
+        std::size_t size = 0;
+        std::unique_ptr<unsigned char, void (*)(void *)> bytes(dataFileReadAll(&file, maxLibraryBytes, &size), std::free);
+        if (!bytes) return failed("cannot read " + path + ": " + file.reason, file.reason);
+        return parseLibrary(std::string(reinterpret_cast<const char *>(bytes.get()), size));
     } catch (...) {
         return failed("cannot read " + path + ": out of memory", "out of memory");
     }
 }
 
-std::string indexHtml(const Library &lib)
-{
-    std::string html = "<h2>Help index</h2>\n";
-    if (lib.panels.empty()) return html + "<p>The help library has no panels.</p>\n";
+namespace {
 
-    // One entry per term, case folded; a term may lead to several panels.
-    struct Entry {
-        std::string shown;
-        std::vector<int> ids;
-    };
-    std::map<std::string, Entry> entries;
-    std::map<int, std::string> titles;
+// The index's entries: one per term (case folded; a term may lead to
+// several panels), sorted, symbols and numbers first.
+struct IndexEntry {
+    std::string key;   // the term in lower case
+    std::string shown; // as it was first written
+    std::vector<int> ids;
+};
+
+std::string groupOf(const std::string &key)
+{
+    char c = key.empty() ? ' ' : key[0];
+    return (c >= 'a' && c <= 'z') ? std::string(1, char(c - 'a' + 'A')) : std::string("Symbols and numbers");
+}
+
+std::vector<IndexEntry> indexEntries(const Library &lib)
+{
+    std::map<std::string, IndexEntry> entries;
     auto add = [&](const std::string &term, int id) {
-        Entry &e = entries[asciiLower(term)];
+        IndexEntry &e = entries[asciiLower(term)];
         if (e.shown.empty()) e.shown = term;
         // Panels come one after the other, so a repeat of this panel's id
         // can only be the last one in the list.
         if (e.ids.empty() || e.ids.back() != id) e.ids.push_back(id);
     };
     for (const Panel &p : lib.panels) {
-        titles[p.id] = p.title;
         add(p.title, p.id);
         for (const auto &t : p.indexTerms) add(t, p.id);
     }
-
-    // Under a heading per initial letter; terms that begin otherwise come first.
-    auto groupOf = [](const std::string &key) {
-        char c = key.empty() ? ' ' : key[0];
-        return (c >= 'a' && c <= 'z') ? std::string(1, char(c - 'a' + 'A')) : std::string("Symbols and numbers");
-    };
-    std::vector<std::pair<std::string, const Entry *>> sorted;
-    for (const auto &[key, e] : entries) sorted.push_back({key, &e});
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto &a, const auto &b) {
-        bool aLetter = groupOf(a.first).size() == 1, bLetter = groupOf(b.first).size() == 1;
+    std::vector<IndexEntry> sorted;
+    sorted.reserve(entries.size());
+    for (auto &[key, e] : entries) {
+        e.key = key;
+        sorted.push_back(std::move(e));
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const IndexEntry &a, const IndexEntry &b) {
+        bool aLetter = groupOf(a.key).size() == 1, bLetter = groupOf(b.key).size() == 1;
         if (aLetter != bLetter) return !aLetter;
-        return a.first < b.first;
+        return a.key < b.key;
     });
+    return sorted;
+}
 
+// Titles by id, for entries that name panels.
+std::unordered_map<int, std::string> titlesOf(const Library &lib)
+{
+    std::unordered_map<int, std::string> titles;
+    for (const Panel &p : lib.panels) titles.emplace(p.id, p.title);
+    return titles;
+}
+
+} // namespace
+
+std::vector<IndexRow> indexRows(const Library &lib)
+{
+    std::vector<IndexRow> rows;
+    const auto titles = titlesOf(lib);
     std::string group;
-    for (const auto &[key, e] : sorted) {
-        std::string g = groupOf(key);
+    for (const IndexEntry &e : indexEntries(lib)) {
+        const std::string g = groupOf(e.key);
+        if (g != group) {
+            rows.push_back({IndexRow::Heading, g, 0});
+            group = g;
+        }
+        if (e.ids.size() == 1) {
+            const std::string &title = titles.at(e.ids[0]);
+            std::string text = e.shown;
+            if (asciiLower(title) != e.key) text += " \xE2\x80\x93 " + title; // en dash
+            rows.push_back({IndexRow::Term, text, e.ids[0]});
+        } else {
+            rows.push_back({IndexRow::Term, e.shown + ":", 0});
+            for (int id : e.ids) rows.push_back({IndexRow::Subentry, titles.at(id), id});
+        }
+    }
+    return rows;
+}
+
+std::string indexHtml(const Library &lib)
+{
+    std::string html = "<h2>Help index</h2>\n";
+    if (lib.panels.empty()) return html + "<p>The help library has no panels.</p>\n";
+    const auto titles = titlesOf(lib);
+    std::string group;
+    for (const IndexEntry &e : indexEntries(lib)) {
+        const std::string g = groupOf(e.key);
         if (g != group) {
             if (!group.empty()) html += "</ul>\n";
             html += "<h3>" + escapeHtml(g) + "</h3>\n<ul>\n";
             group = g;
         }
         html += "<li>";
-        if (e->ids.size() == 1) {
-            const std::string &title = titles[e->ids[0]];
-            html += "<a href=\"" + panelHref(e->ids[0]) + "\">" + escapeHtml(e->shown) + "</a>";
-            if (asciiLower(title) != key) html += " \xE2\x80\x93 " + escapeHtml(title); // en dash
+        if (e.ids.size() == 1) {
+            const std::string &title = titles.at(e.ids[0]);
+            html += "<a href=\"" + panelHref(e.ids[0]) + "\">" + escapeHtml(e.shown) + "</a>";
+            if (asciiLower(title) != e.key) html += " \xE2\x80\x93 " + escapeHtml(title); // en dash
         } else {
-            html += escapeHtml(e->shown) + ": ";
-            for (std::size_t k = 0; k < e->ids.size(); ++k) {
+            html += escapeHtml(e.shown) + ": ";
+            for (std::size_t k = 0; k < e.ids.size(); ++k) {
                 if (k) html += ", ";
-                html += "<a href=\"" + panelHref(e->ids[k]) + "\">" + escapeHtml(titles[e->ids[k]]) + "</a>";
+                html += "<a href=\"" + panelHref(e.ids[k]) + "\">" + escapeHtml(titles.at(e.ids[k])) + "</a>";
             }
         }
         html += "</li>\n";

@@ -10,14 +10,14 @@
 // the help window of the platform layer owns a Library and shows its html.
 //
 // Use: loadLibrary(path) once; if ok, find(id) for each panel to show and
-// indexHtml() for the index; if not ok, print failureLine(path, lib) once
+// indexRows() (or indexHtml()) for the index; if not ok, print failureLine(path, lib) once
 // and show unreadableLibraryHtml(path, lib.error). usingHelpHtml() is the
 // help on using help, which needs no library. Nothing here throws.
 //
-// The file is read as the texture files are: opened non-blocking and
-// checked with fstat before any read, so a FIFO, a device or a folder is
-// refused at once instead of making the caller wait or read for ever, and a
-// file larger than maxLibraryBytes is refused before it is read. Parsing
+// The file is checked and read by datafile/, as the texture files are: a
+// FIFO, a device or a folder is refused at once instead of making the
+// caller wait or read for ever, and a file larger than maxLibraryBytes is
+// refused before it is read. Parsing
 // takes time in proportion to the text.
 #pragma once
 
@@ -41,7 +41,7 @@ struct Panel {
 // The whole library, or the reason it could not be read.
 struct Library {
     bool ok = false;            // true when the text parsed without error
-    std::string error;          // when !ok: "cannot open PATH: ...", "line 12: ...", ...
+    std::string error;          // when !ok: "cannot open PATH: ...", "cannot read PATH: ...", "line 12: ...", ...
     std::string reason;         // when !ok: the error without the file's name: "a FIFO, not a help library", "line 12: ..."
     std::vector<Panel> panels;  // in file order; empty when !ok
     const Panel *find(int id) const; // the panel with this id, or null
@@ -54,6 +54,18 @@ Library loadLibrary(const std::string &path);
 Library parseLibrary(const std::string &text);
 // An index of all panels, by title and index terms, linking "panel:ID".
 std::string indexHtml(const Library &lib);
+// The same index as rows of a list, for a view that shows only the rows in
+// sight (the help window: rich text with a list of 40,000 items took Qt
+// minutes to lay out). A heading per initial letter; a term that leads to
+// one panel is one row, "term \u2013 Title" (just "term" when it is the
+// title); a term of several panels is a row "term:" followed by a row per
+// panel with its title. Made in time n log n of the terms.
+struct IndexRow {
+    enum Kind { Heading, Term, Subentry } kind;
+    std::string text; // plain text (UTF-8), not escaped
+    int panel;        // the panel it leads to, 0 for none
+};
+std::vector<IndexRow> indexRows(const Library &lib);
 // The help facility's own help on using help.
 std::string usingHelpHtml();
 // The page shown in place of a panel when the library cannot be read.

@@ -115,6 +115,7 @@ void *wsTestNativeObject(HWND hwnd)
     case Kind::Control: o = static_cast<ControlWin *>(w)->widget.data(); break;
     case Kind::Menu: o = static_cast<MenuWin *>(w)->bar.data(); break;
     case Kind::Help: o = helpWindow(w); break;
+    case Kind::Side: o = static_cast<SideWin *>(w)->widget.data(); break;
     }
     // QObject is the first base of QWidget and QWindow: the same address serves either.
     return o;

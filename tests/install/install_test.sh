@@ -16,8 +16,13 @@ expect bin/QUARVEL-SR
 expect bin/quarvel-render
 expect "$libdir/libtarv.so.1"
 expect "$libdir/libmubo.so.1"
-expect include/tarv.h
-expect include/mubo.h
+# The libraries' headers are for developers only: not installed unless
+# their component is asked for.
+for h in tarv.h mubo.h; do [ ! -e "$prefix/include/$h" ] || { echo "installed without being asked: include/$h"; fail=1; }; done
+dev=$(realpath "$(mktemp -d)")
+cmake --install "$build" --prefix "$dev" --component Development > /dev/null
+for h in tarv.h mubo.h; do [ -e "$dev/include/$h" ] || { echo "the Development component lacks include/$h"; fail=1; }; done
+rm -rf "$dev"
 for f in object.tex grass.tex Quarvel-SR.hlp; do expect "share/quarvel-sr/$f"; done
 for f in bars-cube.obj bars-cube.mtl torus.ply train.glb; do expect "share/quarvel-sr/models/$f"; done
 expect share/applications/quarvel-sr.desktop

@@ -216,6 +216,25 @@ TEST(SafeFile, NewFilesGetTheModeThatTheUmaskAllows)
     }
 }
 
+TEST(SafeFile, AReplacedFileKeepsItsMode)
+{
+    TempDir dir;
+    const mode_t old = umask(022);
+    for (mode_t mode : {mode_t(0600), mode_t(0444), mode_t(0640), mode_t(0755)}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        const std::string target = dir / ("kept" + std::to_string(mode) + ".png");
+        spit(target, "old");
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        SafeFile f;
+        ASSERT_TRUE(f.open(target) && f.write("new", 3) && f.commit()) << f.error();
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(slurp(target), "new");
+    }
+    umask(old);
+}
+
 TEST(SafeFile, TemporaryNamesDoNotClash)
 {
     TempDir dir;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -186,25 +187,66 @@ Made bufferOutsideFolder(const TempDir &d)
 {
     writeFile(d.file("outside.bin"), std::string(44, '\0'));
     writeFile(d.file("models/tri.gltf"), gltfNamingBuffer("../outside.bin"));
-    return {d.file("models/tri.gltf"),
-            "it names \"" + d.file("models") + "/../outside.bin\" outside its folder, which is never read"};
+    return {d.file("models/tri.gltf"), "it names \"../outside.bin\", outside its folder, which is never read"};
 }
 Made bufferOnTheNetwork(const TempDir &d)
 {
     writeFile(d.file("net.gltf"), gltfNamingBuffer("http://example.invalid/tri.bin"));
-    return {d.file("net.gltf"), "it names \"" + d.path().string() + "/http://example.invalid/tri.bin\" on the network, which is never read"};
+    return {d.file("net.gltf"), "it names \"http://example.invalid/tri.bin\" on the network, which is never read"};
 }
 Made bufferIsAFifo(const TempDir &d)
 {
     const std::string p = d.file("pipe.bin");
     if (mkfifo(p.c_str(), 0600) != 0) return {p, "", false, "mkfifo failed"};
     writeFile(d.file("fifo.gltf"), gltfNamingBuffer("pipe.bin"));
-    return {d.file("fifo.gltf"), "it names \"" + p + "\", which is a FIFO, not a file", false, "", p};
+    return {d.file("fifo.gltf"), "it names \"pipe.bin\", which is a FIFO, not a file", false, "", p};
 }
 Made bufferMissing(const TempDir &d)
 {
     writeFile(d.file("lost.gltf"), gltfNamingBuffer("lost.bin"));
-    return {d.file("lost.gltf"), "it names \"" + d.file("lost.bin") + "\", which cannot be read: No such file or directory"};
+    return {d.file("lost.gltf"), "it names \"lost.bin\", which cannot be read: No such file or directory"};
+}
+Made bufferAtAnAbsolutePath(const TempDir &d)
+{
+    writeFile(d.file("abs.gltf"), gltfNamingBuffer("/etc/passwd"));
+    return {d.file("abs.gltf"), "it names \"/etc/passwd\", an absolute path, outside its folder, which is never read"};
+}
+// Files of the folder that a model has no business with, there and
+// readable: a key in a hidden folder, a repository's settings, a text.
+Made bufferInAHiddenFolder(const TempDir &d)
+{
+    writeFile(d.file(".ssh/id_ed25519"), std::string(44, '\0'));
+    writeFile(d.file("key.gltf"), gltfNamingBuffer(".ssh/id_ed25519"));
+    return {d.file("key.gltf"), "it names \".ssh/id_ed25519\", a hidden file or folder, which is never read"};
+}
+Made bufferIsAHiddenFile(const TempDir &d)
+{
+    writeFile(d.file("sub/.secret.bin"), std::string(44, '\0'));
+    writeFile(d.file("hidden.gltf"), gltfNamingBuffer("sub/.secret.bin"));
+    return {d.file("hidden.gltf"), "it names \"sub/.secret.bin\", a hidden file or folder, which is never read"};
+}
+Made bufferOfTheWrongKind(const TempDir &d)
+{
+    writeFile(d.file("git/config"), std::string(44, '\0'));
+    writeFile(d.file("config.gltf"), gltfNamingBuffer("git/config"));
+    return {d.file("config.gltf"), "it names \"git/config\", not a kind of file that it may name (a glTF model's "
+                                   "are .bin and image files), which is never read"};
+}
+Made binaryGltfNamingAText(const TempDir &d)
+{
+    writeFile(d.file("notes.txt"), std::string(44, '\0'));
+    writeFile(d.file("notes.gltf"), gltfNamingBuffer("notes.txt"));
+    return {d.file("notes.gltf"), "it names \"notes.txt\", not a kind of file that it may name (a glTF model's "
+                                  "are .bin and image files), which is never read"};
+}
+Made plyHeaderWithTooManyProperties(const TempDir &d)
+{
+    // 100,000 properties kept Assimp's reader busy for 17 s.
+    std::string ply = "ply\nformat ascii 1.0\nelement vertex 1\n";
+    for (int i = 0; i < 100000; ++i) ply += "property float p" + std::to_string(i) + "\n";
+    ply += "end_header\n0\n";
+    writeFile(d.file("wide.ply"), ply);
+    return {d.file("wide.ply"), "damaged or incomplete: its PLY header declares more than 1000 elements and properties"};
 }
 Made tooManyTriangles(const TempDir &d)
 {
@@ -286,6 +328,12 @@ const BadCase kBadCases[] = {
     {"GltfBufferOnTheNetwork", bufferOnTheNetwork},
     {"GltfBufferIsAFifo", bufferIsAFifo},
     {"GltfBufferMissing", bufferMissing},
+    {"GltfBufferAtAnAbsolutePath", bufferAtAnAbsolutePath},
+    {"GltfBufferInAHiddenFolder", bufferInAHiddenFolder},
+    {"GltfBufferIsAHiddenFile", bufferIsAHiddenFile},
+    {"GltfBufferWithoutAnExtension", bufferOfTheWrongKind},
+    {"GltfBufferIsAText", binaryGltfNamingAText},
+    {"PlyHeaderWithTooManyProperties", plyHeaderWithTooManyProperties},
     {"TooManyTrianglesAfterSplitting", tooManyTriangles, MODEL_PLACE_REAL_SIZE},
     {"NameWithNewlineAndQuote", newlineAndQuoteInName},
 };
@@ -343,3 +391,43 @@ TEST_F(ModelTest, TooLargeAtAFinerDetailKeepsTheSplitItHas)
 }
 
 } // namespace
+
+TEST_F(ModelTest, ReadingWithoutWaitingEndsAsModelOpenDoes)
+{
+    ASSERT_TRUE(modelSetDetail(10));
+    open("good.obj", unitCubeObj());
+    const long cube = modelTriangleCount();
+    writeFile(dir.file("box.obj"), objBox({0, 0, 0}, {2, 1, 1}));
+    ASSERT_TRUE(modelOpen(dir.file("box.obj").c_str())) << modelLastError();
+    const long box = modelTriangleCount();
+    ASSERT_NE(box, cube);
+    open("good.obj", unitCubeObj());
+
+    // Begun, polled until it ends: the same model as modelOpen makes.
+    int r = modelOpenBegin(dir.file("box.obj").c_str());
+    EXPECT_TRUE(r == MODEL_READING || r == 1) << r;
+    EXPECT_EQ(modelIsReading(), r == MODEL_READING ? 1 : 0);
+    while (r == MODEL_READING) r = modelOpenPoll(100);
+    EXPECT_EQ(r, 1) << modelLastError();
+    EXPECT_FALSE(modelIsReading());
+    EXPECT_EQ(modelTriangleCount(), box);
+
+    // Cancelled: the model shown stays, and no reader is left.
+    open("good.obj", unitCubeObj());
+    r = modelOpenBegin(dir.file("box.obj").c_str());
+    modelOpenCancel();
+    EXPECT_FALSE(modelIsReading());
+    EXPECT_EQ(modelTriangleCount(), cube);
+    EXPECT_EQ(modelOpenPoll(0), 0) << "a poll with no read under way";
+    int status;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "a reader process is left";
+
+    // A file refused: the same words as modelOpen's.
+    ASSERT_EQ(modelOpen(dir.file("nothere.obj").c_str()), 0);
+    const std::string said = modelLastError();
+    r = modelOpenBegin(dir.file("nothere.obj").c_str());
+    while (r == MODEL_READING) r = modelOpenPoll(100);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(modelLastError(), said);
+    EXPECT_EQ(modelTriangleCount(), cube);
+}

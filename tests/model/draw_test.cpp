@@ -5,11 +5,28 @@
 // model where the object stands, fitted or at real size.
 #include "model_support.h"
 
+#include <sys/resource.h>
+
+#include <cstdio>
+
 #include <algorithm>
 
 using namespace modeltest;
 
 namespace {
+
+// Processor seconds of this process and of the reader processes it waited for.
+double cpuSeconds()
+{
+    double s = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        struct rusage u;
+        getrusage(who, &u);
+        s += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    }
+    return s;
+}
+
 
 // Two boxes side by side, the left one (x < 0) in material "left", the
 // right one in "right"; Ks grey so that no hue is involved.
@@ -73,6 +90,38 @@ TEST_F(ModelTest, CallsPerMaterialAndPerVertex)
     }
     EXPECT_EQ(vertices, 3 * std::size_t(modelTriangleCount()));
     EXPECT_EQ(names.size(), 2 * 2 + 5 * vertices); // nothing else reaches OpenGL
+}
+
+// What the legend and the readout ask of a model: its materials as the
+// file gives them, each with its share of triangles, and its file's name.
+TEST_F(ModelTest, MaterialsAndNameAreThoseOfTheFile)
+{
+    EXPECT_STREQ(modelName(), "") << "no model yet";
+    writeFile(dir.file("boxes.mtl"), kTwoBoxesMtl);
+    open("boxes.obj", twoBoxesObj("boxes.mtl"));
+    EXPECT_STREQ(modelName(), "boxes.obj");
+    const float want[2][2][3] = {{{0.1f, 0.7f, 0.3f}, {0.5f, 0.5f, 0.5f}}, {{0.2f, 0.3f, 0.9f}, {0.25f, 0.25f, 0.25f}}};
+    long triangles = 0;
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        float diffuse[4] = {-1, -1, -1, -1}, specular[4] = {-1, -1, -1, -1};
+        const long n = modelGetMaterial(m, diffuse, specular);
+        EXPECT_GT(n, 0);
+        triangles += n;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(diffuse[i], want[m][0][i]);
+            EXPECT_FLOAT_EQ(specular[i], want[m][1][i]);
+        }
+        EXPECT_EQ(diffuse[3], 1.0f);
+    }
+    EXPECT_EQ(triangles, modelTriangleCount());
+    float untouched[4] = {7, 7, 7, 7}, alsoUntouched[4] = {7, 7, 7, 7};
+    EXPECT_EQ(modelGetMaterial(2, untouched, alsoUntouched), 0);
+    EXPECT_EQ(modelGetMaterial(-1, untouched, alsoUntouched), 0);
+    EXPECT_EQ(untouched[0], 7.0f);
+    modelClose();
+    EXPECT_STREQ(modelName(), "");
+    EXPECT_EQ(modelGetMaterial(0, untouched, alsoUntouched), 0);
 }
 
 TEST_F(ModelTest, TextureCoordinatesOfTheFileGoWithEachVertex)
@@ -195,6 +244,41 @@ TEST_F(ModelTest, MtlOutsideTheModelsFolderIsNotRead)
         for (const Corner &c : t) expectColour(c.diffuse, green);
 }
 
+TEST_F(ModelTest, OnlyMaterialLibrariesThatAreNotHiddenAreRead)
+{
+    // The same colours in a file of another kind and in a hidden one: both
+    // are refused, and the box has the lattice's material.
+    const std::string mtl = "newmtl left\nKd 0.1 0.9 0.1\nKs 0.5 0.5 0.5\n";
+    writeFile(dir.file("colours.txt"), mtl);
+    writeFile(dir.file(".hidden.mtl"), mtl);
+    const auto lattice = latticeColours();
+    ASSERT_TRUE(modelSetDetail(10));
+    for (const char *lib : {"colours.txt", ".hidden.mtl"}) {
+        SCOPED_TRACE(lib);
+        open("box.obj", std::string("mtllib ") + lib + "\n" + objBox({0, 0, 0}, {1, 1, 1}, false, "left"));
+        for (const Triangle &t : drawAtRest())
+            for (const Corner &c : t) ASSERT_EQ(c.diffuse, lattice[2]);
+    }
+}
+
+TEST_F(ModelTest, ManyMaterialLibraryLinesAreReadAtOnce)
+{
+    // 20,000 mtllib lines naming one file had it parsed 20,000 times (9 s);
+    // past the first few dozen they are refused, and the material still
+    // comes from the first.
+    writeFile(dir.file("m.mtl"), "newmtl left\nKd 0.1 0.9 0.1\nKs 0.5 0.5 0.5\n");
+    std::string obj;
+    for (int i = 0; i < 20000; ++i) obj += "mtllib m.mtl\n";
+    writeFile(dir.file("many.obj"), obj + objBox({0, 0, 0}, {1, 1, 1}, false, "left"));
+    ASSERT_TRUE(modelSetDetail(10));
+    const double before = cpuSeconds();
+    ASSERT_TRUE(modelOpen(dir.file("many.obj").c_str())) << modelLastError();
+    EXPECT_LT(cpuSeconds() - before, 3.0) << "processor seconds";
+    const float green[4] = {0.1f, 0.9f, 0.1f, 1};
+    for (const Triangle &t : drawAtRest())
+        for (const Corner &c : t) expectColour(c.diffuse, green);
+}
+
 TEST_F(ModelTest, GltfBaseColourIsTheDiffuseTheSpecularStaysTheLattices)
 {
     std::string g = gltfWithoutMaterial();
@@ -267,6 +351,75 @@ TEST_F(ModelTest, MadeNormalsAreSmoothAcrossAShallowFold)
                 EXPECT_NEAR(c.normal[i], want, 1e-6) << "corner " << c.pos[0] << "," << c.pos[1];
             }
         }
+}
+
+// A fan of `n` triangles round the hub (0, h, 0), its rim on the unit
+// circle in y = 0, wound to face up.
+std::string fanObj(int n, double h)
+{
+    std::string s = "v 0 " + std::to_string(h) + " 0\n";
+    char line[96];
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        std::snprintf(line, sizeof line, "v %.9f 0 %.9f\n", std::cos(a), std::sin(a));
+        s += line;
+    }
+    for (int i = 0; i < n; ++i) s += "f 1 " + std::to_string(2 + (i + 1) % n) + " " + std::to_string(2 + i) + "\n";
+    return s;
+}
+
+TEST_F(ModelTest, AFlatFanOfFiftyThousandTrianglesIsReadAtOnce)
+{
+    // Every triangle meets every other at the hub: comparing each corner
+    // there with all the hub's faces took 30 s and more. The work is bounded
+    // here in processor time (reader process included), so that a busy
+    // machine does not decide it; the fan takes a small part of this.
+    ASSERT_TRUE(modelSetDetail(1)); // edges up to 25 units: the fan is drawn unsplit
+    writeFile(dir.file("fan.obj"), fanObj(50000, 0));
+    const double before = cpuSeconds();
+    ASSERT_TRUE(modelOpen(dir.file("fan.obj").c_str())) << modelLastError();
+    EXPECT_LT(cpuSeconds() - before, 3.0) << "processor seconds to read a 50,000-triangle fan";
+    const auto tris = drawAtRest();
+    ASSERT_EQ(tris.size(), 50000u);
+    // Flat: every corner's normal is the plane's.
+    for (const Triangle &t : tris)
+        for (const Corner &c : t) ASSERT_NEAR(dot(c.normal, P3{0, 1, 0}), 1.0, 1e-6);
+}
+
+TEST_F(ModelTest, AConesTipIsSmoothUntilTooManyDirectionsMeetThere)
+{
+    // A low cone: its faces lean 5.7 degrees, so at the tip all lie within
+    // 60 degrees of each other. With 24 faces the tip's corners all get the
+    // area-weighted mean of all of them, straight up; with 2,000 different
+    // directions meeting there it is no surface to smooth, and each tip
+    // corner keeps its own face's normal. The rim's corners, where two faces
+    // meet, are smooth in both.
+    ASSERT_TRUE(modelSetPlacement(MODEL_PLACE_REAL_SIZE));
+    ASSERT_TRUE(modelSetDetail(1));
+    for (int n : {24, 2000}) {
+        SCOPED_TRACE(n);
+        open("cone" + std::to_string(n) + ".obj", fanObj(n, 0.1));
+        const auto tris = drawAtRest();
+        ASSERT_EQ(tris.size(), std::size_t(n));
+        for (const Triangle &t : tris) {
+            P3 own = cross(sub(t[1].pos, t[0].pos), sub(t[2].pos, t[0].pos));
+            const double l = norm(own);
+            for (double &x : own) x /= l;
+            for (const Corner &c : t) {
+                const bool tip = std::fabs(c.pos[0]) + std::fabs(c.pos[2]) < 1e-6;
+                if (tip) {
+                    const P3 want = n == 24 ? P3{0, 1, 0} : own;
+                    for (int i = 0; i < 3; ++i) ASSERT_NEAR(c.normal[i], want[i], 1e-5);
+                } else {
+                    // Between the two faces at this rim point: tilted outwards
+                    // from the vertical by less than the face's own lean.
+                    const P3 out = {c.pos[0], 0, c.pos[2]};
+                    EXPECT_GT(dot(c.normal, out), 0.0);
+                    EXPECT_GT(c.normal[1], own[1] - 1e-6);
+                }
+            }
+        }
+    }
 }
 
 // --- placement ------------------------------------------------------------

@@ -55,6 +55,9 @@ listing "$root" > "$work/pkg.list"
 if ! diff -u "$work/ref.list" "$work/pkg.list" > "$work/list.diff"; then
   cat "$work/list.diff"; bad "the package's files differ from those of cmake --install (-: install, +: package)"
 fi
+if grep -q '^\./usr/include/' "$work/pkg.list"; then
+  grep '^\./usr/include/' "$work/pkg.list"; bad "the package holds headers, which only developers need"
+fi
 while read -r f; do
   if [ -L "$work/ref/$f" ]; then
     [ "$(readlink "$work/ref/$f")" = "$(readlink "$root/$f")" ] || bad "$f points elsewhere"

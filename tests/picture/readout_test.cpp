@@ -96,12 +96,14 @@ TEST_P(ReadoutEffects, NamesOnlyWhatDiffersFromTheWholePath)
     viewSettings v;
     viewSettingsInit(&v);
     const std::vector<std::string> plain = readoutLines(v);
-    ASSERT_EQ(plain.size(), 5u) << "the start settings need no effects line";
+    ASSERT_EQ(plain.size(), 6u) << "the start settings need no effects line: five of numbers, one of colours";
+    const std::size_t numbers = 5;
     v.effects = GetParam().effects;
     const std::vector<std::string> lines = readoutLines(v);
     ASSERT_EQ(lines.size(), plain.size() + GetParam().extraLines.size());
     // The numbers above do not depend on the switches.
-    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(lines[i], plain[i]) << "line " << i;
+    for (std::size_t i = 0; i < numbers; ++i) EXPECT_EQ(lines[i], plain[i]) << "line " << i;
+    EXPECT_EQ(lines[numbers], readoutColours(v));
     for (std::size_t i = 0; i < GetParam().extraLines.size(); ++i)
         EXPECT_EQ(lines[plain.size() + i], GetParam().extraLines[i]);
 }
@@ -176,6 +178,122 @@ TEST(Legend, AtRestEveryPlaceShowsTheOwnColour)
         EXPECT_EQ(e.factor, 1.0);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(e.rgba[i], own[i], 1e-6);
     }
+}
+
+} // namespace
+
+// ---- What the readout and the legend say about the colours ----------------
+
+namespace {
+
+// One row per colour setting: the readout's colour line, the legend's title,
+// its formula line and whose colours it shows. The legend never claims
+// "every colour as at rest" while the searchlight still changes them.
+struct WordingCase {
+    const char *name;
+    unsigned effects;
+    int narrow;
+    int restFrame;
+    const char *readout;
+    const char *title;
+    const char *formula;
+    const char *whose;
+};
+
+const char *const exactFormula = "Exact factor D = 1 / (\xCE\xB3 (1 \xE2\x88\x92 \xCE\xB2 cos \xCE\xB8))";
+const char *const statedFormula = "Stated factor D = \xCE\xB3 (1 + \xCE\xB2 cos \xCE\xB8)";
+const char *const objectAtHalf = "The object's colours at 0.500 c:";
+
+const WordingCase wordingCases[] = {
+    {"SpectralExact", TARV_DEFAULT_EFFECTS | TARV_SPECTRAL | TARV_EXACT_DOPPLER, 1, VIEW_WORLD_AT_REST,
+     "Colours: spectral, exact Doppler factor", "Colours: spectral, lit by daylight (6500 K at rest)", exactFormula,
+     objectAtHalf},
+    {"SpectralStated", TARV_DEFAULT_EFFECTS | TARV_SPECTRAL, 0, VIEW_WORLD_AT_REST,
+     "Colours: spectral, stated Doppler factor", "Colours: spectral, lit by daylight (6500 K at rest)", statedFormula,
+     objectAtHalf},
+    {"HueVisibleStated", TARV_DEFAULT_EFFECTS, 1, VIEW_WORLD_AT_REST,
+     "Colours: hue shift, visible band, stated Doppler factor", "Colours: hue shift in the visible band",
+     statedFormula, objectAtHalf},
+    {"HueWideExact", TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER, 0, VIEW_WORLD_AT_REST,
+     "Colours: hue shift, wide band, exact Doppler factor", "Colours: hue shift in the wide band", exactFormula,
+     objectAtHalf},
+    {"NoShift", TARV_CONTRACTION | TARV_LIGHT_DELAY, 1, VIEW_WORLD_AT_REST, "Colours: no colour shift",
+     "Colour shift off: every colour as at rest", "", objectAtHalf},
+    // The spectral switch chooses how colours shift, not whether they do.
+    {"NoShiftSpectralIdle", TARV_CONTRACTION | TARV_SPECTRAL, 1, VIEW_WORLD_AT_REST, "Colours: no colour shift",
+     "Colour shift off: every colour as at rest", "", objectAtHalf},
+    {"NoShiftSearchlight", TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_SEARCHLIGHT | TARV_EXACT_DOPPLER, 1,
+     VIEW_WORLD_AT_REST, "Colours: no colour shift, searchlight with the exact Doppler factor",
+     "Colour shift off: hues as at rest, brightness \xC3\x97 D\xC2\xB3 (searchlight)", exactFormula, objectAtHalf},
+    {"WorldMoves", TARV_DEFAULT_EFFECTS | TARV_SPECTRAL | TARV_EXACT_DOPPLER, 1, VIEW_OBJECT_AT_REST,
+     "Colours: spectral, exact Doppler factor", "Colours: spectral, lit by daylight (6500 K at rest)", exactFormula,
+     "The world moves at 0.500 c: the grass's colours"},
+};
+
+class Wording : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(Wording, SaysWhichColourModelAndFactor)
+{
+    const WordingCase &c = GetParam();
+    viewSettings v;
+    viewSettingsInit(&v);
+    v.speed = c.restFrame == VIEW_OBJECT_AT_REST ? -0.5 : 0.5;
+    v.effects = c.effects;
+    v.narrowDoppler = c.narrow;
+    v.restFrame = c.restFrame;
+    EXPECT_EQ(readoutColours(v), c.readout);
+    const legendContent l = legendFor(v);
+    EXPECT_EQ(l.title, c.title);
+    EXPECT_EQ(l.formula, c.formula);
+    EXPECT_EQ(l.whose, c.whose);
+    EXPECT_EQ(l.searchlight, (c.effects & TARV_SEARCHLIGHT) != 0);
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
+    tarvSetDoppler(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Wording, ::testing::ValuesIn(wordingCases),
+                         [](const ::testing::TestParamInfo<WordingCase> &i) { return std::string(i.param.name); });
+
+// The illuminant in spectral mode: daylight's 6500 K seen as a black body
+// at D x 6500 K, with D the legend's own factors at 0.6 c (2, 0.8, 0.5 with
+// the exact factor).
+TEST(Legend, SpectralTemperaturesAreTheFactorTimesDaylight)
+{
+    viewSettings v;
+    viewSettingsInit(&v);
+    v.speed = 0.6;
+    v.effects = TARV_DEFAULT_EFFECTS | TARV_SPECTRAL | TARV_EXACT_DOPPLER;
+    const legendContent l = legendFor(v);
+    ASSERT_EQ(l.places.size(), 4u);
+    const char *const kelvin[] = {"6500 K", "13000 K", "5200 K", "3250 K"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(legendTemperature(l.places[std::size_t(i)].factor), kelvin[i]);
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
+}
+
+// The hue shift at 0.9 c throws the lattice's orange out of the visible
+// band approaching and receding: those swatches are marked as outside the
+// band, never shown as plain white; the searchlight's clipping, where the
+// colour stays in the band, is marked as clipping and never as outside.
+TEST(Legend, OutsideTheBandAndClippingAreToldApart)
+{
+    viewSettings v;
+    viewSettingsInit(&v);
+    v.speed = 0.9;
+    legendContent l = legendFor(v);
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_FALSE(l.rows[0][0].outsideBand);
+    EXPECT_TRUE(l.rows[0][1].outsideBand) << "approaching, D = 4.36";
+    EXPECT_TRUE(l.rows[0][3].outsideBand) << "receding, D = 0.23";
+    for (const legendSwatch &s : l.rows[0]) EXPECT_FALSE(s.clipped) << "no searchlight, nothing clipped";
+    // Slow enough to stay in the band: the searchlight brightens past full.
+    v.speed = 0.1;
+    v.effects |= TARV_SEARCHLIGHT;
+    l = legendFor(v);
+    EXPECT_FALSE(l.rows[0][1].outsideBand);
+    EXPECT_TRUE(l.rows[0][1].clipped) << "approaching, D^3 = 1.35 on a channel at 0.8";
+    EXPECT_FALSE(l.rows[0][3].clipped) << "receding is darker";
+    EXPECT_NEAR(l.places[1].brightness, std::pow(std::sqrt(1.1 / 0.9), 3.0), 1e-9);
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
 }
 
 } // namespace

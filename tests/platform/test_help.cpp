@@ -4,6 +4,7 @@
 
 #include "help_library.h"
 
+#include <QListView>
 #include <QMainWindow>
 #include <QTest>
 #include <QTextBrowser>
@@ -11,6 +12,12 @@
 #include <QToolBar>
 #include <QAction>
 #include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <set>
 
 using namespace fx;
 
@@ -23,6 +30,24 @@ QString plain(const std::string &html)
     QTextDocument d;
     d.setHtml(QString::fromStdString(html));
     return d.toPlainText();
+}
+QListView *indexView(HWND help) { return helpWindow(help)->findChild<QListView *>(); }
+// The rows of the index as the list shows them, when it is the page shown.
+QStringList shownIndex(HWND help)
+{
+    QStringList rows;
+    QListView *v = indexView(help);
+    if (!v || !v->isVisible()) return rows;
+    for (int r = 0; r < v->model()->rowCount(); ++r) rows << v->model()->index(r, 0).data().toString().trimmed();
+    return rows;
+}
+// The index's lines as rich text shows them: one per heading and item, the
+// leading title left out.
+QStringList indexLines(const std::string &html)
+{
+    QStringList lines = plain(html).split('\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) lines.removeFirst(); // "Help index"
+    return lines;
 }
 QAction *button(HWND help, const char *text)
 {
@@ -85,8 +110,22 @@ TEST_F(HelpTest, IndexAndUsingHelp)
 {
     wsSendMsg(help, HM_HELP_INDEX, 0, 0);
     EXPECT_EQ(wsTestLastHelpPanel(), 0);
-    EXPECT_EQ(shownText(help), plain(help::indexHtml(library)));
+    // Every heading and term of the index, in its order; a term of several
+    // panels is followed by their titles, one a row.
+    QStringList want;
+    for (const QString &untrimmed : indexLines(help::indexHtml(library))) {
+        const QString line = untrimmed.trimmed();
+        const int colon = line.indexOf(QStringLiteral(": "));
+        if (colon < 0) {
+            want << line;
+            continue;
+        }
+        want << line.left(colon + 1);
+        for (const QString &t : line.mid(colon + 2).split(QStringLiteral(", "))) want << t;
+    }
+    EXPECT_EQ(shownIndex(help), want);
     wsSendMsg(help, HM_DISPLAY_HELP, 0, HM_RESOURCEID);
+    EXPECT_TRUE(shownIndex(help).isEmpty()) << "the index is still shown";
     EXPECT_EQ(wsTestLastHelpPanel(), -1);
     EXPECT_EQ(shownText(help), plain(help::usingHelpHtml()));
 }
@@ -103,6 +142,67 @@ TEST_F(HelpTest, ButtonsGoToTheIndexBackAndUsingHelp)
     EXPECT_EQ(wsTestLastHelpPanel(), -1);
     button(help, "Back")->trigger();
     EXPECT_EQ(wsTestLastHelpPanel(), 0);
+}
+
+TEST_F(HelpTest, AClickOnAnIndexEntryShowsItsPanel)
+{
+    wsSendMsg(help, HM_HELP_INDEX, 0, 0);
+    QListView *v = indexView(help);
+    ASSERT_NE(v, nullptr);
+    std::set<int> shown;
+    for (int r = 0; r < v->model()->rowCount(); ++r) {
+        const QModelIndex i = v->model()->index(r, 0);
+        const QString text = i.data().toString().trimmed();
+        wsSendMsg(help, HM_HELP_INDEX, 0, 0);
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+        const int panel = wsTestLastHelpPanel();
+        if (panel == 0) continue; // a heading, or a term of several panels
+        const help::Panel *p = library.find(panel);
+        ASSERT_NE(p, nullptr) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(p->title)) ||
+                    std::any_of(p->indexTerms.begin(), p->indexTerms.end(),
+                                [&](const std::string &t) { return text.startsWith(QString::fromStdString(t)); }))
+            << text.toStdString() << " led to " << panel;
+        EXPECT_EQ(shownText(help), plain(p->html));
+        shown.insert(panel);
+    }
+    for (const help::Panel &p : library.panels) EXPECT_TRUE(shown.count(p.id)) << "no entry leads to " << p.id;
+}
+
+// A library of 40,000 index terms: with rich-text lists the index took 80 s
+// of a processor to show, and the program answered nothing meanwhile. It
+// takes a small part of a second now; the bound is processor time, so that
+// a busy machine does not decide it.
+TEST_F(WsTest, AnIndexOfFortyThousandTermsIsShownAtOnce)
+{
+    std::string text = ":panel 1 \"Terms\"\nText.\n";
+    for (int t = 0; t < 40000; t += 100) {
+        text += ":index term " + std::to_string(t);
+        for (int k = t + 1; k < t + 100; ++k) text += "; term " + std::to_string(k);
+        text += "\n";
+    }
+    const std::string name = "forty-thousand.hlp";
+    std::ofstream(name) << text;
+    const HELPINIT hi = helpInit(name.c_str());
+    HWND big = wsCreateHelpInstance(hab, &hi);
+    ASSERT_NE(big, nullptr);
+    auto cpu = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    const double before = cpu();
+    wsSendMsg(big, HM_HELP_INDEX, 0, 0);
+    wsTestProcessEvents(50); // laid out and painted
+    const double spent = cpu() - before;
+    EXPECT_LT(spent, 1.0) << "processor seconds to show the index";
+    EXPECT_EQ(wsTestLastHelpPanel(), 0);
+    const QStringList rows = shownIndex(big);
+    EXPECT_EQ(rows.size(), 40000 + 2) << "the heading T, the title, and every term";
+    EXPECT_TRUE(rows.contains("term 39999 \xE2\x80\x93 Terms"));
+    wsDestroyHelpInstance(big);
+    std::remove(name.c_str());
 }
 
 TEST_F(HelpTest, LinksBetweenPanelsAreFollowed)

@@ -169,6 +169,9 @@ TEST_F(WsTest, ResizeSendsSizeInDevicePixelsThenAPaint)
         ASSERT_TRUE(wsQueryWindowPos(client, &swp));
         EXPECT_EQ(swp.cx, int(wsLow(size->mp2)));
         EXPECT_EQ(swp.cy, int(wsHigh(size->mp2)));
+        // The overlays over the picture are sized by this ratio.
+        EXPECT_EQ(wsQueryPixelRatio(client), double(dpr));
+        EXPECT_EQ(wsQueryPixelRatio(nullptr), 1.0) << "no window, no screen";
         // The last size change is followed by a paint.
         size_t lastSize = 0;
         bool paintAfter = false;

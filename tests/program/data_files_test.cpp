@@ -245,3 +245,67 @@ INSTANTIATE_TEST_SUITE_P(Table, DataFileFault, testing::Combine(testing::ValuesI
                          [](const testing::TestParamInfo<Row> &i) {
                              return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
                          });
+
+// ---- A faulty file in the data folder, with none in the current folder ------
+//
+// The program looks in its data folder (beside bin/) when the current folder
+// has no such file. A FIFO there was once passed by, and the reader then
+// looked for the bare name and said "No such file or directory". The test
+// binary runs as a copy of itself in a folder of its own, bin/ beside a
+// share/quarvel-sr that holds the FIFO, so that the row's data folder is its
+// alone.
+
+namespace {
+
+constexpr const char *kCopyVariable = "QUARVEL_DATA_FOLDER_COPY";
+
+std::string commandOutput(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class DataFolderFifo : public testing::TestWithParam<DataFile> {};
+
+} // namespace
+
+TEST_P(DataFolderFifo, IsNamedAsAFifo)
+{
+    const DataFile &file = GetParam();
+    helpUnreadable = file.help;
+    if (const char *cwd = std::getenv(kCopyVariable)) run(runsOnScript, cwd, kStartWatchdogSeconds); // in the copy
+    std::string tmpl = (fs::temp_directory_path() / "quarvel-folder-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path root = tmpl;
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "share/quarvel-sr");
+    fs::create_directories(root / "work"); // the current folder: no data files
+    const fs::path copy = root / "bin" / "data_files_test";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), copy);
+    for (const DataFile &f : kDataFiles)
+        if (f.file != std::string(file.file))
+            fs::copy_file(std::string(dataDir) + "/" + f.file, root / "share/quarvel-sr" / f.file);
+    const fs::path fifo = root / "share/quarvel-sr" / file.file;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+    const std::string filter = std::string("--gtest_filter=") +
+                               testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                               testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string err = commandOutput(std::string(kCopyVariable) + "='" + (root / "work").string() + "' '" +
+                                          copy.string() + "' '" + filter + "' 2>&1 >/dev/null");
+    const std::string expected = std::string("Quarvel - SR: cannot read ") + (file.help ? "help library" : "texture") +
+                                 " \"" + (root / "bin").string() + "/../share/quarvel-sr/" + file.file +
+                                 "\": a FIFO, not " + (file.help ? "a help library" : "a texture file");
+    const testing::Matcher<const std::string &> saysIt = testing::MakeMatcher(new SaysItOnce(expected));
+    EXPECT_TRUE(saysIt.Matches(err)) << "expected one line: " << expected << "\nthe copy said:\n" << err;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DataFolderFifo, testing::ValuesIn(kDataFiles),
+                         [](const testing::TestParamInfo<DataFile> &i) { return std::string(i.param.name); });

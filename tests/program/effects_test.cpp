@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -119,6 +120,40 @@ SCENARIO(Legend, DrawsInTheBottomLeftCornerOnly)
     EXPECT_GT(legend.pixels, 1000u);
     EXPECT_LT(legend.right, without.width * 3 / 4);
     EXPECT_GT(legend.top, without.height / 3);
+}
+
+// ---- The overlays on a dense screen -------------------------------------------
+
+// On a screen of twice the density (Qt told so by QT_SCALE_FACTOR) the
+// program hands the picture its pixel ratio, and the readout on the screen
+// is as tall as the layout for that ratio says: twice the device pixels of
+// the same logical size.
+void readoutOnADenseScreenScript()
+{
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(overlayPixelRatio(), 2.0);
+    const Picture with = afterPicture();
+    command(IDM_READOUT);
+    const Picture without = afterPicture();
+    const Change readout = changeBetween(with, without);
+    ASSERT_GT(readout.pixels, 1000u);
+    viewSettings shown = view;
+    shown.readout = 1;
+    const overlayBox dense = placeOverlays(shown, with.width, with.height, 2.0).readout;
+    const overlayBox plain = placeOverlays(shown, with.width, with.height, 1.0).readout;
+    EXPECT_NEAR(readout.bottom - readout.top + 1, dense.h, 2.0);
+    EXPECT_NEAR(readout.right - readout.left + 1, dense.w, 2.0);
+    EXPECT_GT(dense.textSize, plain.textSize) << "the dense layout is no larger";
+}
+
+TEST(Readout, GrowsWithTheScreensPixelDensity)
+{
+    EXPECT_EXIT(
+        {
+            setenv("QT_SCALE_FACTOR", "2", 1);
+            scenario::run(readoutOnADenseScreenScript);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Help for the switches and Set Values ----------------------------------

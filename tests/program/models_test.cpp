@@ -7,9 +7,13 @@
 #include "Quarvel-SR.h"
 #include "model.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -314,4 +318,81 @@ SCENARIO(DropFile, AModelFileDroppedOnThePictureOpens)
     EXPECT_EQ(view.object, VIEW_MODEL);
     expectObjectMarks(IDM_MODEL);
     EXPECT_NE(modelTriangleCount(), torus) << "the dropped file was not opened";
+}
+
+namespace {
+
+// The reader processes of this process (the program's own children).
+std::vector<pid_t> readerProcesses()
+{
+    std::vector<pid_t> found;
+    for (const auto &e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == long(getpid())) found.push_back(pid_t(std::stol(name)));
+    }
+    return found;
+}
+
+
+} // namespace
+
+SCENARIO(OpenModel, ALongReadKeepsTheWindowLiveAndEscapeCancelsIt)
+{
+    // A model whose reading takes long: 50 MB of vertices for Assimp, its
+    // reader then held stopped, so that the read lasts as long as the test
+    // wants. Meanwhile the window draws what is asked, the title says what
+    // is being read after a second, and Escape ends the read, changing
+    // nothing.
+    ASSERT_TRUE(settle());
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "/slow.obj";
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < 1800000; ++i) out << "v 0.123456 0.654321 " << i << ".5\n";
+        out << "f 1 2 3\n";
+    }
+    boxes.clear();
+    wsTestSetMessageBoxHook(keepBox);
+    wsSendMsg(hwndClient, WM_DROPFILE, MPARAM(path.c_str()), 0);
+    ASSERT_TRUE(modelIsReading()) << "the read ended within its first quarter second: "
+                                  << (boxes.empty() ? std::string() : boxes.front());
+    const std::vector<pid_t> readers = readerProcesses();
+    ASSERT_EQ(readers.size(), 1u);
+    kill(readers[0], SIGSTOP);
+    EXPECT_EQ(view.object, VIEW_LATTICE);
+
+    // Pictures are drawn while it reads.
+    const unsigned before = paints();
+    for (int i = 0; i < 5; ++i) {
+        view.pos[2] -= 1.0;
+        ViewChanged();
+        waitUntil([&] { return paints() > before + unsigned(i); }, 2000);
+    }
+    EXPECT_GE(paints(), before + 5) << "the window drew nothing while the model was read";
+    EXPECT_TRUE(waitUntil([] { return frameTitle().find("reading slow.obj") != std::string::npos; }, 4000))
+        << frameTitle();
+    EXPECT_NE(frameTitle().find("Esc"), std::string::npos) << frameTitle();
+
+    const Outcome esc = caught([] {
+        wsSendMsg(hwndClient, WM_CHAR, wsMP2(KC_VIRTUALKEY, 1), wsMP2(0, VK_ESC));
+    });
+    EXPECT_TRUE(esc.boxes.empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_FALSE(modelIsReading());
+    EXPECT_FALSE(modelIsOpen());
+    EXPECT_EQ(view.object, VIEW_LATTICE);
+    EXPECT_EQ(frameTitle(), "Quarvel - SR");
+    EXPECT_TRUE(readerProcesses().empty()) << "the reader was not ended";
+    removeFolder(dir);
 }

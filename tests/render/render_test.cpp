@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -570,6 +571,31 @@ TEST_F(RenderTest, SizeSetsThePicture)
     EXPECT_EQ(p.height, 200);
 }
 
+// The readout's rows: where a picture with it differs from one without.
+int readoutRows(const Picture &with, const Picture &without)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width / 2; ++x)
+            if (std::memcmp(&with.rgb[(std::size_t(y) * with.width + x) * 3],
+                            &without.rgb[(std::size_t(y) * without.width + x) * 3], 3) != 0) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(RenderTest, OverlayScaleEnlargesTheReadoutForAProjector)
+{
+    const Picture bare = render("bare", {"--size", "1280x960"});
+    const Picture usual = render("usual", {"--size", "1280x960", "--readout"});
+    const Picture large = render("large", {"--size", "1280x960", "--readout", "--overlay-scale", "2"});
+    const int a = readoutRows(usual, bare), b = readoutRows(large, bare);
+    ASSERT_GT(a, 50);
+    EXPECT_NEAR(double(b) / a, 2.0, 0.05) << a << " and " << b << " rows";
+}
+
 TEST_F(RenderTest, SequenceAdvancesTheLocalTimeByTheStep)
 {
     RunResult r = runProgram(kExe, {"--data-dir", kData, "--speed", "0.5", "--frames", "3", "--step", "5", "-o",
@@ -638,7 +664,7 @@ TEST(RenderCommandLine, HelpListsEveryOption)
     EXPECT_EQ(r.exitCode, 0);
     for (const char *opt : {"--speed", "--time", "--frame", "--object", "--detail", "--fog", "--texture",
                             "--doppler", "--pos", "--angle", "--axis", "--size", "--frames", "--step", "--loop",
-                            "--data-dir", "--output", "-o", "--help", "--video", "--fps", "--drawing"})
+                            "--data-dir", "--output", "-o", "--help", "--video", "--fps", "--overlay-scale", "--drawing"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
@@ -678,9 +704,17 @@ TEST_P(RenderBadOptions, ExitNonZeroWithAMessageAndWriteNothing)
 const BadArgs kBadArgs[] = {
     {"SpeedNotANumber", {"--speed", "fast"}, "--speed \"fast\": not a number"},
     {"SpeedTrailingJunk", {"--speed", "0.5x"}, "not a number"},
-    {"SpeedOfLight", {"--speed", "1"}, "strictly between -1 and 1"},
-    {"SpeedMinusOne", {"--speed", "-1"}, "strictly between -1 and 1"},
-    {"SpeedAboveLight", {"--speed", "1.5"}, "strictly between -1 and 1"},
+    {"SpeedOfLight", {"--speed", "1"}, "from -0.98 to 0.98"},
+    {"SpeedMinusOne", {"--speed", "-1"}, "from -0.98 to 0.98"},
+    {"SpeedAboveLight", {"--speed", "1.5"}, "from -0.98 to 0.98"},
+    // The one range of typed speeds, Set Values' (the Speed Control's).
+    {"SpeedPastTheTypedRange", {"--speed", "0.99"}, "--speed \"0.99\": the speed must lie from -0.98 to 0.98"},
+    {"SpeedJustPastTheTypedRange", {"--speed", "-0.98000001"}, "from -0.98 to 0.98"},
+    // Numbers are decimal, as Set Values reads them.
+    {"SpeedInHexadecimal", {"--speed", "0x0.8p0"}, "--speed \"0x0.8p0\": not a number"},
+    {"TimeInHexadecimal", {"--time", "0x10"}, "--time \"0x10\": not a number"},
+    {"DetailInHexadecimal", {"--detail", "0x10"}, "--detail \"0x10\""},
+    {"SpeedInfinite", {"--speed", "-inf"}, "not a number"},
     {"SpeedNaN", {"--speed", "nan"}, "not a number"},
     {"TimeNotANumber", {"--time", "soon"}, "--time"},
     {"DetailZero", {"--detail", "0"}, "--detail \"0\""},
@@ -721,10 +755,20 @@ const BadArgs kBadArgs[] = {
     {"VideoInMissingFolder", {"--video", "no/such/clip.mp4"}, "No such file or directory"},
     {"VideoOddSizeInMp4", {"--video", "clip.mp4", "--size", "321x240"}, "needs an even width and height"},
     {"FpsZero", {"--fps", "0"}, "--fps \"0\": the rate must be more than 0"},
+    {"OverlayScaleWord", {"--overlay-scale", "big"}, "--overlay-scale \"big\": not a number"},
+    {"OverlayScaleTooLarge", {"--overlay-scale", "5"}, "--overlay-scale \"5\": the scale must be from 0.5 to 4"},
+    {"OverlayScaleZero", {"--overlay-scale", "0"}, "--overlay-scale \"0\""},
     {"FpsNegative", {"--fps", "-25"}, "--fps \"-25\""},
     {"FpsTooHigh", {"--fps", "1e6"}, "at most 1000"},
     {"FpsWord", {"--fps", "fast"}, "--fps \"fast\": not a number"},
     {"UnknownDrawing", {"--drawing", "fast"}, "unknown drawing"},
+    // Past the 2 GiB that a render may take (8192 x 8192 took 7.8 GB in
+    // WebM, 2.8 GB in MP4), refused before any file is begun.
+    {"WebMTooLargeForTheMemoryLimit", {"--size", "8192x8192", "--video", "@DIR/x.webm"},
+     "--size 8192x8192: a WebM clip of this size would need about"},
+    {"Mp4TooLargeForTheMemoryLimit", {"--size", "8192x8192", "--video", "@DIR/x.mp4"}, "more than the 2 GiB"},
+    {"PngsBesideAClipTooLarge", {"--size", "4096x4096", "--frames", "20", "--video", "@DIR/x.webm", "-o", "@DIR/p.png"},
+     "quarvel-render takes at most"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderBadOptions, testing::ValuesIn(kBadArgs),

@@ -15,6 +15,8 @@
 #include "render_progress.h"
 
 #include "LoadBitmap.h"
+#include "diagram.h"
+#include "render_memory.h"
 #include "headless_gl.h"
 #include "media.h"
 #include "model.h"
@@ -97,12 +99,37 @@ viewSettings viewFromOptions(const RenderOptions &opts)
     view.legend = opts.legend;
     view.restShape = opts.restShape;
     view.clocks = opts.clocks;
+    view.overlayScale = opts.overlayScale;
     view.compare = opts.compare;
     view.effects = opts.effects;
     view.drawing = opts.drawing == Drawing::Immediate ? VIEW_DRAW_IMMEDIATE
                    : opts.drawing == Drawing::Shader  ? VIEW_DRAW_SHADER
                                                       : VIEW_DRAW_ARRAYS;
     return view;
+}
+
+// The spacetime diagram of `view` into `path`, SVG or PNG by its name, with
+// the probed pixels' points highlighted.
+bool writeDiagram(const std::string &path, const viewSettings &view, const std::vector<pictureProbe> &probes,
+                  int width, int height, std::string &error)
+{
+    diagramGeometry geometry = diagramCompute(view);
+    for (const pictureProbe &p : probes) {
+        if (p.what == PROBE_NOTHING) continue;
+        // The ground moves when the object rests.
+        const bool moving = p.what == PROBE_MOVING || (p.what == PROBE_GROUND && view.restFrame == VIEW_OBJECT_AT_REST);
+        diagramAddProbe(geometry, p.event, moving ? view.speed : 0.0);
+    }
+    const diagramDrawing drawing = diagramLayout(geometry);
+    if (diagramFormatOf(path) == DiagramFormat::Png) {
+        const std::vector<std::uint8_t> rgba = diagramRaster(drawing, width, height);
+        return mediaWritePng(path, rgba.data(), width, height, error);
+    }
+    const std::string svg = diagramSvg(drawing);
+    SafeFile file;
+    if (file.open(path) && file.write(svg.data(), svg.size()) && file.commit()) return true;
+    error = file.error();
+    return false;
 }
 
 } // namespace
@@ -124,6 +151,10 @@ int main(int argc, char **argv)
     case ParseResult::Ok:
         break;
     }
+    if (const std::string refused = renderMemoryRefusal(opts); !refused.empty()) {
+        std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, refused.c_str());
+        return 2;
+    }
 
     // A signal (Ctrl+C, kill) removes the files being written.
     mediaRemoveTemporariesOnSignal();
@@ -142,7 +173,8 @@ int main(int argc, char **argv)
     // drawing: the clip is started now, and the first PNG file is created
     // beside its place and removed again.
     const bool recording = !opts.video.empty();
-    const bool writingPngs = !recording || opts.outputGiven;
+    // The diagram alone replaces the picture; with -o or --video it goes beside.
+    const bool writingPngs = opts.outputGiven || (!recording && opts.diagram.empty());
     VideoWriter video;
     if (recording && !video.open(opts.video, opts.width, opts.height, opts.fps)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, video.error().c_str());
@@ -153,6 +185,24 @@ int main(int argc, char **argv)
         if (!probe.open(frameFileName(opts.output, 0, opts.frames))) {
             std::fprintf(stderr, "%s: %s\n", kProgram, probe.error().c_str());
             return 1;
+        }
+    }
+
+    // The diagram of the first picture's settings; with probes, once the
+    // first picture is drawn and probed, so it can show their points.
+    auto diagram = [&](const std::vector<pictureProbe> &probes) {
+        if (!writeDiagram(opts.diagram, viewFromOptions(opts), probes, opts.width, opts.height, error)) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            return false;
+        }
+        std::printf("%s: wrote %s (diagram, ct = %g)\n", kProgram, opts.diagram.c_str(), opts.time);
+        return true;
+    };
+    if (!opts.diagram.empty() && opts.probes.empty()) {
+        if (!diagram({})) return 1;
+        if (!writingPngs && !recording) {
+            modelClose();
+            return 0;
         }
     }
 
@@ -173,7 +223,7 @@ int main(int argc, char **argv)
 
     int status = 0;
     RenderProgress progress(kProgram, opts.frames, isatty(STDERR_FILENO));
-    PngSequenceWriter pngs;
+    PngSequenceWriter pngs(renderPngThreads(opts));
     std::deque<double> pngTimes;  // ct of each PNG not yet reported, in order
     int written = 0;
     // Reports the PNG files finished so far, in order; false at a failure.
@@ -202,12 +252,18 @@ int main(int argc, char **argv)
         picturePaint(&view);
         std::vector<std::uint8_t> pixels = gl.readPixels();
         // The picture is read: the probes may draw over it.
+        std::vector<pictureProbe> probed;
         for (const RenderOptions::Pixel &p : opts.probes) {
             pictureProbe probe;
             pictureProbeAt(&view, ct, opts.width, opts.height, p.x, p.y, &probe);
             char line[1024];
             pictureProbeJson(&probe, line, sizeof line);
             progress.say(line);
+            probed.push_back(probe);
+        }
+        if (i == 0 && !opts.diagram.empty() && !opts.probes.empty() && !diagram(probed)) {
+            status = 1;
+            break;
         }
         if (recording && !video.addPicture(pixels.data())) {
             progress.say(std::string(kProgram) + ": " + video.error(), stderr);

@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "numbers.h"
+
 #include "notice.h"
 #include "effects.h"
 #include "model.h"
@@ -21,7 +23,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kDrawing,
+    kModel, kRealSize, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale, kDiagram, kDrawing,
     kEffect = 2000, // + the row of the effect switch (effects.h)
 };
 
@@ -40,8 +42,9 @@ const option kLongOptions[] = {
     {"drawing", required_argument, nullptr, kDrawing},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
+    {"diagram", required_argument, nullptr, kDiagram},
     {"probe", required_argument, nullptr, kProbe},     {"clocks", no_argument, nullptr, kClocks},
-    {"compare", required_argument, nullptr, kCompare},
+    {"compare", required_argument, nullptr, kCompare}, {"overlay-scale", required_argument, nullptr, kOverlayScale},
 };
 
 // An effect switch's option: "--no-NAME" turns off one that is on at the
@@ -79,29 +82,18 @@ std::string effectUsage()
     return text;
 }
 
-// A finite number that fills the whole text. strtod sets ERANGE both when
-// the number is too large for a double and when it is too small for a
-// normal one (a denormal, or 0 after rounding): only the first is refused.
+// A number as numbers/ reads it (decimal only, as Set Values and scene
+// files read theirs), within what a double holds.
 bool parseDouble(const char *text, double &out)
 {
-    if (!*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    double v = std::strtod(text, &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
-    if (errno == ERANGE && std::fabs(v) >= 1.0) return false;
-    out = v;
-    return true;
+    return numbers::readDecimal(text, out) == numbers::Reading::Number;
 }
 
-// A whole number in [lo, hi] that fills the whole text.
+// A whole number in [lo, hi], written as numbers/ reads it.
 bool parseInt(const char *text, long lo, long hi, int &out)
 {
-    if (!*text) return false;
-    errno = 0;
-    char *end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    long long v = 0;
+    if (numbers::readWhole(text, v) != numbers::Reading::Number || v < lo || v > hi) return false;
     out = int(v);
     return true;
 }
@@ -171,7 +163,8 @@ std::string renderUsage(const char *program)
            "Each picture is composed as the program paints it: clear, view rotation, scene\n"
            "translation, then the rest frame at speed 0 and the moving frame at the speed.\n"
            "\n"
-           "  --speed B          speed of the moving frame, fraction of c, -1 < B < 1 (default 0)\n"
+           "  --speed B          speed of the moving frame, fraction of c, -0.98 to 0.98 (default 0)\n"
+           "                     Numbers are decimal (1.5, -2e3), as the program's Set Values takes them\n"
            "  --time CT          observer's local time of the first picture (default 0)\n"
            "  --frame world|object  frame at rest (default world); object at rest makes the\n"
            "                     world the moving frame and negates the speed, as the program does\n"
@@ -184,6 +177,10 @@ std::string renderUsage(const char *program)
            "  --angle DEG        view rotation angle in degrees (default 0)\n"
            "  --axis X,Y,Z       view rotation axis (default 0,9,0)\n"
            "  --size WxH         picture size in pixels (default 640x480)\n"
+           "                     A render takes at most 2 GiB of memory: a size that would need\n"
+           "                     more is refused before any file is begun (a WebM clip up to\n"
+           "                     about 12 million pixels, 3840x2160 included; MP4 up to about\n"
+           "                     43 million, 7680x4320 included; PNG pictures up to 8192x8192)\n"
            "  --frames N         number of pictures (default 1); with more than one the files\n"
            "                     are named OUTPUT-0000.png, OUTPUT-0001.png, ...\n"
            "  --step DT          local time added between pictures (default 1)\n"
@@ -202,6 +199,9 @@ std::string renderUsage(const char *program)
            "                     right the same without the light travel time (measured), without\n"
            "                     contraction, light travel time and colour shift (newtonian), or\n"
            "                     with every effect off (rest)\n"
+           "  --overlay-scale S  draw the readout, the legend and the clocks' labels S times their\n"
+           "                     usual size, 0.5 to 4 (default 1; a projector wants 2); they still\n"
+           "                     shrink to fit the picture\n"
            + effectUsage() +
            "  --probe X,Y        print, for the pixel X,Y from the top left, one line of JSON on\n"
            "                     standard output per picture: what is drawn there, its rest,\n"
@@ -212,6 +212,10 @@ std::string renderUsage(const char *program)
            "  -o, --output FILE  PNG file to write (default quarvel.png)\n"
            "  --video FILE       record the pictures as a clip instead: FILE.mp4 (H.264) or\n"
            "                     FILE.webm (VP9); with -o as well, the PNG files are written too\n"
+           "  --diagram FILE     write the spacetime diagram of the first picture's settings:\n"
+           "                     FILE.svg (vector, one user unit = one scene unit, x = z, y = -ct)\n"
+           "                     or FILE.png at --size; instead of the picture, or beside it\n"
+           "                     with -o or --video; with --probe, the probed points highlighted\n"
            "  --fps N            pictures a second of the clip, more than 0, at most 1000\n"
            "                     (default 10, the program's animation timer)\n"
            "  -h, --help         show this text\n"
@@ -221,6 +225,17 @@ std::string renderUsage(const char *program)
 std::string renderVersion(const char *program)
 {
     return std::string(program) + " (Quarvel - SR) " QUARVEL_VERSION "\n" QUARVEL_NOTICE;
+}
+
+DiagramFormat diagramFormatOf(const std::string &path)
+{
+    auto endsWith = [&](const char *ext) {
+        const std::size_t n = std::strlen(ext);
+        return path.size() > n && strcasecmp(path.c_str() + path.size() - n, ext) == 0;
+    };
+    if (endsWith(".svg")) return DiagramFormat::Svg;
+    if (endsWith(".png")) return DiagramFormat::Png;
+    return DiagramFormat::None;
 }
 
 std::string frameFileName(const std::string &output, int index, int count)
@@ -253,8 +268,8 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         switch (c) {
         case kSpeed:
             if (!parseDouble(arg, opts.speed)) return bad("speed", "not a number");
-            if (!(std::fabs(opts.speed) < 1.0))
-                return bad("speed", "the speed must lie strictly between -1 and 1 (a fraction of c)");
+            if (!numbers::kTypedSpeed.holds(opts.speed))
+                return bad("speed", "the speed must lie from -0.98 to 0.98 (a fraction of c), as Set Values takes it");
             break;
         case kTime:
             if (!parseDouble(arg, opts.time)) return bad("time", "not a number");
@@ -319,6 +334,11 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             else return bad("drawing", "unknown drawing (arrays, immediate or shader)");
             break;
         case kClocks: opts.clocks = true; break;
+        case kOverlayScale:
+            if (!parseDouble(arg, opts.overlayScale)) return bad("overlay-scale", "not a number");
+            if (!(opts.overlayScale >= 0.5 && opts.overlayScale <= 4.0))
+                return bad("overlay-scale", "the scale must be from 0.5 to 4");
+            break;
         case kCompare:
             if (!std::strcmp(arg, "measured")) opts.compare = VIEW_COMPARE_MEASURED;
             else if (!std::strcmp(arg, "newtonian")) opts.compare = VIEW_COMPARE_NEWTONIAN;
@@ -349,6 +369,12 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
             if (mediaVideoFormatOf(arg) == VideoFormat::None)
                 return bad("video", "unknown video format (the name must end in .mp4 or .webm)");
             opts.video = arg;
+            break;
+        case kDiagram:
+            if (!*arg) return bad("diagram", "empty file name");
+            if (diagramFormatOf(arg) == DiagramFormat::None)
+                return bad("diagram", "unknown diagram format (the name must end in .svg or .png)");
+            opts.diagram = arg;
             break;
         case kFps:
             if (!parseDouble(arg, opts.fps)) return bad("fps", "not a number");

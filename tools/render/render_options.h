@@ -12,7 +12,7 @@
 enum class Drawing { Arrays, Immediate, Shader };
 
 struct RenderOptions {
-    double speed = 0.0;          // --speed: as the Speed Control sets it (|speed| < 1)
+    double speed = 0.0;          // --speed: as Set Values takes it (numbers::kTypedSpeed)
     double time = 0.0;           // --time: local time ct of the first picture
     bool objectAtRest = false;   // --frame object: object rests, world moves (speed negated)
     bool sphere = false;         // --object sphere
@@ -33,6 +33,7 @@ struct RenderOptions {
     bool legend = false;         // --legend: the colour legend drawn over the picture
     bool restShape = false;      // --rest-shape: the moving frame also drawn as it is at rest
     bool clocks = false;         // --clocks: the moving frame's clocks where they are seen
+    double overlayScale = 1.0;   // --overlay-scale: the words over the picture this much larger, 0.5 to 4
     int compare = 0;             // --compare measured|newtonian|rest: VIEW_COMPARE_* (0: one picture)
     unsigned effects = TARV_DEFAULT_EFFECTS; // tarv's switches: --no-contraction ... --searchlight
     Drawing drawing = Drawing::Arrays; // --drawing arrays|immediate|shader
@@ -40,6 +41,7 @@ struct RenderOptions {
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
     std::string video;           // --video: clip to record (.mp4 or .webm), "" = none
+    std::string diagram;         // --diagram: the spacetime diagram's file (.svg or .png), "" = none
     double fps = 10.0;           // --fps: pictures a second of the clip (the program's timer: 10)
     struct Pixel { int x, y; };  // from the picture's top left
     std::vector<Pixel> probes;   // --probe X,Y (repeatable): one JSON line each per picture
@@ -60,6 +62,10 @@ std::string renderUsage(const char *program);
 
 // The text of --version: name, version, copyright and licence.
 std::string renderVersion(const char *program);
+
+// The diagram's format, from its file name's extension (any case).
+enum class DiagramFormat { None, Svg, Png };
+DiagramFormat diagramFormatOf(const std::string &path);
 
 // The file of picture `index` of `count`: the output name itself for a
 // single picture, else the name with -NNNN before its .png extension.

@@ -1,0 +1,109 @@
+// An overlay laid out as shapes and words, drawn at any place.
+#include "overlay_sheet.h"
+
+#include "text.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+const float overlayBacking[4] = {0.03f, 0.03f, 0.05f, 0.9f};
+const float overlayInk[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+namespace {
+
+OverlaySheet::Item shape(OverlaySheet::Kind kind, float x, float y, float w, float h, const float a[4],
+                         const float b[4])
+{
+    OverlaySheet::Item it{kind, x, y, w, h, {a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, {}};
+    return it;
+}
+
+const float hatchWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float hatchStripe[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+
+// Diagonal stripes over a white square, kept inside it by the scissor box
+// (window pixels from the bottom-left, as glScissor counts them), within
+// any scissor box already set (one half of a split picture).
+void drawHatch(float x, float y, float w, float h)
+{
+    textRect(x, y, w, h, hatchWhite);
+    GLint vp[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    GLint x0 = vp[0] + GLint(std::lround(x)), y0 = vp[1] + vp[3] - GLint(std::lround(y + h));
+    GLint x1 = x0 + GLint(std::lround(w)), y1 = y0 + GLint(std::lround(h));
+    glPushAttrib(GL_SCISSOR_BIT);
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        x0 = std::max(x0, box[0]), y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]), y1 = std::min(y1, box[1] + box[3]);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    const float step = std::max(3.0f, h / 3.0f), stripe = std::max(1.0f, step * 0.35f);
+    glColor4fv(hatchStripe);
+    glBegin(GL_QUADS);
+    for (float s = -h; s < w; s += step) {
+        glVertex2f(x + s, y + h);
+        glVertex2f(x + s + stripe, y + h);
+        glVertex2f(x + s + stripe + h, y);
+        glVertex2f(x + s + h, y);
+    }
+    glEnd();
+    glPopAttrib();
+}
+
+} // namespace
+
+void OverlaySheet::fill(float x, float y, float w, float h, const float rgba[4])
+{
+    items.push_back(shape(Fill, x, y, w, h, rgba, rgba));
+}
+
+void OverlaySheet::gradient(float x, float y, float w, float h, const float left[4], const float right[4])
+{
+    items.push_back(shape(Gradient, x, y, w, h, left, right));
+}
+
+void OverlaySheet::hatch(float x, float y, float w, float h)
+{
+    items.push_back(shape(Hatch, x, y, w, h, hatchWhite, hatchStripe));
+}
+
+float OverlaySheet::words(float x, float y, float size, const float rgba[4], const std::string &text)
+{
+    // Each line starts on a whole pixel, so it looks the same wherever the sheet stands.
+    x = std::round(x);
+    y = std::round(y);
+    const float w = textWidth(size, text.c_str());
+    Item it = shape(Words, x, y, w, size, rgba, rgba);
+    it.text = text;
+    items.push_back(std::move(it));
+    return x + w;
+}
+
+void OverlaySheet::close(float pad)
+{
+    for (const Item &it : items) {
+        width = std::max(width, it.x + it.w + pad);
+        height = std::max(height, it.y + it.h + pad);
+    }
+    // Whole pixels: the backing's edges sharp, and the same pixels wherever it stands.
+    width = std::ceil(width);
+    height = std::ceil(height);
+}
+
+void OverlaySheet::draw(float x, float y) const
+{
+    textRect(x, y, width, height, overlayBacking);
+    for (const Item &it : items) {
+        const float ix = x + it.x, iy = y + it.y, iw = it.w, ih = it.h;
+        switch (it.kind) {
+        case Fill: textRect(ix, iy, iw, ih, it.rgba); break;
+        case Gradient: textGradient(ix, iy, iw, ih, it.rgba, it.right); break;
+        case Hatch: drawHatch(ix, iy, iw, ih); break;
+        case Words: textDraw(ix, iy, ih, it.rgba, it.text.c_str()); break;
+        }
+    }
+}

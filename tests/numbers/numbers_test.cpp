@@ -1,0 +1,117 @@
+// The one rule for written numbers: every form it allows, every form it
+// refuses, and the whole numbers.
+#include "numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using numbers::Reading;
+
+struct DecimalRow {
+    const char *name;
+    const char *text;
+    Reading reading;
+    double value; // when a Number
+};
+
+const DecimalRow kDecimals[] = {
+    {"Plain", "0.5", Reading::Number, 0.5},
+    {"Blanks", " \t-12.25 \t", Reading::Number, -12.25},
+    {"Plus", "+3", Reading::Number, 3},
+    {"MinusSign", "\xE2\x88\x92" "2", Reading::Number, -2},
+    {"LeadingPoint", ".5", Reading::Number, 0.5},
+    {"TrailingPoint", "5.", Reading::Number, 5},
+    {"Exponent", "1e3", Reading::Number, 1000},
+    {"SignedExponent", "+.5E+2", Reading::Number, 50},
+    {"TooSmallIsZero", "1e-400", Reading::Number, 0},
+    {"Denormal", "4.9e-324", Reading::Number, 4.9e-324},
+    {"Empty", "", Reading::Empty, 0},
+    {"OnlyBlanks", " \t ", Reading::Empty, 0},
+    {"TooLarge", "-1e400", Reading::TooLarge, 0},
+    {"Hexadecimal", "0x10", Reading::NotANumber, 0},
+    {"HexadecimalUpper", "0X1A", Reading::NotANumber, 0},
+    {"HexadecimalFloat", "0x1p-1", Reading::NotANumber, 0},
+    {"Infinity", "inf", Reading::NotANumber, 0},
+    {"SignedInfinity", "-infinity", Reading::NotANumber, 0},
+    {"NotANumber", "nan", Reading::NotANumber, 0},
+    {"Comma", "1,5", Reading::NotANumber, 0},
+    {"TwoSigns", "--1", Reading::NotANumber, 0},
+    {"SignAlone", "+", Reading::NotANumber, 0},
+    {"PointAlone", ".", Reading::NotANumber, 0},
+    {"ExponentWithoutDigits", "1e", Reading::NotANumber, 0},
+    {"ExponentSignAlone", "1e+", Reading::NotANumber, 0},
+    {"TextAfter", "0.5c", Reading::NotANumber, 0},
+    {"TwoNumbers", "1 2", Reading::NotANumber, 0},
+    {"BlankInside", "- 1", Reading::NotANumber, 0},
+};
+
+class Decimal : public testing::TestWithParam<DecimalRow> {};
+
+TEST_P(Decimal, ReadsByTheRule)
+{
+    const DecimalRow &r = GetParam();
+    double v = 777;
+    EXPECT_EQ(numbers::readDecimal(r.text, v), r.reading);
+    if (r.reading == Reading::Number) EXPECT_EQ(v, r.value);
+    else EXPECT_EQ(v, 777) << "a refused text changed the value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Decimal, testing::ValuesIn(kDecimals),
+                         [](const testing::TestParamInfo<DecimalRow> &i) { return std::string(i.param.name); });
+
+TEST(Decimal, MinusZeroKeepsItsSign)
+{
+    double v = 1;
+    ASSERT_EQ(numbers::readDecimal("-0", v), Reading::Number);
+    EXPECT_TRUE(std::signbit(v));
+}
+
+struct WholeRow {
+    const char *name;
+    const char *text;
+    Reading reading;
+    long long value;
+};
+
+const WholeRow kWholes[] = {
+    {"Plain", "640", Reading::Number, 640},
+    {"Signs", " -5 ", Reading::Number, -5},
+    {"MinusSign", "\xE2\x88\x92" "7", Reading::Number, -7},
+    {"Largest", "9223372036854775807", Reading::Number, 9223372036854775807ll},
+    {"Smallest", "-9223372036854775808", Reading::Number, -9223372036854775807ll - 1},
+    {"PastTheLargest", "9223372036854775808", Reading::TooLarge, 0},
+    {"FarPast", "123456789012345678901234567890", Reading::TooLarge, 0},
+    {"Empty", "", Reading::Empty, 0},
+    {"Hexadecimal", "0x10", Reading::NotANumber, 0},
+    {"Fraction", "2.5", Reading::NotANumber, 0},
+    {"Exponent", "1e3", Reading::NotANumber, 0},
+    {"SignAlone", "-", Reading::NotANumber, 0},
+};
+
+class Whole : public testing::TestWithParam<WholeRow> {};
+
+TEST_P(Whole, ReadsByTheRule)
+{
+    const WholeRow &r = GetParam();
+    long long v = 777;
+    EXPECT_EQ(numbers::readWhole(r.text, v), r.reading);
+    if (r.reading == Reading::Number) EXPECT_EQ(v, r.value);
+    else EXPECT_EQ(v, 777);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Whole, testing::ValuesIn(kWholes),
+                         [](const testing::TestParamInfo<WholeRow> &i) { return std::string(i.param.name); });
+
+TEST(TypedSpeed, IsTheSpeedControlsRange)
+{
+    EXPECT_TRUE(numbers::kTypedSpeed.holds(0.98));
+    EXPECT_TRUE(numbers::kTypedSpeed.holds(-0.98));
+    EXPECT_FALSE(numbers::kTypedSpeed.holds(0.99));
+    EXPECT_FALSE(numbers::kTypedSpeed.holds(std::nan("")));
+}
+
+} // namespace
