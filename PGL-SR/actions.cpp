@@ -45,6 +45,8 @@ void swapFrames() { view.speed = -view.speed; }
 // The model library's word on a new detail or size for the model open.
 bool takesDetail(int detail) { return ModelTakesDetail(detail); }
 bool takesRealSize(int on) { return ModelTakesRealSize(on != 0); }
+// A drawing the context can give; otherwise the one line why.
+bool takesDrawing(int drawing) { return DrawingTakes(drawing); }
 
 using K = ActionKind;
 using V = viewSettings;
@@ -205,6 +207,13 @@ std::vector<Action> tableRows()
         choice(IDM_MEDIUM, IDM_DETAIL, "Medium", 0, &V::detail, 50, "50 segments", nullptr, takesDetail),
         choice(IDM_LOW, IDM_DETAIL, "Low", 0, &V::detail, 25, "25 segments", nullptr, takesDetail),
         choice(IDM_VERY_LOW, IDM_DETAIL, "Very Low", 0, &V::detail, 10, "10 segments", nullptr, takesDetail),
+        submenu(IDM_DRAWING, IDM_GRAPHICS, "Dra~wing", 431, "how the picture is drawn; all three give the same pixels"),
+        choice(IDM_DRAW_ARRAYS, IDM_DRAWING, "Arrays", 0, &V::drawing, VIEW_DRAW_ARRAYS,
+               "whole arrays computed at once, lit by a small GLSL program", nullptr, takesDrawing),
+        choice(IDM_DRAW_IMMEDIATE, IDM_DRAWING, "Immediate (reference)", 0, &V::drawing, VIEW_DRAW_IMMEDIATE,
+               "one call per vertex, the reference", nullptr, takesDrawing),
+        choice(IDM_DRAW_SHADER, IDM_DRAWING, "Shader", 0, &V::drawing, VIEW_DRAW_SHADER,
+               "the vertex arithmetic in a double-precision vertex shader (OpenGL 4.0)", nullptr, takesDrawing),
         separator(IDM_GRAPHICS),
         toggle(IDM_READOUT, IDM_GRAPHICS, "~Readout", none, 447, &V::readout,
                "the numbers (speed, gamma, time, frame, camera) over the picture"),

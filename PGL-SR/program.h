@@ -84,6 +84,10 @@ bool ModelReadKey(MPARAM mp1, MPARAM mp2);
 // library's reason is shown and the caller keeps the setting it had.
 bool ModelTakesDetail(int detail);
 bool ModelTakesRealSize(bool on);
+// A drawing of the Drawing submenu (drawing.cpp): true where the context
+// can draw so; otherwise a message box says in one line why not, and the
+// caller keeps the drawing it had.
+bool DrawingTakes(int drawing);
 
 // The open model's file, "" while none is open (models.cpp). NoteModelOpened
 // puts the model just opened from `path` into the record (a new number, its

@@ -4,6 +4,7 @@
 // within the ranges of the program's dialogs and menus, and its own text
 // (sceneText) reads back as the very same record; each warning is one line.
 #include "fuzz_check.h"
+#include "effects.h"
 #include "scene_file.h"
 
 #include "tarv.h"
@@ -36,7 +37,8 @@ void checkBounds(const viewSettings &v)
     FUZZ_CHECK(v.restFrame == VIEW_WORLD_AT_REST || v.restFrame == VIEW_OBJECT_AT_REST, "frame");
     for (int s : {v.modelRealSize, v.fog, v.texture, v.narrowDoppler, v.loop, v.readout, v.legend, v.restShape, v.clocks, v.frozen})
         FUZZ_CHECK(s == 0 || s == 1, "a switch that is neither 0 nor 1");
-    const unsigned known = TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
+    unsigned known = 0;
+    for (std::size_t i = 0; i < effectSwitchCount; ++i) known |= effectSwitches[i].bit;
     FUZZ_CHECK((v.effects & ~known) == 0, "effect bits that tarv does not have");
 }
 

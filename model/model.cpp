@@ -26,6 +26,8 @@ struct Model {
 };
 
 std::unique_ptr<Model> current;
+unsigned long lastSerial = 0;
+std::size_t memoryLimit = std::size_t(MODEL_MAX_MEMORY_BYTES);
 int detail = 50;
 int placement = MODEL_PLACE_FIT;
 std::string lastError;
@@ -68,9 +70,18 @@ bool prepare(Model &m, int d, int pm, std::string &reason)
         reason = "too large: " + tooLarge(d);
         return false;
     }
+    std::size_t triangles = 0;
+    for (std::size_t n : perGroup) triangles += n;
+    const std::size_t bytes = model::splitBytes(triangles);
+    if (bytes > memoryLimit) {
+        reason = "too large: it needs " + std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB at detail " +
+                 std::to_string(d) + ", more than the " + std::to_string(memoryLimit >> 20) + " MiB allowed";
+        return false;
+    }
     Split s;
     s.detail = d;
     s.placement = pm;
+    s.serial = ++lastSerial;
     model::makeSplit(m.src, pl, bound, perGroup, s);
     m.splits.push_front(std::move(s));
     // Older splits stay while all of them together are not too many.
@@ -279,6 +290,40 @@ int modelMaterialCount(void)
     const Split *s = drawn();
     return s ? int(s->groups.size()) : 0;
 }
+
+unsigned long modelMeshSerial(void)
+{
+    const Split *s = drawn();
+    return s ? s->serial : 0;
+}
+
+int modelGetMeshGroup(int group, modelMeshGroup *out)
+{
+    Split *s = current && !current->splits.empty() ? &current->splits.front() : nullptr;
+    if (!s || group < 0 || std::size_t(group) >= s->groups.size()) return 0;
+    try {
+        model::makeIndexed(*s);
+    } catch (const std::bad_alloc &) {
+        return fail("cannot show model " + current->src.name + ": out of memory");
+    }
+    const Group &g = s->groups[std::size_t(group)];
+    const model::IndexedGroup &ix = s->indexed[std::size_t(group)];
+    for (int i = 0; i < 4; ++i) {
+        out->specular[i] = g.colours.specular[i];
+        out->ambDiff[i] = g.colours.ambDiff[i];
+    }
+    out->hasUV = g.hasUV ? 1 : 0;
+    out->vertexCount = long(ix.positions.size() / 3);
+    out->positions = ix.positions.data();
+    out->normals = ix.normals.data();
+    out->uvs = g.hasUV ? ix.uvs.data() : nullptr;
+    out->indexCount = long(ix.indices.size());
+    out->indices = ix.indices.data();
+    return 1;
+}
+
+void modelSetMemoryLimit(size_t bytes) { memoryLimit = bytes ? bytes : std::size_t(MODEL_MAX_MEMORY_BYTES); }
+size_t modelGetMemoryLimit(void) { return memoryLimit; }
 
 long modelGetMaterial(int index, float diffuse[4], float specular[4])
 {

@@ -82,7 +82,8 @@
  * whose MTL file is refused is drawn with the lattice's material; a glTF
  * whose buffer is refused is not read. The model's files may hold at most
  * MODEL_MAX_FILE_BYTES bytes together, checked before anything is parsed,
- * and its split at most MODEL_MAX_TRIANGLES triangles. A model given from
+ * and its split at most MODEL_MAX_TRIANGLES triangles and the memory of
+ * modelSetMemoryLimit. A model given from
  * memory (modelOpenMemory) can read no other file at all. The file is parsed
  * in a child process (fork; it touches no OpenGL) that may take 30 s and
  * 4 GiB more address space at most, so that a parser that aborts, crashes
@@ -110,6 +111,10 @@ extern "C" {
 #define MODEL_MAX_FILE_BYTES (64L * 1024L * 1024L)
 /* Triangles that a model may have after splitting. */
 #define MODEL_MAX_TRIANGLES 5000000L
+
+/* Memory that a model's split may need, its indexed arrays and one
+ * picture's arrays of drawn vertices included (2 GiB at the start). */
+#define MODEL_MAX_MEMORY_BYTES (2048L * 1024L * 1024L)
 
 /* The formats read, by the endings of their file names (lower case, without
  * the dot; a name's ending is matched in any case), one table with the
@@ -169,6 +174,33 @@ void modelDraw(void);
 long modelTriangleCount(void);
 /* Materials (glBegin ... glEnd blocks) that modelDraw sends per picture. */
 int modelMaterialCount(void);
+/* The drawn split as indexed arrays, for drawing from arrays: per material
+ * (0 ... modelMaterialCount() - 1) its two colours, its distinct corners -
+ * each (position, normal, texture coordinate) once, 3, 3 and 2 floats - and
+ * its triangles as indexCount indices into them, in modelDraw's order, so
+ * that drawing them indexed gives modelDraw's triangles. Made on the first
+ * request for a split and kept with it; the pointers hold until the next
+ * model call that changes the split. 0 without such a group. */
+typedef struct modelMeshGroup {
+    float specular[4], ambDiff[4];
+    int hasUV;
+    long vertexCount;
+    const float *positions, *normals, *uvs; /* uvs null without texture coordinates */
+    long indexCount;
+    const unsigned *indices;
+} modelMeshGroup;
+int modelGetMeshGroup(int group, modelMeshGroup *out);
+/* A number that names the drawn split (0 without a model): it changes
+ * whenever another split is drawn, so that a caller knows when the arrays
+ * it keeps from modelGetMeshGroup are stale. */
+unsigned long modelMeshSerial(void);
+/* The memory a split may need (see MODEL_MAX_MEMORY_BYTES; 0 restores
+ * that). A model or setting whose split would need more is refused with a
+ * message, and the model shown before stays. */
+void modelSetMemoryLimit(size_t bytes);
+size_t modelGetMemoryLimit(void);
+
+
 /* The material `index` (0 .. modelMaterialCount() - 1, in drawing order)
  * as modelDraw gives it to tarv: its GL_AMBIENT_AND_DIFFUSE and GL_SPECULAR
  * colours. Returns the material's triangles, 0 (and leaves the colours as

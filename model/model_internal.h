@@ -82,13 +82,28 @@ bool placementFor(const Source &src, int placementMode, Placement &out);
 // Where a point goes: in double, rounded to float once.
 void place(const Placement &pl, const float *p, float *out);
 
+// One group as indexed arrays (mesh.cpp): its distinct corners, each once,
+// and its triangles' corners as indices into them, in the group's order.
+struct IndexedGroup {
+    std::vector<float> positions, normals, uvs; // 3, 3 and 2 per distinct corner
+    std::vector<unsigned> indices;
+};
+
 // A model placed and split for one detail and placement (subdivide.cpp).
 struct Split {
     int detail = 0, placement = 0;
     std::vector<Group> groups; // placed; every edge within the bound
     std::size_t triangles = 0;
     float min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
+    std::vector<IndexedGroup> indexed; // made on the first request (modelGetMeshGroup)
+    unsigned long serial = 0;          // names this split for the callers that keep its arrays
 };
+
+// The indexed form of every group of `s` (mesh.cpp).
+void makeIndexed(Split &s);
+// Bytes that a split of `triangles` triangles needs, its indexed form and a
+// picture's arrays of drawn vertices included, at most.
+std::size_t splitBytes(std::size_t triangles);
 
 // The longest edge that a split at `detail` may keep, tolerance included.
 double splitBound(int detail);

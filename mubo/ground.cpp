@@ -1,5 +1,6 @@
 // The ground: two grass strips in the plane y = 0, one on each side of the
 // object, 200 units along z.
+#include "emit.h"
 #include "mubo.h"
 #include "scene.h"
 
@@ -33,15 +34,15 @@ const GLfloat grass_tex[11][2] = {
     {0.0f, 2.5f}, {1.0f, 3.0f}, {0.0f, 3.5f}, {1.0f, 4.0f}, {0.0f, 4.0f},
 };
 
-void emitStrip(const GLfloat (*points)[3])
+template <class Sink> void emitStrip(const Sink &sink, const GLfloat (*points)[3])
 {
-    glBegin(GL_TRIANGLE_STRIP);
-    tarvNormal3fv(norm_zpz);
+    sink.begin(GL_TRIANGLE_STRIP);
+    sink.normal(norm_zpz);
     for (int k = 0; k < 11; ++k) {
-        glTexCoord2fv(grass_tex[k]);
-        tarvVertex3fv(points[k]);
+        sink.texCoord(grass_tex[k]);
+        sink.vertex(points[k]);
     }
-    glEnd();
+    sink.end();
 }
 
 } // namespace
@@ -55,21 +56,37 @@ int mubo::groundPlanes(float *z)
     return n;
 }
 
-// The last texture coordinate, (0, 4), stays current for whatever is drawn
-// next without one (the sphere).
-extern "C" void muboDrawWorld(void)
+template <class Sink> void mubo::emitGround(const Sink &sink)
+{
+    emitStrip(sink, grassA_points);
+    emitStrip(sink, grassB_points);
+}
+
+extern "C" {
+
+void muboUseGroundMaterial(void)
 {
     glCallList(mubo::grass_mat);
     tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, grass_specular);
     tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, grass_amb_diff);
-    emitStrip(grassA_points);
-    emitStrip(grassB_points);
 }
 
-extern "C" void muboGetWorldMaterial(float specular[4], float ambientAndDiffuse[4])
+// The last texture coordinate, (0, 4), stays current for whatever is drawn
+// next without one (the sphere).
+void muboDrawWorld(void)
+{
+    muboUseGroundMaterial();
+    mubo::emitGround(mubo::ImmediateSink{});
+}
+
+void muboEmitGround(const muboMeshSink *sink) { mubo::emitGround(mubo::MeshSink{sink}); }
+
+void muboGetWorldMaterial(float specular[4], float ambientAndDiffuse[4])
 {
     for (int i = 0; i < 4; ++i) {
         specular[i] = grass_specular[i];
         ambientAndDiffuse[i] = grass_amb_diff[i];
     }
 }
+
+} // extern "C"

@@ -1,6 +1,7 @@
 // The lattice: 6 x 6 x 6 nodes 5 units apart, one thin square rod through
 // every line of nodes, each rod split into `detail` segments along its
 // length so that the relativistic distortion can bend it.
+#include "emit.h"
 #include "mubo.h"
 #include "scene.h"
 
@@ -78,19 +79,21 @@ const RodFamily z_rods = {
      {{{-o, -o}, norm_mmz}, {{-o, +o}, norm_mpz}}}, // -x
 };
 
-void emitCorner(const RodFamily &rod, const GLfloat *normal, GLfloat *p, GLfloat u, GLfloat across)
+template <class Sink>
+void emitCorner(const Sink &sink, const RodFamily &rod, const GLfloat *normal, GLfloat *p, GLfloat u, GLfloat across)
 {
     p[rod.along] = u;
-    tarvNormal3fv(normal);
-    if (rod.sAlong) glTexCoord2f(u, across);
-    else glTexCoord2f(across, u);
-    tarvVertex3f(p[X], p[Y], p[Z]);
+    sink.normal(normal);
+    if (rod.sAlong) sink.texCoord(u, across);
+    else sink.texCoord(across, u);
+    sink.vertex(p[X], p[Y], p[Z]);
 }
 
 // Four strips, rows r = 0 ... detail, corner A then corner B in each row.
 // u_r is reached by adding the single-precision step r times, so the last row
 // may miss the rod's end by the accumulated rounding (25.00001 at detail 75).
-void emitRod(const RodFamily &rod, GLfloat fixed0, GLfloat fixed1, int rows, GLfloat step)
+template <class Sink>
+void emitRod(const Sink &sink, const RodFamily &rod, GLfloat fixed0, GLfloat fixed1, int rows, GLfloat step)
 {
     for (const Face &face : rod.faces) {
         GLfloat a[3], b[3];
@@ -98,14 +101,14 @@ void emitRod(const RodFamily &rod, GLfloat fixed0, GLfloat fixed1, int rows, GLf
         a[rod.across[1]] = (GLfloat)(fixed1 + face.a.off[1]);
         b[rod.across[0]] = (GLfloat)(fixed0 + face.b.off[0]);
         b[rod.across[1]] = (GLfloat)(fixed1 + face.b.off[1]);
-        glBegin(GL_TRIANGLE_STRIP);
+        sink.begin(GL_TRIANGLE_STRIP);
         GLfloat u = rod.start;
         for (int r = 0; r <= rows; ++r) {
-            emitCorner(rod, face.a.normal, a, u, 0.0f);
-            emitCorner(rod, face.b.normal, b, u, 1.0f);
+            emitCorner(sink, rod, face.a.normal, a, u, 0.0f);
+            emitCorner(sink, rod, face.b.normal, b, u, 1.0f);
             u = rod.backwards ? u - step : u + step;
         }
-        glEnd();
+        sink.end();
     }
 }
 
@@ -120,13 +123,7 @@ int mubo::latticePlanes(float *z)
     return 6;
 }
 
-extern "C" {
-
-// The contract is detail >= 1; anything less would draw no rows, so it is
-// taken as 1.
-void muboSetDetail(int flag) { detail = flag < 1 ? 1 : flag; }
-
-void muboDrawLattice(void)
+template <class Sink> void mubo::emitLattice(const Sink &sink)
 {
     const int rows = detail;
     // One step for every strip of the picture: each strip would compute the
@@ -137,11 +134,21 @@ void muboDrawLattice(void)
             const GLfloat xk = -12.5f + 5.0f * (GLfloat)k;
             const GLfloat yk = 5.0f * (GLfloat)k, yi = 5.0f * (GLfloat)i;
             const GLfloat zi = layerZ(i);
-            emitRod(vertical_rods, xk, zi, rows, step);
-            emitRod(x_rods, yk, zi, rows, step);
-            emitRod(z_rods, xk, yi, rows, step);
+            emitRod(sink, vertical_rods, xk, zi, rows, step);
+            emitRod(sink, x_rods, yk, zi, rows, step);
+            emitRod(sink, z_rods, xk, yi, rows, step);
         }
     }
 }
+
+extern "C" {
+
+// The contract is detail >= 1; anything less would draw no rows, so it is
+// taken as 1.
+void muboSetDetail(int flag) { detail = flag < 1 ? 1 : flag; }
+
+void muboDrawLattice(void) { mubo::emitLattice(mubo::ImmediateSink{}); }
+void muboEmitLattice(const muboMeshSink *sink) { mubo::emitLattice(mubo::MeshSink{sink}); }
+int muboGetDetail(void) { return detail; }
 
 } // extern "C"

@@ -130,11 +130,16 @@ void muboDrawGeometry(void)
     if (muboLoop && tarvGetLocalTime() > 100.0) tarvSetLocalTime(0.0);
 }
 
-void muboDrawObject(void)
+void muboUseObjectMaterial(void)
 {
     glCallList(object_mat);
     tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, object_specular);
     tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, object_amb_diff);
+}
+
+void muboDrawObject(void)
+{
+    muboUseObjectMaterial();
     object_ptr();
 }
 

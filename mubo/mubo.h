@@ -69,6 +69,31 @@ void muboDrawLattice(void);
 void muboDrawSphere(void);
 /* Ground texture list and material, then the two grass strips (22 vertices). */
 void muboDrawWorld(void);
+/* The shapes as primitives, for a caller that draws them from arrays: each
+ * call hands the sink exactly the primitives that the drawing function of
+ * the same shape emits now (muboDrawLattice at the current detail,
+ * muboDrawSphere, the two strips of muboDrawWorld), with the same normals,
+ * texture coordinates and vertices in the same order, and draws nothing.
+ * mode is the glBegin mode (GL_TRIANGLE_STRIP, GL_POLYGON); a normal or a
+ * texture coordinate holds for the vertices after it, as in OpenGL. */
+typedef struct muboMeshSink {
+    void *user;
+    void (*begin)(void *user, unsigned mode);
+    void (*normal)(void *user, const float n[3]);
+    void (*texCoord)(void *user, float s, float t);
+    void (*vertex)(void *user, const float v[3]);
+    void (*end)(void *user);
+} muboMeshSink;
+void muboEmitLattice(const muboMeshSink *sink);
+void muboEmitSphere(const muboMeshSink *sink);
+void muboEmitGround(const muboMeshSink *sink);
+/* The lattice's detail as muboSetDetail left it. */
+int muboGetDetail(void);
+/* What muboDrawObject and muboDrawWorld do before their shapes: the texture
+ * and shininess list, then the two colours given to tarv. */
+void muboUseObjectMaterial(void);
+void muboUseGroundMaterial(void);
+
 /* Where a part of the scene stands along the motion in its own frame (its
  * own coordinates, before the camera): the z of its planes across the motion,
  * from +z down. muboDrawLattice: its six layers of nodes (12.5 to -12.5);

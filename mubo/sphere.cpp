@@ -1,6 +1,7 @@
 // The sphere: radius 10 about the object's origin, an icosahedron whose
 // faces are split four times, every new point pushed out onto the sphere.
 // All arithmetic is single precision.
+#include "emit.h"
 #include "mubo.h"
 #include "scene.h"
 
@@ -42,31 +43,32 @@ void edgePoint(const GLfloat *p, const GLfloat *q, GLfloat *out)
 }
 
 // The radial direction of a point on the sphere is the point over the radius.
-void emitPoint(const GLfloat *v)
+template <class Sink> void emitPoint(const Sink &sink, const GLfloat *v)
 {
     const GLfloat n[3] = {v[0] / 10.0f, v[1] / 10.0f, v[2] / 10.0f};
-    tarvNormal3fv(n);
-    tarvVertex3fv(v);
+    sink.normal(n);
+    sink.vertex(v);
 }
 
-void subdivideSphere(const GLfloat *v1, const GLfloat *v2, const GLfloat *v3, int depth)
+template <class Sink>
+void subdivideSphere(const Sink &sink, const GLfloat *v1, const GLfloat *v2, const GLfloat *v3, int depth)
 {
     if (depth == 0) {
-        glBegin(GL_POLYGON);
-        emitPoint(v1);
-        emitPoint(v2);
-        emitPoint(v3);
-        glEnd();
+        sink.begin(GL_POLYGON);
+        emitPoint(sink, v1);
+        emitPoint(sink, v2);
+        emitPoint(sink, v3);
+        sink.end();
         return;
     }
     GLfloat v12[3], v23[3], v31[3];
     edgePoint(v1, v2, v12);
     edgePoint(v2, v3, v23);
     edgePoint(v3, v1, v31);
-    subdivideSphere(v1, v12, v31, depth - 1);
-    subdivideSphere(v2, v23, v12, depth - 1);
-    subdivideSphere(v3, v31, v23, depth - 1);
-    subdivideSphere(v12, v23, v31, depth - 1);
+    subdivideSphere(sink, v1, v12, v31, depth - 1);
+    subdivideSphere(sink, v2, v23, v12, depth - 1);
+    subdivideSphere(sink, v3, v31, v23, depth - 1);
+    subdivideSphere(sink, v12, v23, v31, depth - 1);
 }
 
 } // namespace
@@ -78,8 +80,11 @@ int mubo::spherePlanes(float *z)
     return 2;
 }
 
-extern "C" void muboDrawSphere(void)
+template <class Sink> void mubo::emitSphere(const Sink &sink)
 {
     for (const int *face : tindices)
-        subdivideSphere(vdata[face[0]], vdata[face[1]], vdata[face[2]], subdivisions);
+        subdivideSphere(sink, vdata[face[0]], vdata[face[1]], vdata[face[2]], subdivisions);
 }
+
+extern "C" void muboDrawSphere(void) { mubo::emitSphere(mubo::ImmediateSink{}); }
+extern "C" void muboEmitSphere(const muboMeshSink *sink) { mubo::emitSphere(mubo::MeshSink{sink}); }

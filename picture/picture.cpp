@@ -8,6 +8,7 @@
 #include "probe_panel.h"
 #include "overlay.h"
 
+#include "arrays.h"
 #include "model.h"
 #include "mubo.h"
 #include "tarv.h"
@@ -20,6 +21,21 @@ namespace {
 // The fog and texture switches last made here; a new context has both off.
 int fogOn = 0;
 int textureOn = 0;
+// The switches the double-precision vertex program knows; a later effect
+// of tarv's is drawn by the shader only once the program learns it.
+constexpr unsigned shaderEffects =
+    TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT;
+
+// The arrays or the shader, where the context can draw so.
+bool useArrays(const viewSettings &view)
+{
+    if (view.drawing == VIEW_DRAW_SHADER) return arraysShaderWhyNot()[0] == 0 && (view.effects & ~shaderEffects) == 0;
+    return view.drawing == VIEW_DRAW_ARRAYS && arraysWhyNot()[0] == 0;
+}
+
+// The frames' drawing functions of the drawing in use.
+muboDrawProc worldProc(const viewSettings &view) { return useArrays(view) ? arraysDrawWorld : muboDrawWorld; }
+muboDrawProc objectProc(const viewSettings &view) { return useArrays(view) ? arraysDrawObject : muboDrawObject; }
 
 void switchCap(GLenum cap, int want, int &current)
 {
@@ -49,9 +65,9 @@ void drawRestShape(const viewSettings &view)
     tarvLoadIdentity();
     tarvTranslated(view.pos[0], view.pos[1], view.pos[2]);
     if (view.restFrame == VIEW_OBJECT_AT_REST)
-        muboDrawWorld();
+        worldProc(view)();
     else
-        muboDrawObject();
+        objectProc(view)();
     glPopAttrib();
     tarvSetEffects(view.effects);
     tarvSetLocalTime(windTo);
@@ -65,7 +81,10 @@ void applyModel(const viewSettings &view)
     const int placement = view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT;
     if (modelGetPlacement() != placement) modelSetPlacement(placement);
     if (modelGetDetail() != view.detail) modelSetDetail(view.detail);
-    if (view.model && modelIsOpen()) muboSetObject(modelDraw);
+    if (view.model && modelIsOpen()) {
+        muboSetObject(modelDraw);
+        arraysSetObject(ARRAYS_MODEL);
+    }
 }
 
 } // namespace
@@ -84,12 +103,15 @@ void viewSettingsInit(viewSettings *view)
     view->effects = effectsAtStart();
     view->readout = 1;
     view->frozen = 1;
+    view->drawing = VIEW_DRAW_ARRAYS;
     view->timeRate = 1.0;
     view->overlayScale = 1.0;
 }
 
 void pictureResize(int width, int height) { muboResize(width, height); }
 
+// The drawing counts too: every drawing makes the same pixels, but a new
+// one is to be seen at work at once.
 int viewShowsSame(const viewSettings *a, const viewSettings *b)
 {
     for (int i = 0; i < 3; ++i)
@@ -100,10 +122,11 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->localTime == b->localTime && a->effects == b->effects && a->readout == b->readout &&
            a->legend == b->legend && a->restShape == b->restShape && a->clocks == b->clocks &&
            a->compare == b->compare && a->probe == b->probe && a->probePoint[0] == b->probePoint[0] &&
-           a->probePoint[1] == b->probePoint[1] && a->probePoint[2] == b->probePoint[2] && a->overlayScale == b->overlayScale;
+           a->probePoint[1] == b->probePoint[1] && a->probePoint[2] == b->probePoint[2] && a->overlayScale == b->overlayScale &&
+           a->drawing == b->drawing;
 }
 // A field added to the record must be added above too (if the picture shows it).
-static_assert(sizeof(viewSettings) == 208, "viewShowsSame compares every field the picture shows");
+static_assert(sizeof(viewSettings) == 216, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {
@@ -111,6 +134,7 @@ void pictureInit(void *objectImage, void *groundImage, int width, int height)
     muboSetTexture(1, groundImage);
     muboInit();
     muboResize(width, height);
+    arraysInit();
     fogOn = 0;
     textureOn = 0;
     textForgetContext();
@@ -120,14 +144,16 @@ void pictureApply(const viewSettings *view)
 {
     muboSetDetail(view->detail);
     muboSetObject(view->object == VIEW_SPHERE ? muboDrawSphere : muboDrawLattice);
+    arraysSetObject(view->object == VIEW_SPHERE ? ARRAYS_SPHERE : ARRAYS_LATTICE);
+    arraysUseShader(view->drawing == VIEW_DRAW_SHADER);
     if (view->object == VIEW_MODEL) applyModel(*view);
     // The frame at rest is drawn at speed 0, the other at muboSpeed.
     if (view->restFrame == VIEW_OBJECT_AT_REST) {
-        muboSetRestFrame(muboDrawObject);
-        muboSetMovingFrame(muboDrawWorld);
+        muboSetRestFrame(objectProc(*view));
+        muboSetMovingFrame(worldProc(*view));
     } else {
-        muboSetRestFrame(muboDrawWorld);
-        muboSetMovingFrame(muboDrawObject);
+        muboSetRestFrame(worldProc(*view));
+        muboSetMovingFrame(objectProc(*view));
     }
     muboSpeed = view->speed;
     muboLoop = view->loop;
@@ -245,6 +271,27 @@ void picturePaint(viewSettings *view)
     else
         paintOne(view);
 }
+
+
+const char *pictureDrawingWhyNot(int drawing)
+{
+    switch (drawing) {
+    case VIEW_DRAW_IMMEDIATE: return "";
+    case VIEW_DRAW_ARRAYS: return arraysWhyNot();
+    case VIEW_DRAW_SHADER: return arraysShaderWhyNot();
+    default: return "no such drawing";
+    }
+}
+
+const char *pictureDrawingWhyNotFor(const viewSettings *view)
+{
+    if (const char *why = pictureDrawingWhyNot(view->drawing); why[0]) return why;
+    if (view->drawing == VIEW_DRAW_SHADER && (view->effects & ~shaderEffects))
+        return "the double-precision vertex program does not know all the effects switched on";
+    return "";
+}
+
+int pictureDrawingInUse(const viewSettings *view) { return useArrays(*view) ? view->drawing : VIEW_DRAW_IMMEDIATE; }
 
 void pictureFree(void) { muboFreeTextures(); }
 

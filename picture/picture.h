@@ -44,6 +44,11 @@ extern "C" {
 /* Which object stands between the grass strips: the model is the one the
  * model library holds (model/model.h), the lattice while it holds none. */
 enum { VIEW_LATTICE = 0, VIEW_SPHERE = 1, VIEW_MODEL = 2 };
+/* How the scene is drawn: from whole arrays computed by tarv and lit by a
+ * small GLSL program (the start), one tarv call per vertex as the library
+ * was made to be used (the reference: every call of tarv's interface), or
+ * with the vertex arithmetic itself in a double-precision vertex shader. */
+enum { VIEW_DRAW_ARRAYS = 0, VIEW_DRAW_IMMEDIATE = 1, VIEW_DRAW_SHADER = 2 };
 /* Side by side: the picture as set, and beside it the same view with
  * "Measured" (no light travel time: what a grid of synchronised clocks
  * records), "Newtonian" (no contraction, light travel time or colour shift)
@@ -73,6 +78,7 @@ typedef struct viewSettings {
     int readout;       /* non-zero: the numbers (speed, gamma, time, frame, camera) drawn over the picture */
     int legend;        /* non-zero: the colour legend drawn over the picture */
     int restShape;     /* non-zero: the moving frame also drawn faintly as it is in its own frame */
+    int drawing;       /* VIEW_DRAW_ARRAYS, VIEW_DRAW_IMMEDIATE or VIEW_DRAW_SHADER */
     int clocks;        /* non-zero: the moving frame's clocks drawn where they are seen, with their readings */
     int compare;       /* VIEW_COMPARE_*: the picture split into the view as set and one other */
     int probe;         /* what the probed point belongs to (PROBE_* of probe.h), 0: no probe */
@@ -90,13 +96,13 @@ typedef struct viewSettings {
  * opens), no fog, no texture, the visible band, speed 0, time 0, no loop,
  * the clock frozen, the effects of effectsAtStart (effects.h: the spectral
  * colours with the exact factor), the readout drawn over the picture, no
- * legend and no shape at rest, the overlays at their usual size. */
+ * legend and no shape at rest, the overlays at their usual size, drawn from arrays. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB
  * images to mubo (either may be null; mubo frees them in pictureFree), runs
- * muboInit and pictureResize(width, height), and forgets the fog and texture
- * switches made before. */
+ * muboInit and pictureResize(width, height), compiles the arrays' lighting
+ * program, and forgets the fog and texture switches made before. */
 void pictureInit(void *objectImage, void *groundImage, int width, int height);
 
 /* The viewport and the camera's projection (camera.h) for a picture of
@@ -105,7 +111,7 @@ void pictureInit(void *objectImage, void *groundImage, int width, int height);
 void pictureResize(int width, int height);
 
 /* Two records that make the same picture (everything but the loop and the
- * clock, which act on later pictures only): non-zero. */
+ * clock, which act on later pictures only), drawn the same way: non-zero. */
 int viewShowsSame(const viewSettings *a, const viewSettings *b);
 
 /* Device pixels per logical pixel of the surface drawn on (1 at start, 2 on a
@@ -131,6 +137,15 @@ void pictureApply(const viewSettings *view);
  * No swap: the caller shows or reads the picture. */
 void picturePaint(viewSettings *view);
 
+/* "" when `drawing` can draw in the current context (after pictureInit),
+ * else one line why not; such a drawing draws as VIEW_DRAW_IMMEDIATE does,
+ * and the caller tells the user this line. */
+const char *pictureDrawingWhyNot(int drawing);
+/* The same for view->drawing with the settings of `view` (the shader knows
+ * tarv's effect switches up to TARV_SEARCHLIGHT). */
+const char *pictureDrawingWhyNotFor(const viewSettings *view);
+/* The drawing that pictures of `view` are drawn with now. */
+int pictureDrawingInUse(const viewSettings *view);
 /* The settings of the right half of a comparison: `view` with the effects
  * that `view->compare` leaves out taken away (as set when it is off), and no
  * comparison of its own; and the label each half carries. */

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,27 @@ void makeAtlasTexture()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, fontAtlasWidth, fontAtlasHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
                  fontAtlas);
+}
+
+// Quads from arrays in one call, as the scene is drawn: corners (x, y),
+// and per corner a texture coordinate or a colour where given.
+void drawQuads(const std::vector<GLfloat> &xy, const GLfloat *st, const GLfloat *rgba)
+{
+    if (xy.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy.data());
+    if (st) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, st);
+    }
+    if (rgba) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, rgba);
+    }
+    glDrawArrays(GL_QUADS, 0, GLsizei(xy.size() / 2));
+    if (rgba) glDisableClientState(GL_COLOR_ARRAY);
+    if (st) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 } // namespace
@@ -101,14 +123,15 @@ void textRect(float x, float y, float w, float h, const float rgba[4])
 
 void textGradient(float x, float y, float w, float h, const float left[4], const float right[4])
 {
-    glBegin(GL_QUADS);
-    glColor4fv(left);
-    glVertex2f(x, y);
-    glVertex2f(x, y + h);
+    const std::vector<GLfloat> xy = {x, y, x, y + h, x + w, y + h, x + w, y};
+    GLfloat rgba[16];
+    for (int i = 0; i < 4; ++i) {
+        rgba[i] = rgba[4 + i] = left[i];
+        rgba[8 + i] = rgba[12 + i] = right[i];
+    }
+    drawQuads(xy, nullptr, rgba);
+    // The colour the last corner leaves current, as a glColor call would.
     glColor4fv(right);
-    glVertex2f(x + w, y + h);
-    glVertex2f(x + w, y);
-    glEnd();
 }
 
 float textWidth(float size, const char *utf8)
@@ -155,7 +178,7 @@ float textDraw(float x, float y, float size, const float rgba[4], const char *ut
     const float scale = size / float(fontLineHeight);
     const float baseline = y + float(fontAscender) * scale;
     const float iw = 1.0f / float(fontAtlasWidth), ih = 1.0f / float(fontAtlasHeight);
-    glBegin(GL_QUADS);
+    std::vector<GLfloat> xy, st;
     for (const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8); *s;) {
         const fontGlyph *g = glyphOf(nextCode(s));
         if (!g) continue;
@@ -167,18 +190,12 @@ float textDraw(float x, float y, float size, const float rgba[4], const char *ut
             const float x1 = x0 + float(g->w + 2) * scale, y1 = y0 + float(g->h + 2) * scale;
             const float s0 = float(g->x - 1) * iw, t0 = float(g->y - 1) * ih;
             const float s1 = float(g->x + g->w + 1) * iw, t1 = float(g->y + g->h + 1) * ih;
-            glTexCoord2f(s0, t0);
-            glVertex2f(x0, y0);
-            glTexCoord2f(s0, t1);
-            glVertex2f(x0, y1);
-            glTexCoord2f(s1, t1);
-            glVertex2f(x1, y1);
-            glTexCoord2f(s1, t0);
-            glVertex2f(x1, y0);
+            xy.insert(xy.end(), {x0, y0, x0, y1, x1, y1, x1, y0});
+            st.insert(st.end(), {s0, t0, s0, t1, s1, t1, s1, t0});
         }
         x += float(g->advance) * scale;
     }
-    glEnd();
+    drawQuads(xy, st.data(), nullptr);
     glDisable(GL_TEXTURE_2D);
     return x;
 }

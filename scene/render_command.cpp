@@ -71,6 +71,8 @@ std::vector<std::string> sceneRenderArguments(const Scene &scene, int width, int
     flag(v.restShape, "--rest-shape");
     flag(v.clocks, "--clocks");
     if (v.overlayScale != start.overlayScale) option("--overlay-scale", number(v.overlayScale));
+    static const char *const drawings[] = {"arrays", "immediate", "shader"};
+    if (v.drawing > VIEW_DRAW_ARRAYS && v.drawing <= VIEW_DRAW_SHADER) option("--drawing", drawings[v.drawing]);
     if (width > 0 && height > 0) option("--size", std::to_string(width) + "x" + std::to_string(height));
     return a;
 }

@@ -15,6 +15,9 @@ const SceneChoice kBands[] = {{"visible", 1}, {"wide", 0}, {nullptr, 0}};
 // quarvel-render's names of the comparisons (--compare).
 const SceneChoice kComparisons[] = {{"off", VIEW_COMPARE_OFF}, {"measured", VIEW_COMPARE_MEASURED},
                                     {"newtonian", VIEW_COMPARE_NEWTONIAN}, {"rest", VIEW_COMPARE_REST}, {nullptr, 0}};
+// Graphics > Drawing, by quarvel-render's names (--drawing).
+const SceneChoice kDrawings[] = {{"arrays", VIEW_DRAW_ARRAYS}, {"immediate", VIEW_DRAW_IMMEDIATE},
+                                 {"shader", VIEW_DRAW_SHADER}, {nullptr, 0}};
 // The Graphics menu's details.
 const int kDetails[] = {100, 75, 50, 25, 10, 0};
 
@@ -22,7 +25,7 @@ using K = SceneFieldKind;
 
 // A new field of the record needs its row here (or a word why not, as the
 // program's model number and name have in scene_file.h).
-static_assert(sizeof(viewSettings) == 208, "every field of viewSettings has its row in kSceneFields");
+static_assert(sizeof(viewSettings) == 216, "every field of viewSettings has its row in kSceneFields");
 
 } // namespace
 
@@ -48,6 +51,7 @@ const SceneField kSceneFields[] = {
     {.name = "clocks", .kind = K::Switch, .whole = &viewSettings::clocks},
     {.name = "compare", .kind = K::Choice, .whole = &viewSettings::compare, .choices = kComparisons},
     {.name = "frozen", .kind = K::Switch, .whole = &viewSettings::frozen},
+    {.name = "drawing", .kind = K::Choice, .whole = &viewSettings::drawing, .choices = kDrawings},
     // quarvel-render's --overlay-scale range.
     {.name = "overlayScale", .kind = K::Number, .number = &viewSettings::overlayScale, .low = 0.5, .high = 4},
     // Options > Time Rate's range, from a tenth to five units a tick.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 extern "C" {
 // The one observer record of the process, all zero at load (not exported;
@@ -20,7 +21,8 @@ __attribute__((visibility("hidden"))) tarvColourCache tarvCache = {
 
 namespace {
 
-// Shifted colours pass through here on their way to glMaterialfv.
+// The immediate path's shifted colours pass through here on their way to
+// glMaterialfv; the array path writes straight into the caller's arrays.
 GLfloat tarvRGBA[4];
 
 constexpr GLfloat undefinedHue = -1.0f;
@@ -29,6 +31,10 @@ constexpr GLbitfield knownEffects =
     TARV_CONTRACTION | TARV_LIGHT_DELAY | TARV_DOPPLER | TARV_EXACT_DOPPLER | TARV_SEARCHLIGHT | TARV_SPECTRAL;
 
 using Hsv = tarvHsv;
+
+// The vertex kernel's parts, folded into the array loop so that what they
+// work out from the record alone is done once per array.
+#define TARV_INLINE inline __attribute__((always_inline))
 
 // Hexcone model, hue 0..6; ties go to the first test that matches (pure red is 6).
 Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
@@ -55,7 +61,7 @@ Hsv rgbToHsv(GLfloat red, GLfloat green, GLfloat blue)
     return {h, s, v};
 }
 
-void hsvToRgb(Hsv c, GLfloat *out)
+TARV_INLINE void hsvToRgb(Hsv c, GLfloat *out)
 {
     if (c.h == undefinedHue) {
         out[0] = out[1] = out[2] = c.v;
@@ -85,10 +91,10 @@ void hsvToRgb(Hsv c, GLfloat *out)
 // At the origin itself (r = 0) there is no direction and D is NaN; so it is
 // for |beta| >= 1 or before the first tarvSetSpeed. dopplerRGBA then draws
 // the colour white, as for any frequency outside the band.
-inline GLdouble dopplerFactor(GLdouble x, GLdouble y, GLdouble z)
+inline GLdouble dopplerFactor(const tarvMachine &t, GLdouble x, GLdouble y, GLdouble z)
 {
     GLdouble r = std::sqrt((x * x + y * y) + z * z);
-    return (1.0 - (tarv.beta * z) / r) / tarv.invGamma;
+    return (1.0 - (t.beta * z) / r) / t.invGamma;
 }
 
 // The factor in the observer's frame, for light that reaches the origin from
@@ -100,17 +106,17 @@ inline GLdouble dopplerFactor(GLdouble x, GLdouble y, GLdouble z)
 // angles. dopplerFactor's gamma (1 - beta cos) is the same law written with
 // the angle of the light in the moving frame; fed the observer's angle it
 // gives gamma at right angles instead. NaN at the origin, as there.
-inline GLdouble exactDopplerFactor(GLdouble x, GLdouble y, GLdouble z)
+inline GLdouble exactDopplerFactor(const tarvMachine &t, GLdouble x, GLdouble y, GLdouble z)
 {
     GLdouble r = std::sqrt((x * x + y * y) + z * z);
-    return tarv.invGamma / (1.0 + (tarv.beta * z) / r);
+    return t.invGamma / (1.0 + (t.beta * z) / r);
 }
 
 // The frequencies of the band's red and blue ends, in 10^13 Hz: the
 // visible band runs from 700 nm to 400 nm, the wide one from 0 up to 300 nm.
-inline void bandEnds(GLfloat &red, GLfloat &blue)
+inline void bandEnds(const tarvMachine &t, GLfloat &red, GLfloat &blue)
 {
-    if (tarv.falseDoppler == 0) {
+    if (t.falseDoppler == 0) {
         red = 42.857f;
         blue = 75.0f;
     } else {
@@ -121,75 +127,74 @@ inline void bandEnds(GLfloat &red, GLfloat &blue)
 
 // Hue read as a frequency in the band, multiplied by D, read back as a hue.
 // Band ends are inclusive; outside, or NaN, the colour turns white. Alpha is
-// never touched.
-const GLfloat *dopplerRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D)
+// never touched. The one colour shift of both paths.
+TARV_INLINE void dopplerRGBA(const tarvMachine &t, const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLfloat *out)
 {
     if (hsv.h == undefinedHue) {
-        tarvRGBA[0] = rgba[0];
-        tarvRGBA[1] = rgba[1];
-        tarvRGBA[2] = rgba[2];
+        out[0] = rgba[0];
+        out[1] = rgba[1];
+        out[2] = rgba[2];
     } else {
         GLfloat red, blue;
-        bandEnds(red, blue);
+        bandEnds(t, red, blue);
         GLfloat grad = (blue - red) / bandTopHue;
         GLfloat f = grad * hsv.h + red;
         f = (GLfloat)(f * D);
         if (f < red || f > blue || f != f) {
-            tarvRGBA[0] = tarvRGBA[1] = tarvRGBA[2] = 1.0f;
+            out[0] = out[1] = out[2] = 1.0f;
         } else {
-            hsvToRgb({(f - red) / grad, hsv.s, hsv.v}, tarvRGBA);
+            hsvToRgb({(f - red) / grad, hsv.s, hsv.v}, out);
         }
     }
-    tarvRGBA[3] = rgba[3];
-    return tarvRGBA;
+    out[3] = rgba[3];
 }
 
 // The light's spectrum seen at factor D (spectral.h); it carries its own
 // brightness, so the searchlight is not applied again.
-const GLfloat *spectralRGBA(const GLfloat *rgba, const tarvSpectrum &spectrum, GLdouble D, GLbitfield effects)
+TARV_INLINE void spectralRGBA(const GLfloat *rgba, const tarvSpectrum &spectrum, GLdouble D, GLbitfield effects,
+                              GLfloat *out)
 {
-    tarvSpectrumAt(&spectrum, D, (effects & TARV_SEARCHLIGHT) != 0, tarvRGBA);
-    tarvRGBA[3] = rgba[3];
-    return tarvRGBA;
+    tarvSpectrumAt(&spectrum, D, (effects & TARV_SEARCHLIGHT) != 0, out);
+    out[3] = rgba[3];
 }
 
 // The colour unshifted, as it was set.
-const GLfloat *plainRGBA(const GLfloat *rgba)
+TARV_INLINE void plainRGBA(const GLfloat *rgba, GLfloat *out)
 {
-    for (int i = 0; i < 4; ++i) tarvRGBA[i] = rgba[i];
-    return tarvRGBA;
+    for (int i = 0; i < 4; ++i) out[i] = rgba[i];
 }
 
-// Searchlight: red, green and blue of tarvRGBA times D^3, clamped to 1; a
-// NaN (the origin, or no speed set) is clamped too, so it stays white.
-void brightenRGBA(GLdouble D3)
+// Searchlight: red, green and blue of out times D^3, clamped to 1; a NaN
+// (the origin, or no speed set) is clamped too, so it stays white.
+TARV_INLINE void brightenRGBA(GLdouble D3, GLfloat *out)
 {
     for (int i = 0; i < 3; ++i) {
-        GLfloat c = (GLfloat)(tarvRGBA[i] * D3);
-        tarvRGBA[i] = c <= 1.0f ? c : 1.0f;
+        GLfloat c = (GLfloat)(out[i] * D3);
+        out[i] = c <= 1.0f ? c : 1.0f;
     }
 }
 
 // One material as it goes to OpenGL: shifted (or as set), then the
 // searchlight, as the switches say.
-const GLfloat *materialRGBA(const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects,
-                            const tarvSpectrum &spectrum)
+TARV_INLINE void materialRGBA(const tarvMachine &t, const GLfloat *rgba, const Hsv &hsv, GLdouble D, GLbitfield effects,
+                              const tarvSpectrum &spectrum, GLfloat *out)
 {
-    if ((effects & (TARV_DOPPLER | TARV_SPECTRAL)) == (TARV_DOPPLER | TARV_SPECTRAL))
-        return spectralRGBA(rgba, spectrum, D, effects);
-    if (effects & TARV_DOPPLER) {
-        dopplerRGBA(rgba, hsv, D);
-    } else {
-        plainRGBA(rgba);
+    if ((effects & (TARV_DOPPLER | TARV_SPECTRAL)) == (TARV_DOPPLER | TARV_SPECTRAL)) {
+        spectralRGBA(rgba, spectrum, D, effects, out);
+        return;
     }
-    if (effects & TARV_SEARCHLIGHT) brightenRGBA(D * D * D);
-    return tarvRGBA;
+    if (effects & TARV_DOPPLER) {
+        dopplerRGBA(t, rgba, hsv, D, out);
+    } else {
+        plainRGBA(rgba, out);
+    }
+    if (effects & TARV_SEARCHLIGHT) brightenRGBA(D * D * D, out);
 }
 
 // Working vector u -> model x u, all four rows, summed from the left.
-inline void transformVertex(GLdouble *v)
+inline void transformVertex(const tarvMachine &t, GLdouble *v)
 {
-    const GLdouble *m = tarv.model;
+    const GLdouble *m = t.model;
     GLdouble u0 = v[0], u1 = v[1], u2 = v[2], u3 = v[3];
     for (int i = 0; i < 4; ++i)
         v[i] = ((m[i] * u0 + m[4 + i] * u1) + m[8 + i] * u2) + m[12 + i] * u3;
@@ -197,48 +202,119 @@ inline void transformVertex(GLdouble *v)
 
 // Rest coordinate z of the moving frame -> observer's z at time ct:
 // contracted by 1/gamma and carried along by the motion.
-inline void contractVertex(GLdouble *v)
+inline void contractVertex(const tarvMachine &t, GLdouble *v)
 {
-    v[2] = v[2] * tarv.invGamma + tarv.beta * tarv.ct;
+    v[2] = v[2] * t.invGamma + t.beta * t.ct;
 }
 
 // Without the contraction: the rest length carried along by the motion.
-inline void carryVertex(GLdouble *v)
+inline void carryVertex(const tarvMachine &t, GLdouble *v)
 {
-    v[2] = v[2] + tarv.beta * tarv.ct;
+    v[2] = v[2] + t.beta * t.ct;
 }
 
 // Back along the path to where the point was when it sent the light that
 // reaches the origin at ct: the root of z - ze = beta*sqrt(x^2 + y^2 + ze^2)
 // on the past light cone.
-inline void delayVertex(GLdouble *v)
+inline void delayVertex(const tarvMachine &t, GLdouble *v)
 {
     GLdouble x = v[0], y = v[1], z = v[2];
-    v[2] = (tarv.beta * std::sqrt(z * z - (x * x + y * y) * tarv.bbM1) - z) / tarv.bbM1;
+    v[2] = (t.beta * std::sqrt(z * z - (x * x + y * y) * t.bbM1) - z) / t.bbM1;
 }
 
-void emitVertex(GLdouble *v)
+// The one vertex kernel of both paths: the working vector v becomes the
+// position OpenGL receives, and spec, amb and diff the three colours that go
+// with it. It reads the record and writes nothing else, so the array path
+// may run it on several threads at once.
+TARV_INLINE void computeVertex(const tarvMachine &t, const tarvColourCache &c, GLbitfield effects, GLdouble *v,
+                          GLfloat *spec, GLfloat *amb, GLfloat *diff)
 {
-    const GLbitfield effects = tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS;
-    transformVertex(v);
+    transformVertex(t, v);
     if (effects & TARV_CONTRACTION) {
-        contractVertex(v);
+        contractVertex(t, v);
     } else {
-        carryVertex(v);
+        carryVertex(t, v);
     }
-    if (effects & TARV_LIGHT_DELAY) delayVertex(v);
+    if (effects & TARV_LIGHT_DELAY) delayVertex(t, v);
     // The Doppler factor depends only on the position and the state, so one
     // factor serves all three materials.
-    GLdouble D = (effects & TARV_EXACT_DOPPLER) ? exactDopplerFactor(v[0], v[1], v[2])
-                                                : dopplerFactor(v[0], v[1], v[2]);
+    GLdouble D = (effects & TARV_EXACT_DOPPLER) ? exactDopplerFactor(t, v[0], v[1], v[2])
+                                                : dopplerFactor(t, v[0], v[1], v[2]);
+    materialRGBA(t, t.spec.rgba, c.spec, D, effects, c.specSpectrum, spec);
+    materialRGBA(t, t.amb.rgba, c.amb, D, effects, c.ambSpectrum, amb);
     // With amb and diff equal (as after GL_AMBIENT_AND_DIFFUSE) the diffuse
-    // shift is the ambient one, still in tarvRGBA; each goes out with its own face.
-    const tarvColourCache &c = tarvCache;
-    glMaterialfv(tarv.spec.face, GL_SPECULAR, materialRGBA(tarv.spec.rgba, c.spec, D, effects, c.specSpectrum));
-    glMaterialfv(tarv.amb.face, GL_AMBIENT, materialRGBA(tarv.amb.rgba, c.amb, D, effects, c.ambSpectrum));
-    glMaterialfv(tarv.diff.face, GL_DIFFUSE,
-                 c.ambIsDiff ? tarvRGBA : materialRGBA(tarv.diff.rgba, c.diff, D, effects, c.diffSpectrum));
+    // shift is the ambient one.
+    if (c.ambIsDiff) {
+        for (int i = 0; i < 4; ++i) diff[i] = amb[i];
+    } else {
+        materialRGBA(t, t.diff.rgba, c.diff, D, effects, c.diffSpectrum, diff);
+    }
+}
+
+inline GLbitfield currentEffects() { return tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS; }
+
+// Each colour goes out with its own face, then the vertex.
+void emitVertex(GLdouble *v)
+{
+    GLfloat spec[4], amb[4];
+    computeVertex(tarv, tarvCache, currentEffects(), v, spec, amb, tarvRGBA);
+    glMaterialfv(tarv.spec.face, GL_SPECULAR, spec);
+    glMaterialfv(tarv.amb.face, GL_AMBIENT, amb);
+    glMaterialfv(tarv.diff.face, GL_DIFFUSE, tarvRGBA);
     glVertex4dv(v);
+}
+
+// Normal n -> nModel x n, summed from the left.
+inline void transformNormal(const tarvMachine &t, GLdouble x, GLdouble y, GLdouble z, GLdouble *n)
+{
+    const GLdouble *m = t.nModel;
+    for (int r = 0; r < 3; ++r) n[r] = m[r] * x + m[3 + r] * y + m[6 + r] * z;
+}
+
+// Arrays shorter than this stay on the calling thread: starting the worker
+// costs about what a thousand vertices do.
+constexpr GLsizei threadedArrayMinimum = 16384;
+int arrayThreads = 0; // 0: two where the machine has more than one core
+
+struct ArrayJob {
+    const tarvMachine *t;
+    const tarvColourCache *c;
+    GLbitfield effects;
+    const GLfloat *positions, *normals;
+    GLdouble *outPositions;
+    GLfloat *outNormals, *outAmbient, *outDiffuse, *outSpecular;
+};
+
+// Vertices [begin, end) of a job; every vertex is computed on its own, so
+// how the arrays are divided changes no result.
+void runArrayJob(const ArrayJob &j, GLsizei begin, GLsizei end)
+{
+    // Copies of the record the outputs cannot overlap, so that what depends
+    // on the record alone is worked out once, not per vertex.
+    const tarvMachine t = *j.t;
+    const tarvColourCache c = *j.c;
+    for (GLsizei i = begin; i < end; ++i) {
+        const GLfloat *p = j.positions + 3 * (std::size_t)i;
+        GLdouble *v = j.outPositions + 4 * (std::size_t)i;
+        v[0] = p[0];
+        v[1] = p[1];
+        v[2] = p[2];
+        v[3] = 1.0;
+        computeVertex(t, c, j.effects, v, j.outSpecular + 4 * (std::size_t)i,
+                      j.outAmbient + 4 * (std::size_t)i, j.outDiffuse + 4 * (std::size_t)i);
+        if (j.normals && j.outNormals) {
+            const GLfloat *n = j.normals + 3 * (std::size_t)i;
+            GLdouble m[3];
+            transformNormal(t, n[0], n[1], n[2], m);
+            for (int k = 0; k < 3; ++k) j.outNormals[3 * (std::size_t)i + k] = (GLfloat)m[k];
+        }
+    }
+}
+
+int threadsToUse()
+{
+    if (arrayThreads == 1 || arrayThreads == 2) return arrayThreads;
+    return std::thread::hardware_concurrency() > 1 ? 2 : 1;
 }
 
 // new = old x X for 4x4 column-major matrices, from a copy of old.
@@ -304,7 +380,7 @@ void tarvVertex4fv(const GLfloat *p) { GLdouble v[4] = {p[0], p[1], p[2], p[3]};
 GLdouble tarvVertexTime3d(GLdouble x, GLdouble y, GLdouble z)
 {
     GLdouble u[4] = {x, y, z, 1.0};
-    transformVertex(u);
+    transformVertex(tarv, u);
     GLdouble r = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     GLdouble t = tarv.beta * u[2] + tarv.ct * tarv.invGamma;
     return t - r;
@@ -315,9 +391,8 @@ GLdouble tarvVertexTime3fv(const GLfloat *v) { return tarvVertexTime3d(v[0], v[1
 
 void tarvNormal3d(GLdouble x, GLdouble y, GLdouble z)
 {
-    const GLdouble *m = tarv.nModel;
     GLdouble n[3];
-    for (int r = 0; r < 3; ++r) n[r] = m[r] * x + m[3 + r] * y + m[6 + r] * z;
+    transformNormal(tarv, x, y, z, n);
     glNormal3dv(n);
 }
 void tarvNormal3f(GLfloat x, GLfloat y, GLfloat z) { tarvNormal3d(x, y, z); }
@@ -395,7 +470,7 @@ void tarvGetBand(GLfloat *red, GLfloat *blue)
         *red = 36.1196f;
         *blue = 83.2757f;
     } else {
-        bandEnds(*red, *blue);
+        bandEnds(tarv, *red, *blue);
     }
 }
 
@@ -411,8 +486,7 @@ void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out)
         std::memcpy(tabulated, rgba, sizeof tabulated);
         any = true;
     }
-    const GLfloat *shifted = materialRGBA(rgba, rgbToHsv(rgba[0], rgba[1], rgba[2]), D, effects, spectrum);
-    for (int i = 0; i < 4; ++i) out[i] = shifted[i];
+    materialRGBA(tarv, rgba, rgbToHsv(rgba[0], rgba[1], rgba[2]), D, effects, spectrum, out);
 }
 
 void tarvSetDoppler(GLint flag) { tarv.falseDoppler = flag == 0 ? 1 : 0; }
@@ -429,6 +503,52 @@ void tarvSetSpeed(GLdouble beta)
     tarv.invGamma = std::sqrt(1.0 - beta * beta);
 }
 GLdouble tarvGetSpeed(void) { return tarv.beta; }
+
+void tarvTransformArrays(GLsizei count, const GLfloat *positions, const GLfloat *normals, GLdouble *outPositions,
+                         GLfloat *outNormals, GLfloat *outAmbient, GLfloat *outDiffuse, GLfloat *outSpecular)
+{
+    if (count <= 0) return;
+    // A private copy of the record: the workers read it while the caller's
+    // thread is inside this call, and the compiler need not fear that the
+    // output arrays overlap it.
+    const tarvMachine t = tarv;
+    const tarvColourCache c = tarvCache;
+    const ArrayJob job{&t, &c, currentEffects(), positions, normals, outPositions,
+                       outNormals, outAmbient, outDiffuse, outSpecular};
+    if (count < threadedArrayMinimum || threadsToUse() < 2) {
+        runArrayJob(job, 0, count);
+        return;
+    }
+    const GLsizei half = count / 2;
+    std::thread worker([&job, half, count] { runArrayJob(job, half, count); });
+    runArrayJob(job, 0, half);
+    worker.join();
+}
+
+void tarvGetVertexState(tarvVertexState *out)
+{
+    for (int i = 0; i < 16; ++i) out->model[i] = tarv.model[i];
+    for (int i = 0; i < 9; ++i) out->nModel[i] = tarv.nModel[i];
+    out->ct = tarv.ct;
+    out->beta = tarv.beta;
+    out->invGamma = tarv.invGamma;
+    out->bbM1 = tarv.bbM1;
+    out->effects = currentEffects();
+    bandEnds(tarv, out->red, out->blue);
+    out->grad = (out->blue - out->red) / bandTopHue;
+    const material *m[3] = {&tarv.spec, &tarv.amb, &tarv.diff};
+    const Hsv *h[3] = {&tarvCache.spec, &tarvCache.amb, &tarvCache.diff};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 4; ++i) out->rgba[k][i] = m[k]->rgba[i];
+        out->hsv[k][0] = h[k]->h;
+        out->hsv[k][1] = h[k]->s;
+        out->hsv[k][2] = h[k]->v;
+    }
+    out->ambIsDiff = tarvCache.ambIsDiff;
+}
+
+void tarvSetArrayThreads(int threads) { arrayThreads = threads == 1 || threads == 2 ? threads : 0; }
+int tarvGetArrayThreads(void) { return threadsToUse(); }
 
 void tarvSetEffects(GLbitfield effects) { tarv.effectsToggled = (effects & knownEffects) ^ TARV_DEFAULT_EFFECTS; }
 GLbitfield tarvGetEffects(void) { return tarv.effectsToggled ^ TARV_DEFAULT_EFFECTS; }

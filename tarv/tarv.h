@@ -21,6 +21,10 @@
  * of the picture owes to which effect. At load they are TARV_DEFAULT_EFFECTS,
  * which is the whole path described above, unchanged.
  *
+ * Arrays (tarvTransformArrays): the same arithmetic for whole arrays of
+ * vertices at once, without OpenGL calls, for a caller that draws the
+ * results from arrays. One kernel serves both paths.
+ *
  * State: one global observer record (model and normal matrices, ct, beta,
  * the three materials, the Doppler band, the effect switches). Positions and
  * matrices are double precision, colours single precision. Not thread-safe;
@@ -156,6 +160,43 @@ void tarvGetBand(GLfloat *red, GLfloat *blue);
 /* The colour rgba goes out in at Doppler factor D under the current band and
  * switches, as a vertex would send it (for legends). Calls no OpenGL. */
 void tarvShiftRGBA(const GLfloat *rgba, GLdouble D, GLfloat *out);
+
+/* Whole arrays at once: for vertex i of count, given as x, y, z at
+ * positions[3i] (as tarvVertex3fv takes it), outPositions[4i..4i+3] gets the
+ * vertex that tarvVertex3fv would pass to glVertex4dv under the current
+ * state, and outSpecular, outAmbient and outDiffuse [4i..4i+3] the three
+ * colours it would pass to glMaterialfv, bit for bit, with every effect
+ * switch and band. When normals and outNormals are both non-null,
+ * outNormals[3i..3i+2] gets what tarvNormal3fv(normals + 3i) would pass to
+ * glNormal3dv, rounded to float as OpenGL keeps a normal. Calls no OpenGL
+ * and changes no state. Long arrays are shared with one worker thread (see
+ * tarvSetArrayThreads); the results do not depend on how many threads run.
+ * The state must not change during the call. */
+void tarvTransformArrays(GLsizei count, const GLfloat *positions, const GLfloat *normals,
+                         GLdouble *outPositions, GLfloat *outNormals, GLfloat *outAmbient,
+                         GLfloat *outDiffuse, GLfloat *outSpecular);
+/* What a vertex depends on, for a vertex program that repeats the library's
+ * arithmetic on the graphics card: the model and normal matrices, the
+ * derived speed terms, the local time, the switches, the band's ends and
+ * grad = (blue - red) / 4.5, and each material (specular, ambient, diffuse)
+ * with its hexcone hue, saturation and value (hue -1: a grey). */
+typedef struct tarvVertexState {
+    GLdouble model[16], nModel[9];
+    GLdouble ct, beta, invGamma, bbM1;
+    GLbitfield effects;
+    GLfloat red, blue, grad;
+    GLfloat rgba[3][4];
+    GLfloat hsv[3][3];
+    int ambIsDiff;
+} tarvVertexState;
+void tarvGetVertexState(tarvVertexState *out);
+
+/* Threads that tarvTransformArrays uses for long arrays: 1 or 2; any other
+ * value (0 at load) means 2 where the machine has more than one core, else 1.
+ * More would not pay: a vertex costs tens of nanoseconds. */
+void tarvSetArrayThreads(int threads);
+/* The number of threads long arrays use now (1 or 2). */
+int tarvGetArrayThreads(void);
 
 /* Sets the switches for the following vertices; bits other than the six
  * above are ignored. Calls no OpenGL. */

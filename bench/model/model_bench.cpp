@@ -88,6 +88,7 @@ void selectLevel(const Level &l)
     benchView.readout = 0; // the scene alone
     benchView.speed = benchSpeed;
     benchView.localTime = 0.0; // frozen, as at start-up: every picture the same
+    benchView.drawing = VIEW_DRAW_IMMEDIATE; // the reference, whose calls are captured and replayed
     benchView.detail = l.detail;
     if (l.file.empty()) {
         benchView.object = VIEW_LATTICE;

@@ -86,6 +86,7 @@ void selectLevel(const Level &l)
     benchView.detail = l.detail;
     benchView.speed = benchSpeed;
     benchView.localTime = 0.0; // frozen, as at start-up: every picture the same
+    benchView.drawing = VIEW_DRAW_IMMEDIATE; // the reference, whose calls the baseline replays
 }
 
 // What is drawn over the picture, for the overlay cases.

@@ -9,6 +9,7 @@
 #include "actions.h"
 #include "mubo.h"
 #include "tarv.h"
+#include "ws_testhooks.h"
 
 #include <GL/gl.h>
 
@@ -275,6 +276,7 @@ struct Choice {
 const std::vector<unsigned> frameGroup = {IDM_FRAME_WORLD, IDM_FRAME_OBJECT};
 const std::vector<unsigned> objectGroup = {IDM_LATTICE, IDM_SPHERE};
 const std::vector<unsigned> detailGroup = {IDM_VERY_HIGH, IDM_HIGH, IDM_MEDIUM, IDM_LOW, IDM_VERY_LOW};
+const std::vector<unsigned> drawingGroup = {IDM_DRAW_ARRAYS, IDM_DRAW_IMMEDIATE, IDM_DRAW_SHADER};
 
 const Choice choices[] = {
     {"World", IDM_FRAME_WORLD, frameGroup, true, true},
@@ -286,6 +288,8 @@ const Choice choices[] = {
     {"Medium", IDM_MEDIUM, detailGroup, true, false},
     {"Low", IDM_LOW, detailGroup, false, false},
     {"VeryLow", IDM_VERY_LOW, detailGroup, false, false},
+    {"DrawArrays", IDM_DRAW_ARRAYS, drawingGroup, true, false},
+    {"DrawImmediate", IDM_DRAW_IMMEDIATE, drawingGroup, false, false},
 };
 void PrintTo(const Choice &c, std::ostream *os) { *os << c.name; }
 
@@ -375,6 +379,39 @@ SCENARIO(DetailCommand, EveryLevelLeavesExactlyOneMark)
         wsTestDrainQueue(5000);
         EXPECT_EQ(paints(), before + 1);
     }
+}
+
+// The shader drawing is taken where the context offers it; elsewhere one
+// message box says why, and the drawing and its mark stay.
+std::vector<std::string> drawingBoxes;
+void keepDrawingBox(const char *text, const char *) { drawingBoxes.push_back(text); }
+
+SCENARIO(DrawingCommand, ShaderTakenWhereOfferedElseRefusedWithTheReason)
+{
+    drawingBoxes.clear();
+    wsTestSetMessageBoxHook(keepDrawingBox);
+    const unsigned before = paints();
+    command(IDM_DRAW_SHADER);
+    const unsigned after = paints();
+    wsTestSetMessageBoxHook(nullptr);
+    const std::string why = pictureDrawingWhyNot(VIEW_DRAW_SHADER);
+    if (why.empty()) {
+        EXPECT_TRUE(marked(IDM_DRAW_SHADER));
+        EXPECT_FALSE(marked(IDM_DRAW_ARRAYS));
+        EXPECT_EQ(view.drawing, VIEW_DRAW_SHADER);
+        EXPECT_TRUE(drawingBoxes.empty());
+        EXPECT_EQ(after, before + 1);
+    } else {
+        EXPECT_TRUE(marked(IDM_DRAW_ARRAYS));
+        EXPECT_FALSE(marked(IDM_DRAW_SHADER));
+        EXPECT_EQ(view.drawing, VIEW_DRAW_ARRAYS);
+        ASSERT_EQ(drawingBoxes.size(), 1u);
+        EXPECT_NE(drawingBoxes[0].find(why), std::string::npos) << drawingBoxes[0];
+        EXPECT_EQ(after, before);
+    }
+    command(IDM_DRAW_ARRAYS);
+    EXPECT_TRUE(marked(IDM_DRAW_ARRAYS));
+    EXPECT_EQ(view.drawing, VIEW_DRAW_ARRAYS);
 }
 
 // ---- Ids that are no command ----------------------------------------------

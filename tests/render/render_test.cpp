@@ -753,13 +753,37 @@ TEST_F(RenderTest, LoopWindsTheTimeBackAfter100)
 
 // --- The command line -------------------------------------------------------------
 
+// The three drawings of the same settings give the same file's pixels (the
+// shader only where the context offers it: otherwise it says why and stops).
+TEST_F(RenderTest, EveryDrawingGivesTheReferencesPixels)
+{
+    const std::vector<std::string> scene = {"--speed", "0.9", "--texture", "--fog", "--object", "sphere", "--time", "4"};
+    auto with = [&](const char *drawing) {
+        std::vector<std::string> a = scene;
+        a.insert(a.end(), {"--drawing", drawing});
+        return a;
+    };
+    const Picture reference = render("drawn_immediate", with("immediate"));
+    const Picture arrays = render("drawn_arrays", with("arrays"));
+    const Picture start = render("drawn_start", scene);
+    EXPECT_TRUE(arrays.rgb == reference.rgb);
+    EXPECT_TRUE(start.rgb == reference.rgb);
+    RunResult r = runProgram(kExe, {"--data-dir", kData, "-o", path("drawn_shader"), "--drawing", "shader", "--speed", "0.9",
+                                    "--texture", "--fog", "--object", "sphere", "--time", "4"});
+    if (r.exitCode != 0) {
+        EXPECT_NE(r.err.find("cannot draw so"), std::string::npos) << r.err;
+        GTEST_SKIP() << r.err;
+    }
+    EXPECT_TRUE(readPng(path("drawn_shader")).rgb == reference.rgb);
+}
+
 TEST(RenderCommandLine, HelpListsEveryOption)
 {
     RunResult r = runProgram(kExe, {"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char *opt : {"--speed", "--time", "--frame", "--object", "--detail", "--fog", "--texture",
                             "--doppler", "--pos", "--angle", "--axis", "--size", "--frames", "--step", "--loop",
-                            "--data-dir", "--output", "-o", "--help", "--video", "--fps", "--overlay-scale"})
+                            "--data-dir", "--output", "-o", "--help", "--video", "--fps", "--overlay-scale", "--drawing"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
@@ -856,6 +880,7 @@ const BadArgs kBadArgs[] = {
     {"FpsNegative", {"--fps", "-25"}, "--fps \"-25\""},
     {"FpsTooHigh", {"--fps", "1e6"}, "at most 1000"},
     {"FpsWord", {"--fps", "fast"}, "--fps \"fast\": not a number"},
+    {"UnknownDrawing", {"--drawing", "fast"}, "unknown drawing"},
     // Past the 2 GiB that a render may take (8192 x 8192 took 7.8 GB in
     // WebM, 2.8 GB in MP4), refused before any file is begun.
     {"WebMTooLargeForTheMemoryLimit", {"--size", "8192x8192", "--video", "@DIR/x.webm"},

@@ -33,7 +33,8 @@ const std::vector<std::string> kExports = {
     "tarvRotated",      "tarvRotatef",      "tarvLoadIdentity",  "tarvMaterialfv",
     "tarvSetDoppler",   "tarvSetLocalTime", "tarvGetLocalTime",  "tarvSetSpeed",
     "tarvGetSpeed",     "tarvSetEffects",   "tarvGetEffects",    "tarvGetBand",
-    "tarvShiftRGBA",
+    "tarvShiftRGBA",    "tarvTransformArrays", "tarvSetArrayThreads", "tarvGetArrayThreads",
+    "tarvGetVertexState",
 };
 
 class TarvExports : public ::testing::Test {
@@ -52,10 +53,10 @@ protected:
 };
 void *TarvExports::handle = nullptr;
 
-TEST_F(TarvExports, ThirtySevenNames)
+TEST_F(TarvExports, FortyOneNames)
 {
-    EXPECT_EQ(kExports.size(), 37u);
-    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 37u);
+    EXPECT_EQ(kExports.size(), 41u);
+    EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), 41u);
 }
 
 TEST_F(TarvExports, EveryNameResolvesWithDlsym)

@@ -181,6 +181,11 @@ int main(int argc, char **argv)
     pictureInit(LoadBitmap(texturePath(opts, "object.tex").c_str()),
                 LoadBitmap(texturePath(opts, "grass.tex").c_str()), opts.width, opts.height);
     viewSettings view = renderViewSettings(opts);
+    // A drawing the context cannot give is said, not silently replaced.
+    if (const char *why = pictureDrawingWhyNotFor(&view); why[0]) {
+        std::fprintf(stderr, "%s: cannot draw so: %s\n", kProgram, why);
+        return 1;
+    }
 
     int status = 0;
     RenderProgress progress(kProgram, opts.frames, isatty(STDERR_FILENO));

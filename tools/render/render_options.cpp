@@ -24,7 +24,7 @@ namespace {
 enum OptionId {
     kSpeed = 1000, kTime, kFrame, kObject, kDetail, kFog, kTexture, kDoppler, kPos, kAngle, kAxis,
     kSize, kFrames, kStep, kLoop, kDataDir, kVersion, kVideo, kFps,
-    kModel, kRealSize, kScene, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale, kDiagram,
+    kModel, kRealSize, kScene, kReadout, kLegend, kRestShape, kProbe, kClocks, kCompare, kOverlayScale, kDiagram, kDrawing,
     kEffect = 2000, // + the row of the effect switch (effects.h)
     kEffectKept = 3000, // + the row: the start setting's own option, kept beside the away one
 };
@@ -41,6 +41,7 @@ const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},       {"help", no_argument, nullptr, 'h'},
     {"readout", no_argument, nullptr, kReadout},       {"legend", no_argument, nullptr, kLegend},
     {"rest-shape", no_argument, nullptr, kRestShape},  {"version", no_argument, nullptr, kVersion},
+    {"drawing", required_argument, nullptr, kDrawing},
     {"video", required_argument, nullptr, kVideo},     {"fps", required_argument, nullptr, kFps},
     {"model", required_argument, nullptr, kModel},     {"real-size", no_argument, nullptr, kRealSize},
     {"scene", required_argument, nullptr, kScene},
@@ -197,6 +198,9 @@ void takeScene(const Scene &scene, RenderOptions &opts)
     opts.overlayScale = v.overlayScale;
     opts.compare = v.compare;
     opts.effects = v.effects;
+    opts.drawing = v.drawing == VIEW_DRAW_IMMEDIATE ? Drawing::Immediate
+                   : v.drawing == VIEW_DRAW_SHADER  ? Drawing::Shader
+                                                    : Drawing::Arrays;
 }
 
 } // namespace
@@ -228,6 +232,9 @@ viewSettings renderViewSettings(const RenderOptions &opts)
     view.overlayScale = opts.overlayScale;
     view.compare = opts.compare;
     view.effects = opts.effects;
+    view.drawing = opts.drawing == Drawing::Immediate ? VIEW_DRAW_IMMEDIATE
+                   : opts.drawing == Drawing::Shader  ? VIEW_DRAW_SHADER
+                                                      : VIEW_DRAW_ARRAYS;
     return view;
 }
 
@@ -270,6 +277,9 @@ std::string renderUsage(const char *program)
            "  --readout          draw the numbers (speed, gamma, time, frame, camera) over the picture\n"
            "  --legend           draw the colour legend over the picture\n"
            "  --rest-shape       also draw the moving frame faintly as it is in its own frame\n"
+           "  --drawing arrays|immediate|shader  how the scene is drawn (default arrays):\n"
+           "                     from whole arrays, one call per vertex (the reference), or\n"
+           "                     in a double-precision vertex shader\n"
            "  --clocks           draw the moving frame's clocks where they are seen, each showing\n"
            "                     its own time at the moment its light left\n"
            "  --compare measured|newtonian|rest  split the picture: as set on the left, on the\n"
@@ -413,6 +423,12 @@ ParseResult parseRenderOptions(int argc, char **argv, RenderOptions &opts, std::
         case kReadout: opts.readout = true; break;
         case kLegend: opts.legend = true; break;
         case kRestShape: opts.restShape = true; break;
+        case kDrawing:
+            if (!std::strcmp(arg, "arrays")) opts.drawing = Drawing::Arrays;
+            else if (!std::strcmp(arg, "immediate")) opts.drawing = Drawing::Immediate;
+            else if (!std::strcmp(arg, "shader")) opts.drawing = Drawing::Shader;
+            else return bad("drawing", "unknown drawing (arrays, immediate or shader)");
+            break;
         case kClocks: opts.clocks = true; break;
         case kOverlayScale:
             if (!parseDouble(arg, opts.overlayScale)) return bad("overlay-scale", "not a number");

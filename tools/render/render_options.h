@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// --drawing: how the scene is drawn (picture.h's VIEW_DRAW_*).
+enum class Drawing { Arrays, Immediate, Shader };
+
 struct RenderOptions {
     double speed = 0.0;          // --speed: as Set Values takes it (numbers::kTypedSpeed)
     double time = 0.0;           // --time: local time ct of the first picture
@@ -35,6 +38,7 @@ struct RenderOptions {
     double overlayScale = 1.0;   // --overlay-scale: the words over the picture this much larger, 0.5 to 4
     int compare = 0;             // --compare measured|newtonian|rest: VIEW_COMPARE_* (0: one picture)
     unsigned effects = effectsAtStart(); // tarv's switches: --no-contraction ... --searchlight
+    Drawing drawing = Drawing::Arrays; // --drawing arrays|immediate|shader
     std::string dataDir;         // --data-dir: where object.tex and grass.tex are ("" = search)
     std::string output = "quarvel.png";  // -o/--output
     bool outputGiven = false;    // -o was given: PNG files besides a --video clip
