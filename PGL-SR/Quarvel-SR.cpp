@@ -8,6 +8,7 @@
 #include "Quarvel-SR.h"
 #include "diagram_window.h"
 #include "model.h"
+#include "presenter.h"
 #include "resources.h"
 #include "setvalues.h"
 
@@ -83,6 +84,8 @@ std::string titleNote;
 
 void ViewChanged()
 {
+    // Presenting sets the overlays' size in the record: first.
+    PresenterFollowsView();
     // The scene takes the settings at once, whether or not a picture
     // follows (the time loop acts in the next picture either way).
     pictureApply(&view);
@@ -137,6 +140,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_MOUSEWHEEL:
     case WM_CHAR:
         if (msg == WM_CHAR && ModelReadKey(mp1, mp2)) return 0;
+        if (msg == WM_CHAR && PresenterKey(mp1, mp2)) return 0;
         if (ViewInput(msg, mp1, mp2)) return 0;
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
@@ -157,6 +161,7 @@ int QuarvelMain(int, char **)
     viewPaintPending = false;
     clockRunning = false;
     shownTitle = programTitle;
+    PresenterReset();
     hab = wsInitialize();
     if (!hab) DisplayError("Unable to initialize PM.");
     HMQ hmq = wsCreateMsgQueue(hab);

@@ -201,5 +201,12 @@
 #define IDW_DIAGRAM 2800
 #define HELP_SUB_DIAGRAM 2801
 #define PANEL_DIAGRAM 460
+/* The View menu: presenter mode and the key that hides or shows the control
+   dialogs while presenting; their help panels. */
+#define IDM_VIEW 1300
+#define IDM_PRESENTER 1301
+#define IDM_PRESENTER_DIALOGS 1302
+#define PANEL_VIEW 700
+#define PANEL_PRESENTER 701
 
 #endif

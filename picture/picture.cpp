@@ -99,7 +99,7 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->compare == b->compare && a->overlayScale == b->overlayScale;
 }
 // A field added to the record must be added above too (if the picture shows it).
-static_assert(sizeof(viewSettings) == 168, "viewShowsSame compares every field the picture shows");
+static_assert(sizeof(viewSettings) == 176, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {

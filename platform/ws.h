@@ -151,6 +151,8 @@ enum : unsigned {
     VK_DOWN = 0x18,
     VK_INSERT = 0x1A,
     VK_DELETE = 0x1B,
+    VK_F10 = 0x29,
+    VK_F11 = 0x2A,
 };
 /* The signed 16-bit halves of a parameter (pointer positions, wheel turns). */
 inline int wsShortLow(MPARAM mp) { return int(std::int16_t(std::uint16_t(mp & 0xFFFFu))); }
@@ -174,6 +176,25 @@ bool wsIsSideWindowShown(HWND side);
  * (red, green, blue, alpha), rows from the top; drawn at its top-left corner
  * (so one drawn at the size WM_SIZE gave fills it exactly). */
 bool wsSetSidePicture(HWND side, int width, int height, const unsigned char *rgba);
+
+/* ---- Presenting ----------------------------------------------------------- */
+/* Full screen for a frame: on, the frame covers the whole screen it is on,
+ * without its menu bar (its accelerators still work); off, it is back where
+ * and as it was when it went full screen (its geometry, and maximised or
+ * not). False when `frame` is not a live frame; asking for the state it is
+ * in already changes nothing. */
+bool wsSetFullScreen(HWND frame, bool on);
+bool wsIsFullScreen(HWND frame);
+/* Hides the modeless dialogs and side windows of `frame` that are shown, or
+ * shows again those that this call hid (a window hidden or closed by other
+ * means meanwhile stays as it is). Returns how many it hid or showed. */
+int wsShowOwnedDialogs(HWND frame, bool show);
+/* The mouse pointer over the client window disappears once it has not moved
+ * for `idleMs` milliseconds and comes back at its next move; 0 shows it
+ * again and for good. False when `client` is not a live client. */
+bool wsHidePointerWhenIdle(HWND client, unsigned idleMs);
+/* Whether the pointer over the client is hidden now. */
+bool wsIsPointerHidden(HWND client);
 
 /* ---- Files dropped on the client window -------------------------------- */
 /* Once wsAcceptDrops(client, true) was called, a file dragged from the
