@@ -8,6 +8,7 @@
 #include "Quarvel-SR.h"
 #include "diagram_window.h"
 #include "model.h"
+#include "panel.h"
 #include "presenter.h"
 #include "resources.h"
 #include "setvalues.h"
@@ -91,6 +92,7 @@ void ViewChanged()
     pictureApply(&view);
     MenuFollowsView();
     ControlDialogsFollowView();
+    ControlPanelFollowsView();
     clockFollowsView();
     titleFollowsView();
     if (viewPaintPending || viewShowsSame(&view, &askedView)) return;
@@ -118,6 +120,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         glbSwapBuffers(hab, hwnd);
         // Typed-value fields show what this picture showed.
         SetValuesFollowView();
+        // The panel's time runs with the pictures.
+        ControlPanelFollowsView();
         // The diagram, when shown, shows this picture's moment.
         DiagramFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);

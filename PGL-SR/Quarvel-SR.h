@@ -208,5 +208,21 @@
 #define IDM_PRESENTER_DIALOGS 1302
 #define PANEL_VIEW 700
 #define PANEL_PRESENTER 701
+/* The control panel: its menu item, its dialog, its controls (a switch per
+   row of the panel's table from IDC_CP_SWITCH_FIRST, their group headings
+   from IDC_CP_HEADING_FIRST), its help subtable and panel. */
+#define IDM_CONTROL_PANEL 1303
+#define DLG_CONTROL_PANEL 2900
+#define IDC_CP_SPEED_LABEL 2901
+#define IDC_CP_SPEED_VALUE 2902
+#define IDC_CP_SPEED_BAR 2903
+#define IDC_CP_TIME_VALUE 2904
+#define IDC_CP_STEP_BACK 2905
+#define IDC_CP_PLAY 2906
+#define IDC_CP_STEP_FORWARD 2907
+#define IDC_CP_SWITCH_FIRST 2910
+#define IDC_CP_HEADING_FIRST 2950
+#define HELP_SUB_CONTROL_PANEL 2990
+#define PANEL_CONTROL_PANEL 702
 
 #endif

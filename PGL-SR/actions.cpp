@@ -5,6 +5,7 @@
 #include "Quarvel-SR.h"
 #include "effects.h"
 #include "navigate.h"
+#include "panel.h"
 #include "presenter.h"
 #include "program.h"
 #include "diagram_window.h"
@@ -218,6 +219,8 @@ std::vector<Action> tableRows()
         whilePresenting(command(IDM_PRESENTER_DIALOGS, IDM_VIEW, "Hide or Show ~Dialogs", virtualKey(VK_F10),
                                 PANEL_PRESENTER, PresenterToggleDialogs,
                                 "while presenting, the control dialogs out of the way and back")),
+        command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", none, PANEL_CONTROL_PANEL, OpenControlPanel,
+                "the speed, the time and every switch of the picture in one panel beside it"),
 
         submenu(IDM_HELP, 0, "~Help", 0),
         command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),

@@ -214,8 +214,8 @@ bool wsAcceptDrops(HWND client, bool on);
 
 /* ---- Radio buttons, spin buttons, control texts ------------------------- */
 enum : unsigned {
-    BM_QUERYCHECK = 0x0124,     /* result: 1 when the radio button is checked, else 0 */
-    BM_SETCHECK = 0x0125,       /* mp1 = 1 to check (the others of its group clear), 0 to clear */
+    BM_QUERYCHECK = 0x0124,     /* result: 1 when the radio button or check box is checked, else 0 */
+    BM_SETCHECK = 0x0125,       /* mp1 = 1 to check (a radio button's group others clear), 0 to clear */
     SPBM_QUERYVALUE = 0x0205,   /* mp1 = address of an int32_t to fill; result 1 */
     SPBM_SETLIMITS = 0x0207,    /* mp1 = upper limit, mp2 = lower limit (the value is kept within) */
     SPBM_SETCURRENTVALUE = 0x0208, /* mp1 = value, kept within the limits */
