@@ -8,6 +8,8 @@
 #include "Quarvel-SR.h"
 #include "diagram_window.h"
 #include "model.h"
+#include "panel.h"
+#include "presenter.h"
 #include "resources.h"
 #include "setvalues.h"
 
@@ -83,11 +85,14 @@ std::string titleNote;
 
 void ViewChanged()
 {
+    // Presenting sets the overlays' size in the record: first.
+    PresenterFollowsView();
     // The scene takes the settings at once, whether or not a picture
     // follows (the time loop acts in the next picture either way).
     pictureApply(&view);
     MenuFollowsView();
     ControlDialogsFollowView();
+    ControlPanelFollowsView();
     clockFollowsView();
     titleFollowsView();
     if (viewPaintPending || viewShowsSame(&view, &askedView)) return;
@@ -115,6 +120,8 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         glbSwapBuffers(hab, hwnd);
         // Typed-value fields show what this picture showed.
         SetValuesFollowView();
+        // The panel's time runs with the pictures.
+        ControlPanelFollowsView();
         // The diagram, when shown, shows this picture's moment.
         DiagramFollowView();
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
@@ -137,6 +144,7 @@ MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
     case WM_MOUSEWHEEL:
     case WM_CHAR:
         if (msg == WM_CHAR && ModelReadKey(mp1, mp2)) return 0;
+        if (msg == WM_CHAR && PresenterKey(mp1, mp2)) return 0;
         if (ViewInput(msg, mp1, mp2)) return 0;
         return wsDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
@@ -157,6 +165,7 @@ int QuarvelMain(int argc, char **argv)
     viewPaintPending = false;
     clockRunning = false;
     shownTitle = programTitle;
+    PresenterReset();
     hab = wsInitialize();
     if (!hab) DisplayError("Unable to initialize PM.");
     HMQ hmq = wsCreateMsgQueue(hab);

@@ -226,5 +226,28 @@
 #define PANEL_LESSON_BACK 561
 #define PANEL_LESSON_SHOW 562
 #define PANEL_LESSON_NEXT 563
+/* The View menu: presenter mode and the key that hides or shows the control
+   dialogs while presenting; their help panels. */
+#define IDM_VIEW 1400
+#define IDM_PRESENTER 1401
+#define IDM_PRESENTER_DIALOGS 1402
+#define PANEL_VIEW 700
+#define PANEL_PRESENTER 701
+/* The control panel: its menu item, its dialog, its controls (a switch per
+   row of the panel's table from IDC_CP_SWITCH_FIRST, their group headings
+   from IDC_CP_HEADING_FIRST), its help subtable and panel. */
+#define IDM_CONTROL_PANEL 1403
+#define DLG_CONTROL_PANEL 3000
+#define IDC_CP_SPEED_LABEL 3001
+#define IDC_CP_SPEED_VALUE 3002
+#define IDC_CP_SPEED_BAR 3003
+#define IDC_CP_TIME_VALUE 3004
+#define IDC_CP_STEP_BACK 3005
+#define IDC_CP_PLAY 3006
+#define IDC_CP_STEP_FORWARD 3007
+#define IDC_CP_SWITCH_FIRST 3010
+#define IDC_CP_HEADING_FIRST 3050
+#define HELP_SUB_CONTROL_PANEL 3090
+#define PANEL_CONTROL_PANEL 702
 
 #endif

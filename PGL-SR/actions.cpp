@@ -5,6 +5,8 @@
 #include "Quarvel-SR.h"
 #include "effects.h"
 #include "navigate.h"
+#include "panel.h"
+#include "presenter.h"
 #include "program.h"
 #include "diagram_window.h"
 #include "record.h"
@@ -113,6 +115,12 @@ Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, i
 Action greyedWhile(unsigned effects, Action a)
 {
     a.greyedByEffects = effects;
+    return a;
+}
+// A row greyed unless presenting.
+Action whilePresenting(Action a)
+{
+    a.needs = &V::presenting;
     return a;
 }
 
@@ -229,6 +237,15 @@ std::vector<Action> tableRows()
         command(IDM_DIAGRAM, IDM_GRAPHICS, "~Spacetime Diagram", none, PANEL_DIAGRAM, OpenDiagram,
                 "the Minkowski diagram of the moment shown, in a window beside the picture"),
 
+        submenu(IDM_VIEW, 0, "~View", PANEL_VIEW),
+        toggle(IDM_PRESENTER, IDM_VIEW, "~Presenter Mode", virtualKey(VK_F11), PANEL_PRESENTER, &V::presenting,
+               "full screen for a room, with large readout, legend and clocks; F11 or Esc leaves it"),
+        whilePresenting(command(IDM_PRESENTER_DIALOGS, IDM_VIEW, "Hide or Show ~Dialogs", virtualKey(VK_F10),
+                                PANEL_PRESENTER, PresenterToggleDialogs,
+                                "while presenting, the control dialogs out of the way and back")),
+        command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", none, PANEL_CONTROL_PANEL, OpenControlPanel,
+                "the speed, the time and every switch of the picture in one panel beside it"),
+
         submenu(IDM_HELP, 0, "~Help", 0),
         command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),
         command(IDM_HELP_GENERAL, IDM_HELP, "~General help", none, 0, helpGeneral,
@@ -307,6 +324,8 @@ std::string actionShortcut(const Action &a)
         switch (unsigned(static_cast<unsigned char>(a.key))) {
         case VK_HOME: return s + "Home";
         case VK_END: return s + "End";
+        case VK_F10: return s + "F10";
+        case VK_F11: return s + "F11";
         default: return s + "?";
         }
     }

@@ -43,16 +43,6 @@ int axisArm(double component)
     return arm < 0 ? 0 : arm;
 }
 
-// A number as a person writes it: no "-0" ("%+.3f" of -0.0001 says "-0.000").
-std::string written(const char *format, double x)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, x);
-    std::string s = text;
-    if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s[0] == '-') s[0] = '+';
-    return s;
-}
-
 // The dial, the sliders and the angle's number of one Rotation Control
 // show the current view.
 void showView(HWND dlg, const RotateValues &v)
@@ -61,7 +51,7 @@ void showView(HWND dlg, const RotateValues &v)
     wsSliderSetArm(v.hwndX, axisArm(rotAxis[0]));
     wsSliderSetArm(v.hwndY, axisArm(rotAxis[1]));
     wsSliderSetArm(v.hwndZ, axisArm(rotAxis[2]));
-    wsSetWindowText(wsWindowFromID(dlg, IDC_RO_ANGLE_VALUE), (written("%.0f", angle) + "\xC2\xB0").c_str());
+    wsSetWindowText(wsWindowFromID(dlg, IDC_RO_ANGLE_VALUE), (WrittenNumber("%.0f", angle) + "\xC2\xB0").c_str());
 }
 
 // The speed slider's arm for a speed: its size in steps of 0.02 c (the
@@ -74,13 +64,13 @@ int speedArm(double speed) { return int(std::fabs(speed) * 50.1); }
 void showSpeed(HWND dlg, const SpeedValues &v)
 {
     wsSliderSetArm(v.hwndBar, speedArm(view.speed));
-    wsSetWindowText(wsWindowFromID(dlg, IDC_SP_VALUE), (written("%+.3f", view.speed) + " c").c_str());
+    wsSetWindowText(wsWindowFromID(dlg, IDC_SP_VALUE), (WrittenNumber("%+.3f", view.speed) + " c").c_str());
 }
 
 // The number of one Time Control shows the local time.
 void showTime(HWND dlg)
 {
-    wsSetWindowText(wsWindowFromID(dlg, IDC_TI_VALUE), ("ct = " + written("%.2f", view.localTime)).c_str());
+    wsSetWindowText(wsWindowFromID(dlg, IDC_TI_VALUE), ("ct = " + WrittenNumber("%.2f", view.localTime)).c_str());
 }
 
 // "x10 Scale" flips the step between 1 and 10; the box's own state is never read.
@@ -247,4 +237,14 @@ void ControlDialogsFollowView()
     for (const auto &[hwnd, v] : speedValues) showSpeed(hwnd, v);
     for (const auto &[hwnd, v] : rotateValues) showView(hwnd, v);
     for (const auto &[hwnd, v] : timeValues) showTime(hwnd);
+}
+
+// A number as a person writes it: no "-0" ("%+.3f" of -0.0001 says "-0.000").
+std::string WrittenNumber(const char *format, double x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    std::string s = text;
+    if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s[0] == '-') s[0] = '+';
+    return s;
 }

@@ -121,3 +121,6 @@ MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 // Every open Speed, Rotation and Time Control shows the record as it is now,
 // as if it had just been opened; nobody is notified (part of ViewChanged).
 void ControlDialogsFollowView();
+// A number as the dialogs write it, by printf's `format`: never "-0"
+// ("%+.3f" of -0.0001 says "+0.000").
+std::string WrittenNumber(const char *format, double x);

@@ -6,6 +6,7 @@
 
 #include "Quarvel-SR.h"
 #include "actions.h"
+#include "panel.h"
 
 #include <string>
 #include <vector>
@@ -183,6 +184,7 @@ const wsDialogTemplate dialogs[] = {
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, COUNT(prodInfoControls)},
     {DLG_SETVALUES, "Set Values", 40, 40, 196, 100, setValuesControls, COUNT(setValuesControls)},
     {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 170, 80, savePictureControls, COUNT(savePictureControls)},
+    ControlPanelTemplate(),
 };
 
 const wsHelpSubItem translateHelp[] = {
@@ -220,6 +222,7 @@ const wsHelpSubItem lessonHelp[] = {
     {IDC_LE_BACK, PANEL_LESSON_BACK}, {IDC_LE_SHOW, PANEL_LESSON_SHOW}, {IDC_LE_NEXT, PANEL_LESSON_NEXT},
 };
 
+std::size_t controlPanelHelpCount = 0;
 const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_RECORD_VIDEO, recordVideoHelp, COUNT(recordVideoHelp)},
     {HELP_SUB_RECORD_PROGRESS, recordProgressHelp, COUNT(recordProgressHelp)},
@@ -232,6 +235,7 @@ const wsHelpSubtable helpSubtables[] = {
     {HELP_SUB_SETVALUES, setValuesHelp, COUNT(setValuesHelp)},
     {HELP_SUB_SAVE_PICTURE, savePictureHelp, COUNT(savePictureHelp)},
     {HELP_SUB_DIAGRAM, nullptr, 0}, // the window has no parts of its own to explain
+    {HELP_SUB_CONTROL_PANEL, ControlPanelHelp(&controlPanelHelpCount), controlPanelHelpCount},
 };
 
 // The icon's images, smallest first, drawn when the program is built.
@@ -250,6 +254,7 @@ const wsHelpTableEntry helpTable[] = {
     {DLG_SAVE_PICTURE, HELP_SUB_SAVE_PICTURE, 510},
     {DLG_LESSON, HELP_SUB_LESSON, PANEL_LESSONS},
     {IDW_DIAGRAM, HELP_SUB_DIAGRAM, PANEL_DIAGRAM},
+    {DLG_CONTROL_PANEL, HELP_SUB_CONTROL_PANEL, PANEL_CONTROL_PANEL},
 };
 
 } // namespace

@@ -126,7 +126,7 @@ int viewShowsSame(const viewSettings *a, const viewSettings *b)
            a->drawing == b->drawing;
 }
 // A field added to the record must be added above too (if the picture shows it).
-static_assert(sizeof(viewSettings) == 216, "viewShowsSame compares every field the picture shows");
+static_assert(sizeof(viewSettings) == 224, "viewShowsSame compares every field the picture shows");
 
 void pictureInit(void *objectImage, void *groundImage, int width, int height)
 {

@@ -88,6 +88,8 @@ typedef struct viewSettings {
     double timeRate;   /* local time added by each tick of the clock, and by a step (start 1) */
     double overlayScale; /* size of the readout and legend against their usual size (1 at start; larger for a
                             projector); they still shrink to fit the picture. 0 counts as 1 */
+    int presenting;    /* non-zero: the program presents (full screen, larger overlays); not drawn itself,
+                          the picture shows it only through overlayScale */
 } viewSettings;
 
 /* The start settings, the only place they are written: camera at
@@ -96,7 +98,7 @@ typedef struct viewSettings {
  * opens), no fog, no texture, the visible band, speed 0, time 0, no loop,
  * the clock frozen, the effects of effectsAtStart (effects.h: the spectral
  * colours with the exact factor), the readout drawn over the picture, no
- * legend and no shape at rest, the overlays at their usual size, drawn from arrays. */
+ * legend and no shape at rest, the overlays at their usual size, drawn from arrays, not presenting. */
 void viewSettingsInit(viewSettings *view);
 
 /* The scene's start-up on the current context: hands the two 128x128 RGB

@@ -151,6 +151,8 @@ enum : unsigned {
     VK_DOWN = 0x18,
     VK_INSERT = 0x1A,
     VK_DELETE = 0x1B,
+    VK_F10 = 0x29,
+    VK_F11 = 0x2A,
 };
 /* The signed 16-bit halves of a parameter (pointer positions, wheel turns). */
 inline int wsShortLow(MPARAM mp) { return int(std::int16_t(std::uint16_t(mp & 0xFFFFu))); }
@@ -175,6 +177,25 @@ bool wsIsSideWindowShown(HWND side);
  * (so one drawn at the size WM_SIZE gave fills it exactly). */
 bool wsSetSidePicture(HWND side, int width, int height, const unsigned char *rgba);
 
+/* ---- Presenting ----------------------------------------------------------- */
+/* Full screen for a frame: on, the frame covers the whole screen it is on,
+ * without its menu bar (its accelerators still work); off, it is back where
+ * and as it was when it went full screen (its geometry, and maximised or
+ * not). False when `frame` is not a live frame; asking for the state it is
+ * in already changes nothing. */
+bool wsSetFullScreen(HWND frame, bool on);
+bool wsIsFullScreen(HWND frame);
+/* Hides the modeless dialogs and side windows of `frame` that are shown, or
+ * shows again those that this call hid (a window hidden or closed by other
+ * means meanwhile stays as it is). Returns how many it hid or showed. */
+int wsShowOwnedDialogs(HWND frame, bool show);
+/* The mouse pointer over the client window disappears once it has not moved
+ * for `idleMs` milliseconds and comes back at its next move; 0 shows it
+ * again and for good. False when `client` is not a live client. */
+bool wsHidePointerWhenIdle(HWND client, unsigned idleMs);
+/* Whether the pointer over the client is hidden now. */
+bool wsIsPointerHidden(HWND client);
+
 /* ---- Files dropped on the client window -------------------------------- */
 /* Once wsAcceptDrops(client, true) was called, a file dragged from the
  * desktop's file manager over the client window may be dropped there: one
@@ -193,8 +214,8 @@ bool wsAcceptDrops(HWND client, bool on);
 
 /* ---- Radio buttons, spin buttons, control texts ------------------------- */
 enum : unsigned {
-    BM_QUERYCHECK = 0x0124,     /* result: 1 when the radio button is checked, else 0 */
-    BM_SETCHECK = 0x0125,       /* mp1 = 1 to check (the others of its group clear), 0 to clear */
+    BM_QUERYCHECK = 0x0124,     /* result: 1 when the radio button or check box is checked, else 0 */
+    BM_SETCHECK = 0x0125,       /* mp1 = 1 to check (a radio button's group others clear), 0 to clear */
     SPBM_QUERYVALUE = 0x0205,   /* mp1 = address of an int32_t to fill; result 1 */
     SPBM_SETLIMITS = 0x0207,    /* mp1 = upper limit, mp2 = lower limit (the value is kept within) */
     SPBM_SETCURRENTVALUE = 0x0208, /* mp1 = value, kept within the limits */

@@ -278,9 +278,15 @@ MRESULT controlMessage(ControlWin *c, unsigned msg, MPARAM mp1, MPARAM mp2)
     auto *entry = qobject_cast<QLineEdit *>(c->widget.data());
     auto *radio = qobject_cast<QRadioButton *>(c->widget.data());
     auto *spin = qobject_cast<QSpinBox *>(c->widget.data());
+    auto *check = qobject_cast<QCheckBox *>(c->widget.data());
     switch (msg) {
-    case BM_QUERYCHECK: return radio && radio->isChecked() ? 1 : 0;
+    case BM_QUERYCHECK: return (radio && radio->isChecked()) || (check && check->isChecked()) ? 1 : 0;
     case BM_SETCHECK: {
+        if (check) {
+            const QSignalBlocker quiet(check);
+            check->setChecked(mp1 != 0);
+            return 1;
+        }
         if (!radio) return 0;
         const QSignalBlocker quiet(radio);
         QButtonGroup *group = radio->group();

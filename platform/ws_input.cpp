@@ -27,7 +27,7 @@ const VirtualKey virtualKeys[] = {
     {VK_PAGEUP, Qt::Key_PageUp},       {VK_PAGEDOWN, Qt::Key_PageDown}, {VK_END, Qt::Key_End},
     {VK_HOME, Qt::Key_Home},           {VK_LEFT, Qt::Key_Left},     {VK_UP, Qt::Key_Up},
     {VK_RIGHT, Qt::Key_Right},         {VK_DOWN, Qt::Key_Down},     {VK_INSERT, Qt::Key_Insert},
-    {VK_DELETE, Qt::Key_Delete},
+    {VK_DELETE, Qt::Key_Delete},       {VK_F10, Qt::Key_F10},       {VK_F11, Qt::Key_F11},
 };
 
 unsigned vkOf(int key)

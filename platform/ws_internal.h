@@ -74,6 +74,9 @@ struct FrameWin : wsWindow {
     QString title;            // as the program set it last
     unsigned notices = 0;     // title notices shown so far; the last one shows while `noticeUp`
     bool noticeUp = false;
+    bool fullScreen = false;  // wsSetFullScreen: on, and where and how it was before
+    QRect normalGeometry;
+    Qt::WindowStates normalState;
 };
 // The frame's title as the program set it, and any notice beside it.
 void showFrameTitle(FrameWin *f);
@@ -89,6 +92,7 @@ struct ClientWin : wsWindow {
     int width = -1, height = -1; // last size reported by WM_SIZE
     wsGLContext *gl = nullptr;   // context made current on it
     QPointer<QObject> dropTaker; // takes dropped files for it (wsAcceptDrops)
+    QPointer<QObject> pointerHider; // hides the idle pointer (wsHidePointerWhenIdle)
 };
 
 struct MenuItem {
@@ -118,6 +122,7 @@ struct DialogWin : wsWindow {
     bool modal = false;
     bool dismissed = false;
     bool destroyOnDismiss = false; // see wsDestroyDlgOnDismiss
+    bool hiddenWithOwned = false;  // hidden by wsShowOwnedDialogs, to be shown by it again
     unsigned result = 0;
 };
 
@@ -136,6 +141,7 @@ struct SideWin : wsWindow {
     QPointer<QWidget> widget;
     QImage picture;              // what it shows (wsSetSidePicture)
     int width = 0, height = 0;   // last size reported by WM_SIZE, pixels
+    bool hiddenWithOwned = false; // hidden by wsShowOwnedDialogs, to be shown by it again
 };
 
 struct State {

@@ -110,6 +110,7 @@ bool wsShowSideWindow(HWND side, bool show)
 {
     auto *s = liveAs<SideWin>(side, Kind::Side);
     if (!s || !s->widget) return false;
+    s->hiddenWithOwned = false; // the program's own word outlasts wsShowOwnedDialogs'
     if (show) {
         s->widget->show();
         s->widget->raise();

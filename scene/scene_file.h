@@ -12,7 +12,8 @@
 // object "effects", are named as effects/effects.h names quarvel-render's
 // options. The format's manual is docs/scene-format.md. The record's model
 // number and name are the program's own and are neither read nor written;
-// so is a probed point (Ctrl and a click), which the pointer makes, not the file. A field the file leaves out keeps the start value
+// so are a probed point (Ctrl and a click), which the pointer makes, and
+// presenter mode, which is the room's, not the view's. A field the file leaves out keeps the start value
 // of viewSettingsInit, so an old scene opens the same when rows are added.
 // "version" is required and must be kSceneVersion. Fields the table does not
 // know are ignored, each with one warning.

@@ -225,6 +225,20 @@ TEST_F(DialogTest, CheckBoxTogglesItselfAndNotifies)
     EXPECT_EQ(countOf(dialogLog(), WM_COMMAND), 0u);
 }
 
+TEST_F(DialogTest, CheckBoxSetByTheProgramShowsItAndNotifiesNobody)
+{
+    HWND box = wsWindowFromID(dlg, C_CHECK);
+    dialogLog().clear();
+    for (bool on : {true, true, false}) {
+        EXPECT_EQ(wsSendMsg(box, BM_SETCHECK, on ? 1 : 0, 0), 1u);
+        EXPECT_EQ(wsTestIsChecked(box), on);
+        EXPECT_EQ(wsSendMsg(box, BM_QUERYCHECK, 0, 0), on ? 1u : 0u);
+    }
+    QTest::mouseClick(widgetOf(dlg, C_CHECK), Qt::LeftButton);
+    EXPECT_EQ(wsSendMsg(box, BM_QUERYCHECK, 0, 0), 1u) << "the user's click reads back";
+    EXPECT_EQ(countOf(dialogLog(), WM_CONTROL), 1u) << "only the click notifies";
+}
+
 TEST_F(DialogTest, SlidersCountIncrementsAndNotifyOnlyTheUsersChanges)
 {
     const MPARAM inIncrements = wsMP2(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE);

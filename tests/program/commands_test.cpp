@@ -78,6 +78,8 @@ const ToggleFacts toggleFacts[] = {
     {IDM_TEXTURE, "Texture", false, true, true, textureOption},
     {IDM_READOUT, "Readout", true, true, true, nullptr},
     {IDM_LEGEND, "ColourLegend", false, true, true, nullptr},
+    // The window changes size with it: the pictures are not comparable.
+    {IDM_PRESENTER, "PresenterMode", false, true, false, nullptr},
 };
 
 // One case per toggle of the action table, with its facts.

@@ -1,0 +1,183 @@
+// The control panel (panel.h): its template made from the action table's
+// rows, and its procedure, which hands every switch to the menu's command.
+#include "panel.h"
+
+#include "Quarvel-SR.h"
+#include "actions.h"
+#include "program.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The menu items the panel has a switch for, in two columns: a toggle gives
+// a check box, a run of choices of one submenu a group of radio buttons
+// under the submenu's name.
+struct Switch {
+    unsigned command;
+    int column;
+};
+const Switch switches[] = {
+    {IDM_FRAME_WORLD, 0}, {IDM_FRAME_OBJECT, 0},
+    {IDM_LATTICE, 0}, {IDM_SPHERE, 0}, {IDM_MODEL, 0},
+    {IDM_COMPARE_OFF, 0}, {IDM_COMPARE_MEASURED, 0}, {IDM_COMPARE_NEWTONIAN, 0}, {IDM_COMPARE_REST, 0},
+    {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_EXACT_DOPPLER, 1},
+    {IDM_SEARCHLIGHT, 1},
+    {IDM_READOUT, 1}, {IDM_LEGEND, 1}, {IDM_REST_SHAPE, 1}, {IDM_CLOCKS, 1},
+};
+constexpr unsigned switchCount = sizeof switches / sizeof switches[0];
+
+// The speed slider: -0.98 c to 0.98 c in steps of 0.02, 0 in the middle.
+constexpr double speedStep = 0.02;
+constexpr int speedMiddle = 49;
+constexpr unsigned speedIncrements = 2 * speedMiddle + 1;
+
+// Dialog units: the panel's width, a column's, a row's height.
+constexpr int panelWidth = 230, columnWidth = 110, rowHeight = 10, margin = 6;
+
+// A choice's submenu when it is a menu of its own (Frame, Object, Compare
+// and the effects), whose name heads its group.
+const Action *groupOf(const Action &a)
+{
+    const Action *parent = findAction(a.parent);
+    return parent && parent->parent != 0 ? parent : nullptr;
+}
+
+struct Template {
+    std::vector<std::string> texts; // the controls' texts, kept for the template's pointers
+    std::vector<wsControl> controls;
+    std::vector<wsHelpSubItem> help;
+    wsDialogTemplate dialog{};
+};
+
+Template build()
+{
+    Template t;
+    t.texts.reserve(2 * switchCount + 2);
+    const int switchRows = 12; // the taller column: three headings and nine switches
+    const int height = 2 * margin + switchRows * rowHeight + 58;
+    const int top = height - margin;
+    // The speed and the time, across the top.
+    t.controls.push_back({WS_CTL_TEXT, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
+    t.controls.push_back({WS_CTL_TEXT, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 60, 8, 0, true});
+    t.controls.push_back(
+        {WS_CTL_HSLIDER, IDC_CP_SPEED_BAR, nullptr, margin, top - 26, panelWidth - 2 * margin, 16, speedIncrements, false});
+    t.controls.push_back({WS_CTL_TEXT, IDC_CP_TIME_VALUE, nullptr, margin, top - 40, 80, 8, 0, true});
+    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_STEP_BACK, "<", 92, top - 44, 20, 14, 0, false});
+    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_PLAY, "Play", 114, top - 44, 40, 14, 0, false});
+    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_STEP_FORWARD, ">", 156, top - 44, 20, 14, 0, false});
+    t.help.push_back({IDC_CP_STEP_BACK, PANEL_STEP});
+    t.help.push_back({IDC_CP_STEP_FORWARD, PANEL_STEP});
+    t.help.push_back({IDC_CP_PLAY, 340});
+    t.help.push_back({IDC_CP_SPEED_BAR, 240});
+    // The switches, each column from the top.
+    int y[2] = {top - 58, top - 58};
+    const Action *lastGroup[2] = {nullptr, nullptr};
+    unsigned headings = 0;
+    for (unsigned i = 0; i < switchCount; ++i) {
+        const Action *a = findAction(switches[i].command);
+        if (!a) continue;
+        const int col = switches[i].column;
+        const int x = margin + col * (columnWidth + 4);
+        const Action *group = groupOf(*a);
+        const bool newGroup = group != lastGroup[col] || i == 0;
+        if (group && group != lastGroup[col]) {
+            t.texts.push_back(group->label);
+            y[col] -= rowHeight;
+            t.controls.push_back(
+                {WS_CTL_TEXT, IDC_CP_HEADING_FIRST + headings++, t.texts.back().c_str(), x, y[col], columnWidth, 8, 0, true});
+        }
+        lastGroup[col] = group;
+        t.texts.push_back(a->label);
+        y[col] -= rowHeight;
+        const bool radio = a->kind == ActionKind::Choice;
+        t.controls.push_back({radio ? WS_CTL_AUTORADIO : WS_CTL_AUTOCHECK, IDC_CP_SWITCH_FIRST + i,
+                              t.texts.back().c_str(), x + (group ? 6 : 0), y[col], columnWidth - 6, 10, 0,
+                              newGroup});
+        if (a->panel) t.help.push_back({IDC_CP_SWITCH_FIRST + i, a->panel});
+    }
+    // Beside the main window's usual 640 pixels, to their right.
+    t.dialog = {DLG_CONTROL_PANEL, "Control Panel", 456, 0, panelWidth, height, nullptr, 0};
+    return t;
+}
+
+Template &panelTemplate()
+{
+    static Template t = build();
+    t.dialog.controls = t.controls.data();
+    t.dialog.count = t.controls.size();
+    return t;
+}
+
+HWND panel = nullptr; // the open panel, or null
+
+int speedArm(double speed)
+{
+    const long arm = std::lround(speed / speedStep) + speedMiddle;
+    return int(arm < 0 ? 0 : arm > long(speedIncrements - 1) ? speedIncrements - 1 : arm);
+}
+
+} // namespace
+
+const wsDialogTemplate &ControlPanelTemplate() { return panelTemplate().dialog; }
+const wsHelpSubItem *ControlPanelHelp(std::size_t *count)
+{
+    *count = panelTemplate().help.size();
+    return panelTemplate().help.data();
+}
+
+void OpenControlPanel()
+{
+    if (panel) return; // one panel: the open one shows everything already
+    if (HWND dlg = wsLoadDlg(HWND_DESKTOP, hwndClient, ControlPanelDlgProc, 0, DLG_CONTROL_PANEL, nullptr))
+        wsDestroyDlgOnDismiss(dlg);
+}
+
+void ControlPanelFollowsView()
+{
+    if (!panel) return;
+    wsSliderSetArm(wsWindowFromID(panel, IDC_CP_SPEED_BAR), speedArm(view.speed));
+    wsSetWindowText(wsWindowFromID(panel, IDC_CP_SPEED_VALUE), (WrittenNumber("%+.2f", view.speed) + " c").c_str());
+    wsSetWindowText(wsWindowFromID(panel, IDC_CP_TIME_VALUE), ("ct = " + WrittenNumber("%+.2f", view.localTime)).c_str());
+    wsSetWindowText(wsWindowFromID(panel, IDC_CP_PLAY), view.frozen ? "Play" : "Pause");
+    for (unsigned i = 0; i < switchCount; ++i)
+        if (const Action *a = findAction(switches[i].command))
+            wsSendMsg(wsWindowFromID(panel, IDC_CP_SWITCH_FIRST + i), BM_SETCHECK, actionMarked(*a, view) ? 1 : 0, 0);
+}
+
+MRESULT ControlPanelDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        panel = hwnd;
+        ControlPanelFollowsView();
+        return 0;
+    case WM_CONTROL: {
+        const unsigned id = wsLow(mp1), code = wsHigh(mp1);
+        if (id == IDC_CP_SPEED_BAR && code == SLN_CHANGE) {
+            view.speed = (wsSliderArm(wsWindowFromID(hwnd, id)) - speedMiddle) * speedStep;
+            ViewChanged();
+        } else if (id >= IDC_CP_SWITCH_FIRST && id < IDC_CP_SWITCH_FIRST + switchCount && code == BN_CLICKED) {
+            RunCommand(switches[id - IDC_CP_SWITCH_FIRST].command);
+            // A switch refused (a greyed item, a detail the model won't take) shows the record again.
+            ControlPanelFollowsView();
+        }
+        return 0;
+    }
+    case WM_COMMAND:
+        switch (wsLow(mp1)) {
+        case IDC_CP_STEP_BACK: RunCommand(IDM_STEP_BACK); break;
+        case IDC_CP_PLAY: RunCommand(IDM_FREEZE); break;
+        case IDC_CP_STEP_FORWARD: RunCommand(IDM_STEP_FORWARD); break;
+        default: break;
+        }
+        return 0;
+    case WM_DESTROY:
+        if (panel == hwnd) panel = nullptr;
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+        return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
