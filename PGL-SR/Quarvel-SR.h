@@ -202,4 +202,15 @@
 #define HELP_SUB_DIAGRAM 2801
 #define PANEL_DIAGRAM 460
 
+/* What Save Picture, Copy Picture and Record Video show: the picture, the
+ * spacetime diagram, or both side by side. */
+#define IDC_PIC_SHOWS_PICTURE 2900
+#define IDC_PIC_SHOWS_DIAGRAM 2901
+#define IDC_PIC_SHOWS_BOTH 2902
+#define IDC_RV_SHOWS_PICTURE 2910
+#define IDC_RV_SHOWS_DIAGRAM 2911
+#define IDC_RV_SHOWS_BOTH 2912
+#define PANEL_PICTURE_SHOWS 470
+#define PANEL_VIDEO_SHOWS 471
+
 #endif
