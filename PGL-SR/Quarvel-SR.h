@@ -250,4 +250,15 @@
 #define HELP_SUB_CONTROL_PANEL 3090
 #define PANEL_CONTROL_PANEL 702
 
+/* What Save Picture, Copy Picture and Record Video show: the picture, the
+ * spacetime diagram, or both side by side. */
+#define IDC_PIC_SHOWS_PICTURE 3100
+#define IDC_PIC_SHOWS_DIAGRAM 3101
+#define IDC_PIC_SHOWS_BOTH 3102
+#define IDC_RV_SHOWS_PICTURE 3110
+#define IDC_RV_SHOWS_DIAGRAM 3111
+#define IDC_RV_SHOWS_BOTH 3112
+#define PANEL_PICTURE_SHOWS 470
+#define PANEL_VIDEO_SHOWS 471
+
 #endif

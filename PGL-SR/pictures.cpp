@@ -19,10 +19,12 @@ using namespace offscreen;
 
 namespace {
 
-// The size chosen in the Save Picture dialog, kept for the next one.
+// The size and the content chosen in the Save Picture dialog, kept for the
+// next one; Copy Picture copies the content chosen last.
 struct PictureSize {
     bool asShown = true;
     int width = 1920, height = 1080;
+    Shows shows = Shows::Picture;
 };
 PictureSize chosen;
 // The file saved last: the next file dialog starts there.
@@ -31,11 +33,17 @@ std::string lastFile = "Quarvel-SR.png";
 const char *const copiedNotice = "Picture copied";
 constexpr unsigned copiedNoticeMs = 2000;
 
-// The picture that `settings` show, width x height pixels, as RGBA rows.
-bool drawPicture(const viewSettings &settings, int width, int height, std::vector<std::uint8_t> &rgba)
+// The radio buttons of what a picture shows, in the order of Shows.
+const unsigned showsButtons[] = {IDC_PIC_SHOWS_PICTURE, IDC_PIC_SHOWS_DIAGRAM, IDC_PIC_SHOWS_BOTH};
+
+// The image of what `settings` show at a picture of width x height pixels,
+// as RGBA rows; `widthOfImage` says how wide it came out.
+bool drawPicture(const viewSettings &settings, int width, int height, std::vector<std::uint8_t> &rgba,
+                 int *widthOfImage)
 {
-    rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
-    Canvas canvas(width, height, Canvas::WindowAtItsSize);
+    *widthOfImage = imageWidth(chosen.shows, width, height);
+    rgba.assign(std::size_t(*widthOfImage) * std::size_t(height) * 4, 0);
+    Canvas canvas(width, height, Canvas::WindowAtItsSize, chosen.shows);
     viewSettings copy = settings;
     return canvas.paint(copy, rgba.data());
 }
@@ -50,6 +58,7 @@ MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         setSpin(hwnd, IDC_PIC_WIDTH, smallestSide, largestWidth, chosen.width);
         setSpin(hwnd, IDC_PIC_HEIGHT, smallestSide, largestHeight, chosen.height);
         check(hwnd, chosen.asShown ? IDC_PIC_AS_SHOWN : IDC_PIC_OTHER);
+        check(hwnd, showsButtons[int(chosen.shows)]);
         return 0;
     case WM_CONTROL: {
         // Typing a size means that size.
@@ -63,6 +72,7 @@ MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
             chosen.asShown = checked(hwnd, IDC_PIC_AS_SHOWN);
             chosen.width = querySpin(hwnd, IDC_PIC_WIDTH);
             chosen.height = querySpin(hwnd, IDC_PIC_HEIGHT);
+            chosen.shows = checkedShows(hwnd, showsButtons);
             wsDismissDlg(hwnd, 1);
             return 0;
         case IDC_PIC_CANCEL: wsDismissDlg(hwnd, 0); return 0;
@@ -87,13 +97,14 @@ void SavePicture()
     int width = 0, height = 0;
     chosenSize(chosen.asShown, chosen.width, chosen.height, &width, &height);
     std::vector<std::uint8_t> rgba;
-    if (!drawPicture(shownView, width, height, rgba)) {
+    int fileWidth = 0;
+    if (!drawPicture(shownView, width, height, rgba, &fileWidth)) {
         complain("The picture could not be drawn at " + sizeText(width, height) + " pixels, so \"" + path +
                  "\" was not written.");
         return;
     }
     std::string error;
-    if (!mediaWritePng(path, rgba.data(), width, height, error)) {
+    if (!mediaWritePng(path, rgba.data(), fileWidth, height, error)) {
         complain("The picture could not be saved as \"" + path + "\": " + writerReason(error, path) + ".");
         return;
     }
@@ -103,8 +114,9 @@ void SavePicture()
 void CopyPicture()
 {
     std::vector<std::uint8_t> rgba;
-    if (!drawPicture(shownView, clientWidth, clientHeight, rgba) ||
-        !wsCopyPicture(clientWidth, clientHeight, rgba.data())) {
+    int width = 0;
+    if (!drawPicture(shownView, clientWidth, clientHeight, rgba, &width) ||
+        !wsCopyPicture(width, clientHeight, rgba.data())) {
         complain("The picture could not be copied to the clipboard.");
         return;
     }

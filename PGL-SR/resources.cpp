@@ -126,21 +126,24 @@ const wsControl setValuesControls[] = {
 };
 
 const wsControl savePictureControls[] = {
-    {WS_CTL_DEFBUTTON, IDC_PIC_OK, "OK", 38, 6, 40, 14, 0, false},
-    {WS_CTL_PUSHBUTTON, IDC_PIC_CANCEL, "Cancel", 92, 6, 40, 14, 0, false},
+    {WS_CTL_DEFBUTTON, IDC_PIC_OK, "OK", 58, 6, 40, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_PIC_CANCEL, "Cancel", 112, 6, 40, 14, 0, false},
     {WS_CTL_AUTORADIO, IDC_PIC_AS_SHOWN, "~As shown", 8, 62, 154, 10, 0, true},
     {WS_CTL_AUTORADIO, IDC_PIC_OTHER, "~Other size:", 8, 48, 154, 10, 0, false},
     {WS_CTL_TEXT, IDC_PIC_WIDTH_LABEL, "Width", 20, 32, 26, 8, 0, true},
     {WS_CTL_SPINBUTTON, IDC_PIC_WIDTH, nullptr, 46, 30, 38, 12, 3840, true},
     {WS_CTL_TEXT, IDC_PIC_HEIGHT_LABEL, "Height", 92, 32, 26, 8, 0, true},
     {WS_CTL_SPINBUTTON, IDC_PIC_HEIGHT, nullptr, 120, 30, 38, 12, 2160, true},
+    {WS_CTL_AUTORADIO, IDC_PIC_SHOWS_PICTURE, "P~icture", 8, 80, 48, 10, 0, true},
+    {WS_CTL_AUTORADIO, IDC_PIC_SHOWS_DIAGRAM, "~Diagram", 58, 80, 52, 10, 0, false},
+    {WS_CTL_AUTORADIO, IDC_PIC_SHOWS_BOTH, "~Both side by side", 112, 80, 90, 10, 0, false},
 };
 
 // Record Video: the length (in local time or in pictures), the rate, the
 // size and the format, each a row; OK and Cancel at the foot.
 const wsControl recordVideoControls[] = {
-    {WS_CTL_DEFBUTTON, IDC_RV_OK, "OK", 48, 6, 40, 14, 0, false},
-    {WS_CTL_PUSHBUTTON, IDC_RV_CANCEL, "Cancel", 102, 6, 40, 14, 0, false},
+    {WS_CTL_DEFBUTTON, IDC_RV_OK, "OK", 60, 6, 40, 14, 0, false},
+    {WS_CTL_PUSHBUTTON, IDC_RV_CANCEL, "Cancel", 114, 6, 40, 14, 0, false},
     {WS_CTL_AUTORADIO, IDC_RV_BY_TIME, "Length in ~local time:", 8, 146, 110, 10, 0, true},
     {WS_CTL_AUTORADIO, IDC_RV_BY_PICTURES, "Length in ~pictures:", 8, 132, 110, 10, 0, false},
     {WS_CTL_SPINBUTTON, IDC_RV_TIME, nullptr, 124, 145, 52, 12, 100000, false},
@@ -155,6 +158,9 @@ const wsControl recordVideoControls[] = {
     {WS_CTL_SPINBUTTON, IDC_RV_HEIGHT, nullptr, 120, 62, 38, 12, 2160, false},
     {WS_CTL_AUTORADIO, IDC_RV_MP4, "~MP4 (H.264)", 8, 42, 80, 10, 0, true},
     {WS_CTL_AUTORADIO, IDC_RV_WEBM, "~WebM (VP9)", 96, 42, 80, 10, 0, false},
+    {WS_CTL_AUTORADIO, IDC_RV_SHOWS_PICTURE, "P~icture", 8, 164, 48, 10, 0, true},
+    {WS_CTL_AUTORADIO, IDC_RV_SHOWS_DIAGRAM, "~Diagram", 58, 164, 52, 10, 0, false},
+    {WS_CTL_AUTORADIO, IDC_RV_SHOWS_BOTH, "~Both side by side", 112, 164, 90, 10, 0, false},
 };
 
 // The recording under way: how far it is, and Cancel.
@@ -175,7 +181,7 @@ const wsControl lessonControls[] = {
 
 const wsDialogTemplate dialogs[] = {
     {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, COUNT(lessonControls)},
-    {DLG_RECORD_VIDEO, "Record Video", 40, 40, 186, 164, recordVideoControls, COUNT(recordVideoControls)},
+    {DLG_RECORD_VIDEO, "Record Video", 40, 40, 210, 182, recordVideoControls, COUNT(recordVideoControls)},
     {DLG_RECORD_PROGRESS, "Recording Video", 60, 60, 150, 46, recordProgressControls, COUNT(recordProgressControls)},
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, COUNT(translateControls)},
     {DLG_ROTATE, "Rotation Control", 212, 0, 89, 140, rotateControls, COUNT(rotateControls)},
@@ -183,7 +189,7 @@ const wsDialogTemplate dialogs[] = {
     {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, COUNT(speedControls)},
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, COUNT(prodInfoControls)},
     {DLG_SETVALUES, "Set Values", 40, 40, 196, 100, setValuesControls, COUNT(setValuesControls)},
-    {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 170, 80, savePictureControls, COUNT(savePictureControls)},
+    {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 210, 98, savePictureControls, COUNT(savePictureControls)},
     ControlPanelTemplate(),
 };
 
@@ -202,6 +208,8 @@ const wsHelpSubItem speedHelp[] = {
 };
 const wsHelpSubItem savePictureHelp[] = {
     {IDC_PIC_AS_SHOWN, 511}, {IDC_PIC_OTHER, 512}, {IDC_PIC_WIDTH, 513}, {IDC_PIC_HEIGHT, 513},
+    {IDC_PIC_SHOWS_PICTURE, PANEL_PICTURE_SHOWS}, {IDC_PIC_SHOWS_DIAGRAM, PANEL_PICTURE_SHOWS},
+    {IDC_PIC_SHOWS_BOTH, PANEL_PICTURE_SHOWS},
 };
 
 const wsHelpSubItem setValuesHelp[] = {
@@ -213,6 +221,8 @@ const wsHelpSubItem recordVideoHelp[] = {
     {IDC_RV_BY_TIME, 531}, {IDC_RV_TIME, 531}, {IDC_RV_BY_PICTURES, 532}, {IDC_RV_PICTURES, 532},
     {IDC_RV_RATE, 533},    {IDC_RV_AS_SHOWN, 534}, {IDC_RV_OTHER, 535}, {IDC_RV_WIDTH, 536},
     {IDC_RV_HEIGHT, 536},  {IDC_RV_MP4, 537},      {IDC_RV_WEBM, 538},
+    {IDC_RV_SHOWS_PICTURE, PANEL_VIDEO_SHOWS}, {IDC_RV_SHOWS_DIAGRAM, PANEL_VIDEO_SHOWS},
+    {IDC_RV_SHOWS_BOTH, PANEL_VIDEO_SHOWS},
 };
 const wsHelpSubItem recordProgressHelp[] = {
     {IDC_RP_CANCEL, 539},

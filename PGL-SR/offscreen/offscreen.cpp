@@ -1,15 +1,37 @@
 // The off-screen canvas and the size dialogs' shared parts (offscreen.h).
 #include "offscreen.h"
 
+#include "diagram.h"
 #include "program.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace offscreen {
 
-Canvas::Canvas(int width, int height, Where where) : width_(width), height_(height)
+int diagramBesideWidth(int height) { return 2 * int(std::lround(0.6 * height)); }
+
+int imageWidth(Shows shows, int width, int height)
+{
+    return shows == Shows::Both ? width + diagramBesideWidth(height) : width;
+}
+
+void placeSideBySide(const std::uint8_t *picture, int pictureWidth, const std::uint8_t *diagram, int diagramWidth,
+                     int height, std::uint8_t *image)
+{
+    const std::size_t left = std::size_t(pictureWidth) * 4, right = std::size_t(diagramWidth) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t *row = image + std::size_t(y) * (left + right);
+        std::memcpy(row, picture + std::size_t(y) * left, left);
+        std::memcpy(row + left, diagram + std::size_t(y) * right, right);
+    }
+}
+
+Canvas::Canvas(int width, int height, Where where, Shows shows) : width_(width), height_(height), shows_(shows)
 {
     if (width <= 0 || height <= 0) return;
+    if (shows != Shows::Picture) picture_.resize(std::size_t(width) * std::size_t(height) * 4);
     if (where == WindowAtItsSize && width == clientWidth && height == clientHeight) {
         ready_ = true;
         return;
@@ -30,12 +52,19 @@ Canvas::~Canvas()
 bool Canvas::paint(viewSettings &settings, std::uint8_t *rgba)
 {
     if (!ready_) return false;
+    std::uint8_t *picture = shows_ == Shows::Picture ? rgba : picture_.data();
     picturePaint(&settings);
-    if (!(off_ ? glbReadOffscreenRgba(hab, off_, rgba) : glbReadWindowRgba(hab, hwndClient, rgba))) return false;
+    if (!(off_ ? glbReadOffscreenRgba(hab, off_, picture) : glbReadWindowRgba(hab, hwndClient, picture))) return false;
     // The window shows no alpha: what the framebuffer keeps there is no
     // transparency of the picture.
     const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
-    for (std::size_t p = 0; p < pixels; ++p) rgba[4 * p + 3] = 255;
+    for (std::size_t p = 0; p < pixels; ++p) picture[4 * p + 3] = 255;
+    if (shows_ == Shows::Picture) return true;
+    const int diagramWidth = shows_ == Shows::Both ? diagramBesideWidth(height_) : width_;
+    const std::vector<std::uint8_t> diagram =
+        diagramRaster(diagramLayout(diagramCompute(settings)), diagramWidth, height_);
+    if (shows_ == Shows::Diagram) std::memcpy(rgba, diagram.data(), diagram.size());
+    else placeSideBySide(picture, width_, diagram.data(), diagramWidth, height_, rgba);
     return true;
 }
 
@@ -73,6 +102,12 @@ void setSpin(HWND dlg, unsigned id, int lowest, int highest, int value)
     const HWND spin = wsWindowFromID(dlg, id);
     wsSendMsg(spin, SPBM_SETLIMITS, MPARAM(std::uint32_t(highest)), MPARAM(std::uint32_t(lowest)));
     wsSendMsg(spin, SPBM_SETCURRENTVALUE, MPARAM(std::uint32_t(value)), 0);
+}
+
+Shows checkedShows(HWND dlg, const unsigned (&buttons)[3])
+{
+    if (checked(dlg, buttons[int(Shows::Diagram)])) return Shows::Diagram;
+    return checked(dlg, buttons[int(Shows::Both)]) ? Shows::Both : Shows::Picture;
 }
 
 void nameShownSize(HWND dlg, unsigned id)

@@ -16,6 +16,14 @@
 // next picture is drawn exactly as without the canvas: nothing else needs
 // putting back.
 //
+// A canvas shows the scene, its spacetime diagram (diagram.h) for the same
+// record at the same size, or both side by side in one image of the
+// picture's height, the picture on the left and the diagram on the right at
+// diagramBesideWidth; a recording keeps that layout in every frame. The
+// scene is drawn for the diagram alone too: drawing applies the record to
+// the scene, whose extents the diagram reads, and winds the time as the
+// picture's loop does, so the diagram is of the very picture it stands for.
+//
 // Beside it, what the dialogs of those pictures share: the sizes the
 // program draws, the size as text, the spin buttons and radio buttons, and
 // the error box that names a file and a reason.
@@ -28,16 +36,34 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace offscreen {
 
 // The largest picture the program draws, and its smallest side.
 constexpr int largestWidth = 3840, largestHeight = 2160, smallestSide = 16;
 
+// What a canvas shows.
+enum class Shows { Picture, Diagram, Both };
+
+// The diagram's width beside a picture `height` pixels high: 1.2 times the
+// height (room for its axes and legend), made even so that a clip of both
+// stays as even as its picture.
+int diagramBesideWidth(int height);
+// The width of the image that shows `shows` for a picture of width x height.
+int imageWidth(Shows shows, int width, int height);
+// Puts `picture` (pictureWidth x height) and `diagram` (diagramWidth x
+// height), RGBA rows top first, side by side into `image`, the picture on
+// the left: (pictureWidth + diagramWidth) x height.
+void placeSideBySide(const std::uint8_t *picture, int pictureWidth, const std::uint8_t *diagram, int diagramWidth,
+                     int height, std::uint8_t *image);
+
 class Canvas {
 public:
     enum Where { WindowAtItsSize, OwnFramebuffer };
-    Canvas(int width, int height, Where where);
+    // `width` x `height` is the picture's size; the image is
+    // imageWidth(shows, width, height) wide.
+    Canvas(int width, int height, Where where, Shows shows = Shows::Picture);
     ~Canvas();
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;
@@ -45,12 +71,14 @@ public:
     // False when the context cannot draw a picture this large.
     bool ready() const { return ready_; }
     // Paints `settings` (which keep the local time the scene ends with, as
-    // picturePaint leaves it) and reads the picture into `rgba`
-    // (width * height * 4 bytes). False when it could not be read.
+    // picturePaint leaves it) and reads the image into `rgba`
+    // (imageWidth * height * 4 bytes). False when it could not be read.
     bool paint(viewSettings &settings, std::uint8_t *rgba);
 
 private:
     int width_, height_;
+    Shows shows_;
+    std::vector<std::uint8_t> picture_; // the scene's pixels when the image holds more
     HOFFSCREEN off_ = nullptr;
     bool ready_ = false;
 };
@@ -67,6 +95,9 @@ bool checked(HWND dlg, unsigned id);
 void check(HWND dlg, unsigned id);
 int querySpin(HWND dlg, unsigned id);
 void setSpin(HWND dlg, unsigned id, int lowest, int highest, int value);
+// Which of the three radio buttons `buttons` (in the order of Shows) is
+// checked.
+Shows checkedShows(HWND dlg, const unsigned (&buttons)[3]);
 // The radio button `id` reads "As shown (W × H)" with the window's size now.
 void nameShownSize(HWND dlg, unsigned id);
 // The size to draw: the window's now (it may have changed while the

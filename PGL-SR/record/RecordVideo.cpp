@@ -41,15 +41,19 @@ struct Choice {
     bool asShown = true;
     int width = 1280, height = 720;
     bool mp4 = true;
+    Shows shows = Shows::Picture;
 };
 Choice chosen;
+// The radio buttons of what the clip shows, in the order of Shows.
+const unsigned showsButtons[] = {IDC_RV_SHOWS_PICTURE, IDC_RV_SHOWS_DIAGRAM, IDC_RV_SHOWS_BOTH};
 std::string lastFile = "Quarvel-SR.mp4";
 
 struct Recording {
     VideoWriter writer;
     std::string path;
     viewSettings settings; // of the next picture
-    int width = 0, height = 0, total = 0, done = 0;
+    Shows shows = Shows::Picture;
+    int width = 0, height = 0, total = 0, done = 0; // the picture's size; the frames may be wider
     std::vector<std::uint8_t> rgba;
 };
 std::map<HWND, std::unique_ptr<Recording>> recordings;
@@ -93,7 +97,7 @@ void endRecording(HWND dlg, bool complete, bool dismiss = true)
 // a failure.
 bool drawChunk(Recording &r, std::string &reason)
 {
-    Canvas canvas(r.width, r.height, Canvas::OwnFramebuffer);
+    Canvas canvas(r.width, r.height, Canvas::OwnFramebuffer, r.shows);
     if (!canvas.ready()) {
         reason = "the picture cannot be drawn at " + sizeText(r.width, r.height) + " pixels";
         return false;
@@ -154,6 +158,7 @@ MRESULT RecordVideoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
         check(hwnd, chosen.byTime ? IDC_RV_BY_TIME : IDC_RV_BY_PICTURES);
         check(hwnd, chosen.asShown ? IDC_RV_AS_SHOWN : IDC_RV_OTHER);
         check(hwnd, chosen.mp4 ? IDC_RV_MP4 : IDC_RV_WEBM);
+        check(hwnd, showsButtons[int(chosen.shows)]);
         return 0;
     }
     case WM_CONTROL: {
@@ -176,6 +181,7 @@ MRESULT RecordVideoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
             chosen.width = querySpin(hwnd, IDC_RV_WIDTH);
             chosen.height = querySpin(hwnd, IDC_RV_HEIGHT);
             chosen.mp4 = checked(hwnd, IDC_RV_MP4);
+            chosen.shows = checkedShows(hwnd, showsButtons);
             wsDismissDlg(hwnd, 1);
             return 0;
         case IDC_RV_CANCEL: wsDismissDlg(hwnd, 0); return 0;
@@ -224,6 +230,7 @@ void RecordVideo()
     auto r = std::make_unique<Recording>();
     r->path = path;
     r->settings = view;
+    r->shows = chosen.shows;
     chosenSize(chosen.asShown, chosen.width, chosen.height, &r->width, &r->height);
     if (chosen.mp4) {
         r->width &= ~1;
@@ -234,11 +241,12 @@ void RecordVideo()
         failed(path, "the picture is smaller than " + sizeText(smallestSide, smallestSide) + " pixels");
         return;
     }
-    if (!r->writer.open(path, r->width, r->height, double(chosen.rate))) {
+    const int frameWidth = imageWidth(r->shows, r->width, r->height); // even when the picture's width is
+    if (!r->writer.open(path, frameWidth, r->height, double(chosen.rate))) {
         failed(path, writerReason(r->writer.error(), path));
         return;
     }
-    r->rgba.resize(std::size_t(r->width) * std::size_t(r->height) * 4);
+    r->rgba.resize(std::size_t(frameWidth) * std::size_t(r->height) * 4);
     const HWND dlg = wsLoadDlg(HWND_DESKTOP, hwndClient, RecordProgressDlgProc, 0, DLG_RECORD_PROGRESS, nullptr);
     if (!dlg) {
         failed(path, "the progress window could not be opened");

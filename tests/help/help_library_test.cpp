@@ -271,6 +271,7 @@ const std::vector<int> helpTablePanels = {
     250, 260,                                    // Control menu: Reset View, Reset Time
     500, 510, 520, 540,                          // File menu and its items
     511, 512, 513,                               // Save Picture dialog's size choices
+    470, 471,                                    // what Save Picture and Record Video show
 };
 
 class ShippedLibrary : public testing::Test {

@@ -5,6 +5,7 @@
 #include "view_support.h"
 
 #include "Quarvel-SR.h"
+#include "diagram.h"
 
 #include <csignal>
 #include <cstdint>
@@ -25,7 +26,9 @@ struct SizeAnswer {
     bool ok = true;        // OK, else Cancel
     bool otherSize = false;
     int width = 0, height = 0;
+    unsigned shows = 0;    // the button of what the picture shows to click, 0: as offered
     bool shown = false;    // the dialog came up
+    unsigned showsAtFirst = 0; // the button of what it shows that was checked
     bool asShownAtFirst = false;
     int widthAtFirst = 0, heightAtFirst = 0;
 };
@@ -38,6 +41,9 @@ void answerSizeDialog(HWND dlg)
     sizeAnswer.asShownAtFirst = wsTestIsChecked(wsWindowFromID(dlg, IDC_PIC_AS_SHOWN));
     sizeAnswer.widthAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_PIC_WIDTH));
     sizeAnswer.heightAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_PIC_HEIGHT));
+    for (unsigned id : {IDC_PIC_SHOWS_PICTURE, IDC_PIC_SHOWS_DIAGRAM, IDC_PIC_SHOWS_BOTH})
+        if (wsTestIsChecked(wsWindowFromID(dlg, id))) sizeAnswer.showsAtFirst = id;
+    if (sizeAnswer.shows) wsTestClick(wsWindowFromID(dlg, sizeAnswer.shows));
     if (sizeAnswer.otherSize) {
         // Typing the numbers is enough to choose "Other size".
         wsTestUserSetValue(wsWindowFromID(dlg, IDC_PIC_WIDTH), sizeAnswer.width);
@@ -93,6 +99,28 @@ char kindOf(const unsigned char *p)
     if (p[0] > 90 && p[0] > p[1] + 25 && p[1] > p[2] + 10) return 'o';
     if (p[1] > 50 && p[1] > p[0] + 15 && p[1] > p[2] + 15) return 'g';
     return '?';
+}
+
+// The spacetime diagram of `settings` as the diagram's own rasteriser
+// draws it at width x height, as RGB.
+Picture diagramOf(const viewSettings &settings, int width, int height)
+{
+    const std::vector<std::uint8_t> rgba = diagramRaster(diagramLayout(diagramCompute(settings)), width, height);
+    Picture p;
+    p.width = width;
+    p.height = height;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) p.rgb.insert(p.rgb.end(), &rgba[i], &rgba[i] + 3);
+    return p;
+}
+
+// Columns [left, left + width) of `p`.
+Picture columns(const Picture &p, int left, int width)
+{
+    Picture part;
+    part.width = width;
+    part.height = p.height;
+    for (int y = 0; y < p.height; ++y) part.rgb.insert(part.rgb.end(), p.at(left, y), p.at(left, y) + 3 * width);
+    return part;
 }
 
 } // namespace
@@ -259,6 +287,68 @@ SCENARIO(SavePicture, AFailedWriteLeavesNothingBehindAndSaysWhichFileAndWhy)
     // The program goes on, and a good write works after the failures.
     EXPECT_TRUE(savePicture(SizeAnswer{}, (dir + "/good.png").c_str()).empty());
     EXPECT_EQ(readPng(dir + "/good.png").width, clientWidth);
+    for (const std::string &n : entries(dir)) unlink((dir + "/" + n).c_str());
+    rmdir(dir.c_str());
+}
+
+SCENARIO(SavePicture, TheDiagramAloneOrBesideThePicture)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    // A moving lattice, so the diagram has tilted world lines and the
+    // picture a scene of its own.
+    view.speed = 0.6;
+    view.localTime = 30.0;
+    viewTurn(&view, 15.0, -5.0);
+    RequestPaint();
+    const Picture screen = shownPicture();
+    const int w = 400, h = 300;
+    struct Case {
+        const char *name, *file;
+        unsigned shows;
+    } cases[] = {
+        {"picture", "picture.png", IDC_PIC_SHOWS_PICTURE},
+        {"diagram", "diagram.png", IDC_PIC_SHOWS_DIAGRAM},
+        {"both", "both.png", IDC_PIC_SHOWS_BOTH},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SizeAnswer a;
+        a.otherSize = true;
+        a.width = w;
+        a.height = h;
+        a.shows = c.shows;
+        const std::vector<std::string> said = savePicture(a, (dir + "/" + c.file).c_str());
+        EXPECT_TRUE(said.empty()) << said.front();
+    }
+    const Picture picture = readPng(dir + "/picture.png"), diagram = readPng(dir + "/diagram.png"),
+                  both = readPng(dir + "/both.png");
+    ASSERT_EQ(picture.width, w);
+    EXPECT_TRUE(diagram == diagramOf(shownView, w, h)) << "the file is not the diagram of the record shown";
+    EXPECT_FALSE(diagram == picture);
+    // Both: the picture on the left, as saved alone, and the diagram of the
+    // same height on the right, about 1.2 times as wide as high.
+    ASSERT_EQ(both.height, h);
+    const int right = both.width - w;
+    EXPECT_NEAR(right, 1.2 * h, 1.0) << "the image is " << both.width << " wide";
+    ASSERT_GT(right, 0);
+    EXPECT_TRUE(columns(both, 0, w) == picture) << "the left part is not the picture saved alone";
+    EXPECT_TRUE(columns(both, w, right) == diagramOf(shownView, right, h)) << "the right part is not the diagram";
+    // The dialog offers what was chosen last, and Copy Picture copies it:
+    // the window's picture with the diagram beside it.
+    SizeAnswer cancel;
+    cancel.ok = false;
+    savePicture(cancel, nullptr);
+    EXPECT_EQ(sizeAnswer.showsAtFirst, unsigned(IDC_PIC_SHOWS_BOTH));
+    command(IDM_COPY_PICTURE);
+    Picture copied;
+    ASSERT_TRUE(wsTestClipboardPicture(&copied.width, &copied.height, &copied.rgb));
+    ASSERT_EQ(copied.height, screen.height);
+    const int copiedRight = copied.width - screen.width;
+    EXPECT_NEAR(copiedRight, 1.2 * screen.height, 1.0);
+    ASSERT_GT(copiedRight, 0);
+    EXPECT_TRUE(columns(copied, 0, screen.width) == screen) << "the copy's left part is not the screen's picture";
+    EXPECT_TRUE(columns(copied, screen.width, copiedRight) == diagramOf(shownView, copiedRight, screen.height));
     for (const std::string &n : entries(dir)) unlink((dir + "/" + n).c_str());
     rmdir(dir.c_str());
 }

@@ -7,6 +7,7 @@
 
 #include "Quarvel-SR.h"
 #include "clip_reader.h"
+#include "diagram.h"
 #include "record.h"
 #include "tarv.h"
 
@@ -34,6 +35,7 @@ struct Answer {
     int pictures = 5;
     int width = 160, height = 120;
     bool webm = false;
+    unsigned shows = 0;      // the button of what it shows to click, 0: as offered
     bool shown = false;      // the dialog came up
     int rateAtFirst = 0;     // pictures per second it offered
 };
@@ -49,6 +51,7 @@ void answerDialog(HWND dlg)
     wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_WIDTH), answer.width);
     wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_HEIGHT), answer.height);
     wsTestClick(wsWindowFromID(dlg, answer.webm ? IDC_RV_WEBM : IDC_RV_MP4));
+    if (answer.shows) wsTestClick(wsWindowFromID(dlg, answer.shows));
     wsTestClick(wsWindowFromID(dlg, IDC_RV_OK));
 }
 
@@ -95,6 +98,15 @@ std::vector<unsigned char> still(viewSettings settings, int width, int height)
     glbDestroyOffscreen(hab, off);
     pictureResize(clientWidth, clientHeight);
     pictureApply(&view);
+    return rgb;
+}
+
+// The spacetime diagram of `settings` as its own rasteriser draws it, RGB.
+std::vector<unsigned char> diagramRgb(const viewSettings &settings, int width, int height)
+{
+    const std::vector<std::uint8_t> rgba = diagramRaster(diagramLayout(diagramCompute(settings)), width, height);
+    std::vector<unsigned char> rgb;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i] + 3);
     return rgb;
 }
 
@@ -161,6 +173,43 @@ SCENARIO(RecordVideo, ClipsHoldThePicturesAskedForAndStartWithTheStill)
     EXPECT_TRUE(shownPicture() == screenBefore) << "the recording changed the window's picture";
     RequestPaint();
     EXPECT_TRUE(shownPicture() == screenBefore) << "the window's next picture is not drawn as before";
+    removeFolder(dir);
+}
+
+SCENARIO(RecordVideo, BothSideBySideInEveryPicture)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    movingScene();
+    const int w = 320, h = 240, diagramWidth = 288; // 1.2 times the height, beside the picture
+    const std::vector<unsigned char> picture = still(view, w, h);
+    const std::vector<unsigned char> diagram = diagramRgb(view, diagramWidth, h);
+    // The comparison tells the two parts apart, and the diagram of this
+    // moment from that of a later one.
+    const std::vector<unsigned char> pictureAtDiagramWidth = still(view, diagramWidth, h);
+    ASSERT_GT(meanAbsoluteDifference(pictureAtDiagramWidth, diagram), 3 * tolerance);
+    viewSettings later = view;
+    later.localTime += 12.0;
+    ASSERT_GT(meanAbsoluteDifference(diagramRgb(later, diagramWidth, h), diagram), 2 * tolerance);
+    Answer a;
+    a.width = w;
+    a.height = h;
+    a.shows = IDC_RV_SHOWS_BOTH;
+    record(a, dir + "/both.mp4");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const Clip clip = readClip(dir + "/both.mp4");
+    EXPECT_EQ(clip.error, "");
+    EXPECT_EQ(clip.pictures, 5);
+    ASSERT_EQ(clip.width, w + diagramWidth);
+    ASSERT_EQ(clip.height, h);
+    std::vector<unsigned char> left, right;
+    for (int y = 0; y < h; ++y) {
+        const auto row = clip.firstRgb.begin() + std::ptrdiff_t(y) * clip.width * 3;
+        left.insert(left.end(), row, row + w * 3);
+        right.insert(right.end(), row + w * 3, row + clip.width * 3);
+    }
+    EXPECT_LT(meanAbsoluteDifference(left, picture), tolerance) << "the left part is not the picture";
+    EXPECT_LT(meanAbsoluteDifference(right, diagram), tolerance) << "the right part is not the diagram";
     removeFolder(dir);
 }
 
