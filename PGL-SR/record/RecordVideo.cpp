@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int longest = 100000;         // pictures (and units of local time) in one clip at most
 constexpr int fastestRate = 120;        // pictures per second at most
-constexpr double timePerPicture = 1.0;  // one tick of the animation
 // A chunk draws pictures for about this long, then lets the window system
 // paint and read the user's input: Cancel and Escape take effect well
 // within a second even for the largest pictures.
@@ -108,7 +108,8 @@ bool drawChunk(Recording &r, std::string &reason)
             reason = "the picture could not be read back";
             return false;
         }
-        r.settings.localTime += timePerPicture;
+        // One tick of the animation at the clock's rate (Control > Time Rate).
+        r.settings.localTime += r.settings.timeRate;
         if (!r.writer.addPicture(r.rgba.data())) {
             reason = writerReason(r.writer.error(), r.path);
             return false;
@@ -236,7 +237,15 @@ void RecordVideo()
         r->width &= ~1;
         r->height &= ~1;
     }
-    r->total = chosen.byTime ? int(chosen.time / timePerPicture) : chosen.pictures;
+    // A length in local time is as many ticks of the clock's rate; a
+    // shortened last tick would not be a picture of the animation.
+    r->total = chosen.byTime ? int(std::floor(chosen.time / view.timeRate + 1e-9)) : chosen.pictures;
+    if (r->total < 1) r->total = 1;
+    if (r->total > longest) {
+        failed(path, "at this time rate the clip would have " + std::to_string(r->total) + " pictures, more than " +
+                         std::to_string(longest));
+        return;
+    }
     if (r->width < smallestSide || r->height < smallestSide) {
         failed(path, "the picture is smaller than " + sizeText(smallestSide, smallestSide) + " pixels");
         return;

@@ -33,6 +33,7 @@ void removeFolder(const std::string &dir)
 // How the Record Video dialog is answered, from inside its modal loop.
 struct Answer {
     int pictures = 5;
+    int byTime = 0;          // > 0: the length in local time instead of pictures
     int width = 160, height = 120;
     bool webm = false;
     unsigned shows = 0;      // the button of what it shows to click, 0: as offered
@@ -48,6 +49,10 @@ void answerDialog(HWND dlg)
     answer.rateAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_RV_RATE));
     // Typing the numbers chooses a length in pictures and another size.
     wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_PICTURES), answer.pictures);
+    if (answer.byTime > 0) {
+        wsTestClick(wsWindowFromID(dlg, IDC_RV_BY_TIME));
+        wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_TIME), answer.byTime);
+    }
     wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_WIDTH), answer.width);
     wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_HEIGHT), answer.height);
     wsTestClick(wsWindowFromID(dlg, answer.webm ? IDC_RV_WEBM : IDC_RV_MP4));
@@ -210,6 +215,26 @@ SCENARIO(RecordVideo, BothSideBySideInEveryPicture)
     }
     EXPECT_LT(meanAbsoluteDifference(left, picture), tolerance) << "the left part is not the picture";
     EXPECT_LT(meanAbsoluteDifference(right, diagram), tolerance) << "the right part is not the diagram";
+    removeFolder(dir);
+}
+
+// A clip moves the time on by the clock's rate per picture, as the window's
+// clock does: 4 units of local time at half a unit a tick are 8 pictures,
+// the second one drawn half a unit after the first.
+SCENARIO(RecordVideo, ALengthInTimeIsTicksOfTheClocksRate)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    movingScene();
+    view.timeRate = 0.5;
+    Answer a;
+    a.byTime = 4;
+    record(a, dir + "/rate");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const Clip clip = readClip(dir + "/rate.mp4");
+    EXPECT_EQ(clip.error, "");
+    EXPECT_EQ(clip.pictures, 8);
+    EXPECT_LT(meanAbsoluteDifference(clip.firstRgb, still(view, 160, 120)), tolerance);
     removeFolder(dir);
 }
 
