@@ -194,7 +194,7 @@ namespace {
 
 void paintOne(viewSettings *view);
 
-// The half's label at its top centre, on a solid backing.
+// The half's label, on a solid backing.
 void drawCompareLabel(const char *label)
 {
     GLint viewport[4];
@@ -202,9 +202,12 @@ void drawCompareLabel(const char *label)
     const float size = viewport[3] / 24.0f > 14.0f ? viewport[3] / 24.0f : 14.0f, pad = size * 0.35f;
     const float w = textWidth(size, label) + 2 * pad;
     const float backing[4] = {0.0f, 0.0f, 0.0f, 0.85f}, ink[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // At the half's top right: the readout keeps the top left, the legend
+    // the bottom, so a narrow half still shows all three.
+    const float x = float(viewport[2]) - w - pad;
     textBegin();
-    textRect((viewport[2] - w) / 2, 0, w, size + 2 * pad, backing);
-    textDraw((viewport[2] - w) / 2 + pad, pad, size, ink, label);
+    textRect(x, 0, w, size + 2 * pad, backing);
+    textDraw(x + pad, pad, size, ink, label);
     textEnd();
 }
 
