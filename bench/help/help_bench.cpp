@@ -9,6 +9,7 @@
 //
 //   build/bench/help/help_bench
 #include "help_library.h"
+#include "library_with_terms.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string libraryWithTerms(long terms)
-{
-    std::string text = ":panel 1 \"Index\"\nText.\n";
-    for (long t = 0; t < terms; t += 100) {
-        text += ":index term " + std::to_string(t);
-        for (long k = t + 1; k < t + 100 && k < terms; ++k) text += "; term " + std::to_string(k);
-        text += "\n";
-    }
-    return text;
-}
 
 void BM_ParseIndexTerms(benchmark::State &state)
 {

@@ -8,6 +8,7 @@
 //
 //   xvfb-run -a build/bench/help/help_display_bench [--quick]
 #include "help_library.h"
+#include "library_with_terms.h"
 #include "ws.h"
 
 #include "ws_testhooks.h"
@@ -20,17 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string libraryWithTerms(long terms)
-{
-    std::string text = ":panel 1 \"Index\"\nText.\n";
-    for (long t = 0; t < terms; t += 100) {
-        text += ":index term " + std::to_string(t);
-        for (long k = t + 1; k < t + 100 && k < terms; ++k) text += "; term " + std::to_string(k);
-        text += "\n";
-    }
-    return text;
-}
 
 // Milliseconds from asking for the index to the window having handled
 // everything that asking posted (laid out and painted).
