@@ -672,10 +672,15 @@ INSTANTIATE_TEST_SUITE_P(Lesson, SightOfSteps, testing::ValuesIn(kSightClaims), 
 //   RigidClocksPart: an accelerating rigid rod's front clock reads ahead of
 //     its middle's and its back's behind, and stepped in the observer's time
 //     the front's runs fastest, the back's slowest.
+//   SeenReadsEarlier: a clock seen shows its time when its light left, so
+//     less than it reads measured at the same moment (the light's delay
+//     off), and the farther from the eye the more.
 //   SpinningClocksSlow: on the spinning lattice a clock at radius r runs at
 //     1/gamma of its speed there, the rim's speed times r over the corners'
 //     radius; at the corners 1/gamma of the rim speed, at the centre 1.
-enum class Motion { LooksTurned, MeasuredNotTurned, ClocksRunSlow, ClocksLagAlongMotion, SeenTickRate, RigidClocksPart, SpinningClocksSlow };
+enum class Motion {
+    LooksTurned, MeasuredNotTurned, ClocksRunSlow, ClocksLagAlongMotion, SeenTickRate, RigidClocksPart, SeenReadsEarlier, SpinningClocksSlow
+};
 struct MotionClaim {
     const char *lesson;
     int step;
@@ -694,6 +699,7 @@ const MotionClaim kMotionClaims[] = {
     {"06-moving-clocks", 3, Motion::SeenTickRate, 0, "you see them tick at D = 0.5 times your rate"},
     {"06-moving-clocks", 3, Motion::ClocksRunSlow, 0, "measured they run at 0.8 of it"},
     {"09-accelerating-rod", 1, Motion::RigidClocksPart, 0, "the front's is ahead, the back's behind, and the front's runs fastest"},
+    {"09-accelerating-rod", 2, Motion::SeenReadsEarlier, 0, "each clock is read where its light left it: the far ones earlier"},
     {"10-rolling-wheel", 3, Motion::SpinningClocksSlow, 0, "they run slow, at 0.44 of the centre's rate"},
 };
 
@@ -904,6 +910,35 @@ TEST_P(MotionOfSteps, HoldsInTheStepsOwnPicture)
         EXPECT_LT(backReads, middleReads - 0.5) << "the back's behind";
         EXPECT_GT(frontRate, middleRate) << "the front's runs fastest";
         EXPECT_LT(backRate, middleRate) << "the back's slowest";
+        return;
+    }
+    case Motion::SeenReadsEarlier: {
+        const std::vector<ProbeHit> seen = probe(s, t0, Pixels::Spread), measured = probe(s, t0, Pixels::Spread, {"--no-light-delay"});
+        ASSERT_GT(seen.size(), 30u);
+        ASSERT_GT(measured.size(), 30u);
+        // The measured reading at a seen point's place: a straight line
+        // through the measured points within 3 units of it along the body.
+        auto measuredAt = [&](const ProbeHit &p) {
+            std::vector<std::vector<double>> rows;
+            std::vector<double> tau;
+            for (const ProbeHit &m : measured)
+                if (std::fabs(m.rest[2] - p.rest[2]) < 3) rows.push_back({1.0, m.rest[2] - p.rest[2]}), tau.push_back(m.properTime);
+            return rows.size() < 3 ? NAN : leastSquares(rows, tau)[0];
+        };
+        const ProbeHit *nearest = nullptr, *farthest = nullptr;
+        auto far = [](const ProbeHit &h) { return std::hypot(h.seen[0], h.seen[1], h.seen[2]); };
+        for (const ProbeHit &h : seen) {
+            const double m = measuredAt(h);
+            if (std::isnan(m)) continue;
+            EXPECT_LT(h.properTime, m - 0.5) << "seen earlier than measured, at " << h.rest[2];
+            if (!nearest || far(h) < far(*nearest)) nearest = &h;
+            if (!farthest || far(h) > far(*farthest)) farthest = &h;
+        }
+        ASSERT_TRUE(nearest && farthest);
+        const double nearBehind = measuredAt(*nearest) - nearest->properTime, farBehind = measuredAt(*farthest) - farthest->properTime;
+        std::printf("%s step %d: seen behind the measured clocks by %.2f at %.1f from the eye, %.2f at %.1f\n", c.lesson, c.step,
+                    nearBehind, far(*nearest), farBehind, far(*farthest));
+        EXPECT_GT(farBehind, nearBehind) << "the far ones earlier";
         return;
     }
     case Motion::SpinningClocksSlow: {
