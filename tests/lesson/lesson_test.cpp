@@ -743,10 +743,11 @@ std::vector<double> leastSquares(const std::vector<std::vector<double>> &rows, c
 
 class MotionOfSteps : public LessonPictures, public testing::WithParamInterface<MotionClaim> {
 protected:
-    // The moving frame's points at up to 64 object pixels of the step's
-    // picture at local time `time`.
+    // The moving frame's points at up to `most` object pixels (64 at the
+    // most) of the step's picture at local time `time`. Each probe draws
+    // the picture again: a clock's fit needs fewer than the shape's.
     std::vector<ProbeHit> probe(const LessonStep &s, double time, Pixels which, std::vector<std::string> extra = {},
-                                const char *size = "160x120")
+                                const char *size = "160x120", std::size_t most = 40)
     {
         char t[32];
         std::snprintf(t, sizeof t, "%.17g", time);
@@ -760,7 +761,6 @@ protected:
         if (pixels.empty()) return {};
         mx /= double(pixels.size()), my /= double(pixels.size());
         auto distance = [](double x, double y, std::pair<int, int> q) { return std::hypot(q.first - x, q.second - y); };
-        const std::size_t most = 64;
         if (which == Pixels::Spread) {
             std::vector<std::pair<int, int>> spread;
             for (std::size_t i = 0; i < pixels.size(); i += std::max<std::size_t>(1, pixels.size() / most)) spread.push_back(pixels[i]);
@@ -846,8 +846,8 @@ TEST_P(MotionOfSteps, HoldsInTheStepsOwnPicture)
     case Motion::LooksTurned:
     case Motion::MeasuredNotTurned: {
         // Larger than the other pictures: a thin object shows its depth.
-        const std::vector<ProbeHit> moving = probe(s, t0, Pixels::Spread, {}, "320x240"),
-                                    rest = probe(s, t0, Pixels::Spread, {"--speed", "0"}, "320x240");
+        const std::vector<ProbeHit> moving = probe(s, t0, Pixels::Spread, {}, "320x240", 64),
+                                    rest = probe(s, t0, Pixels::Spread, {"--speed", "0"}, "320x240", 64);
         ASSERT_GT(moving.size(), 30u);
         ASSERT_GT(rest.size(), 30u);
         const auto [turn, scale] = turnAndScale(moving);
@@ -947,8 +947,8 @@ TEST_P(MotionOfSteps, HoldsInTheStepsOwnPicture)
         // units on a side).
         const double rim = scene.view.rimSpeed, corner = 12.5 * std::sqrt(2.0);
         auto radius = [](const ProbeHit &h) { return std::hypot(h.rest[0], h.rest[2]); };
-        std::vector<ProbeHit> hits = probe(s, t0, Pixels::FarAndNearObjectMiddle);
-        for (const ProbeHit &h : probe(s, t0 + 1, Pixels::FarAndNearObjectMiddle)) hits.push_back(h);
+        std::vector<ProbeHit> hits = probe(s, t0, Pixels::FarAndNearObjectMiddle, {}, "160x120", 64);
+        for (const ProbeHit &h : probe(s, t0 + 1, Pixels::FarAndNearObjectMiddle, {}, "160x120", 64)) hits.push_back(h);
         // Near the centre, where the points nearest the axis are seen (the
         // axis itself may fall between rods), the clocks keep nearly the
         // centre's time, which is the observer's.
