@@ -365,6 +365,9 @@ bool VideoWriter::open(const std::string &path, int width, int height, double fp
     return true;
 }
 
+int VideoWriter::width() const { return s_ ? s_->width : 0; }
+int VideoWriter::height() const { return s_ ? s_->height : 0; }
+
 bool VideoWriter::addPicture(const std::uint8_t *rgba) { return queuePicture(rgba, false); }
 bool VideoWriter::addPictureBottomUp(const std::uint8_t *rgba) { return queuePicture(rgba, true); }
 
