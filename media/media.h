@@ -39,6 +39,10 @@
 //     libvpx-vp9 realtime, cpu-used 8, CRF 24; both on all processors, with a
 //     key picture every 5 seconds.
 //     MP4's index is written at the end of the file (no "faststart").
+//     FFmpeg's libraries (and the hundred they bring) are loaded when the
+//     first clip is opened, from a module of media's own beside the
+//     program's libraries (libquarvel-video.so): a process that records
+//     nothing starts without them.
 //     FFmpeg's own log is kept quiet; its last error, if any, is added to
 //     the reason of a failure.
 //
@@ -218,7 +222,6 @@ private:
     struct State;
     bool queuePicture(const std::uint8_t *rgba, bool bottomUp);
     bool fail(const std::string &reason);
-    bool failAv(int averror, const char *step);
     std::unique_ptr<State> s_;
     std::string path_, error_;
     int pictures_ = 0;

@@ -7,7 +7,11 @@
 // cache (MESA_SHADER_CACHE_DIR, a new folder), pinned to the first 2 and 4
 // of the process's cores; the four kinds take turns in each round, and the
 // rounds' range and median are printed beside the aim (the program warm
-// <= 0.4 s). Printed, never asserted.
+// <= 0.4 s). Beside the warm starts, the same as before FFmpeg's libraries
+// were left to the first clip: with media's video module preloaded
+// (LD_PRELOAD), which maps FFmpeg and the hundred libraries it needs into
+// the process's global scope at start as linking them did, and the ratio
+// of the medians now / before. Printed, never asserted.
 #include <sched.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -47,7 +51,7 @@ cpu_set_t firstCores(int n)
 // Seconds from the start of the process to its first swap (program) or to
 // its exit (quarvel-render); negative when it failed.
 double timeStart(const std::vector<std::string> &args, const cpu_set_t &cores, const char *cache, bool program,
-                 const std::string &dir)
+                 const std::string &dir, bool ffmpegAtStart = false)
 {
     int fds[2];
     if (pipe(fds) != 0) return -1;
@@ -56,10 +60,10 @@ double timeStart(const std::vector<std::string> &args, const cpu_set_t &cores, c
     if (pid == 0) {
         sched_setaffinity(0, sizeof cores, &cores);
         if (cache) setenv("MESA_SHADER_CACHE_DIR", cache, 1);
-        if (program) {
-            setenv("LD_PRELOAD", QUARVEL_FIRST_SWAP_MODULE, 1);
-            setenv("QUARVEL_BENCH_SWAP_FD", std::to_string(fds[1]).c_str(), 1);
-        }
+        std::string preload = program ? QUARVEL_FIRST_SWAP_MODULE : "";
+        if (ffmpegAtStart) preload += std::string(preload.empty() ? "" : ":") + QUARVEL_VIDEO_MODULE;
+        if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
+        if (program) setenv("QUARVEL_BENCH_SWAP_FD", std::to_string(fds[1]).c_str(), 1);
         close(fds[0]);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
@@ -82,15 +86,22 @@ double timeStart(const std::vector<std::string> &args, const cpu_set_t &cores, c
     return now() - t0;
 }
 
-void report(const char *what, std::vector<double> t, const char *aim)
+// Prints the median and range; returns the median (0 when every run failed).
+double report(const char *what, std::vector<double> t, const char *aim)
 {
     t.erase(std::remove_if(t.begin(), t.end(), [](double x) { return x < 0; }), t.end());
     if (t.empty()) {
-        std::printf("  %-40s failed\n", what);
-        return;
+        std::printf("  %-52s failed\n", what);
+        return 0;
     }
     std::sort(t.begin(), t.end());
-    std::printf("  %-40s %.3f s (%.3f to %.3f)%s\n", what, t[t.size() / 2], t.front(), t.back(), aim);
+    std::printf("  %-52s %.3f s (%.3f to %.3f)%s\n", what, t[t.size() / 2], t.front(), t.back(), aim);
+    return t[t.size() / 2];
+}
+
+void ratio(const char *what, double now, double before)
+{
+    if (now > 0 && before > 0) std::printf("  %-52s %.2f\n", what, now / before);
 }
 
 } // namespace
@@ -108,23 +119,31 @@ int main(int argc, char **argv)
     const std::vector<std::string> render = {QUARVEL_RENDER, "-o", dir + "/first.png"};
     for (int n : {2, 4}) {
         const cpu_set_t cores = firstCores(n);
-        std::vector<double> t[4];
+        // Kinds: program warm, empty cache; render warm, empty cache; then
+        // program and render warm with FFmpeg at start (before).
+        constexpr int kinds = 6;
+        std::vector<double> t[kinds];
         timeStart(program, cores, nullptr, true, dir); // fills the cache
         timeStart(render, cores, nullptr, false, dir);
         for (int r = 0; r < rounds; ++r)
-            for (int j = 0; j < 4; ++j) {
-                const int k = (r + j) % 4;
+            for (int j = 0; j < kinds; ++j) {
+                const int k = (r + j) % kinds;
                 const std::string empty = dir + "/cache-" + std::to_string(r) + "-" + std::to_string(k);
-                const bool cold = k % 2 == 1;
+                const bool cold = k == 1 || k == 3, isProgram = k == 0 || k == 1 || k == 4;
                 if (cold) std::filesystem::create_directories(empty);
-                t[k].push_back(timeStart(k < 2 ? program : render, cores, cold ? empty.c_str() : nullptr, k < 2, dir));
+                t[k].push_back(timeStart(isProgram ? program : render, cores, cold ? empty.c_str() : nullptr, isProgram,
+                                         dir, k >= 4));
                 if (cold) std::filesystem::remove_all(empty);
             }
         std::printf("== %d cores, %d rounds: median (range)\n", n, rounds);
-        report("QUARVEL-SR first picture, warm", t[0], n == 4 ? "  (aim <= 0.4 s)" : "");
+        const double programWarm = report("QUARVEL-SR first picture, warm", t[0], n == 4 ? "  (aim <= 0.4 s)" : "");
         report("QUARVEL-SR first picture, empty cache", t[1], "");
-        report("quarvel-render one picture, warm", t[2], "");
+        const double renderWarm = report("quarvel-render one picture, warm", t[2], "");
         report("quarvel-render one picture, empty cache", t[3], "");
+        const double programBefore = report("QUARVEL-SR warm, FFmpeg at start (before)", t[4], "");
+        const double renderBefore = report("quarvel-render warm, FFmpeg at start (before)", t[5], "");
+        ratio("QUARVEL-SR warm, now / before", programWarm, programBefore);
+        ratio("quarvel-render warm, now / before", renderWarm, renderBefore);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(dir);
