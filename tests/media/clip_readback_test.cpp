@@ -3,8 +3,9 @@
 // glReadPixels, turned upright with an opaque alpha and given to
 // VideoWriter::addPicture, must make the very clip that the pixel buffers
 // make, for a picture alone and one beside another image, in one run of
-// pictures or in several readers one after another (as the program draws a
-// clip in chunks), in both formats.
+// pictures or in several readers one after another, each in a framebuffer
+// object of its own (as the program draws a clip in chunks, each through an
+// off-screen canvas of its own), in both formats.
 // OpenGL 2.1 and later entry points, as libOpenGL exports them.
 #define GL_GLEXT_PROTOTYPES 1
 #include "clip_reader.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,11 +104,41 @@ std::vector<std::uint8_t> readSynchronously(int pictureWidth, const std::vector<
     return image;
 }
 
+// A framebuffer object of its own, bound while it lives (as the program's
+// off-screen canvas); deleting it leaves none bound.
+class OwnFramebuffer {
+public:
+    OwnFramebuffer(int width, int height)
+    {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(2, rb_);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~OwnFramebuffer()
+    {
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(2, rb_);
+    }
+    bool complete() const { return complete_; }
+
+private:
+    GLuint fbo_ = 0, rb_[2] = {0, 0};
+    bool complete_ = false;
+};
+
 struct Case {
     const char *name;
     const char *extension;
     int besideWidth;  // 0: the picture alone
-    int readers;      // runs of pictures, each with a reader of its own
+    int readers;      // runs of pictures, each with a reader (and, if more than one, a framebuffer) of its own
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
@@ -139,7 +171,10 @@ TEST_P(ReadbackClip, GivesTheClipOfTheSynchronousReadBack)
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
     const int perReader = (kPictures + c.readers - 1) / c.readers;
     for (int i = 0; i < kPictures;) {
-        ClipReadback r(v);
+        std::unique_ptr<OwnFramebuffer> own;
+        if (c.readers > 1) own = std::make_unique<OwnFramebuffer>(width, kHeight);
+        ASSERT_TRUE(!own || own->complete());
+        ClipReadback r(v); // after the framebuffer, so gone before it
         for (int k = 0; k < perReader && i < kPictures; ++k, ++i) {
             drawPicture(pictureWidth, i);
             ASSERT_TRUE(c.besideWidth ? r.addBeside(pictureWidth, besideImage(c.besideWidth, i).data()) : r.add())
