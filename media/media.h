@@ -1,7 +1,8 @@
-// media: pictures and clips of the scene written to files, safely. Qt-free;
-// used by quarvel-render and by the program's File menu.
+// media: pictures and clips of the scene written to files, safely. Qt-free
+// (only the read-back, 4, calls OpenGL); used by quarvel-render and by the
+// program's File menu.
 //
-// Three services, each usable alone:
+// Four services (the fourth feeds the third), the first three usable alone:
 //
 //  1. SafeFile: a file is written under a temporary name beside its target
 //     (same folder, a unique hidden name, created with O_EXCL and the mode
