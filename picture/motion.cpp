@@ -213,16 +213,23 @@ void viewObjectMotion(const viewSettings *view, tarvMotion *out)
     *out = tarvMotion{};
     double lo[3], hi[3];
     viewObjectBounds(*view, lo, hi);
+    // The object's frame where the picture puts it: its own coordinates
+    // to tarv's, its origin and its clocks.
+    viewPlacement placed;
+    viewFramePlacement(view, view->restFrame == VIEW_OBJECT_AT_REST ? 0.0 : view->speed, &placed);
+    out->originZ = placed.originZ;
+    out->clockOffset = placed.clockOffset;
+    const double *shift = placed.translation;
     double centre[3];
-    for (int i = 0; i < 3; ++i) centre[i] = 0.5 * (lo[i] + hi[i]) + view->pos[i];
+    for (int i = 0; i < 3; ++i) centre[i] = 0.5 * (lo[i] + hi[i]) + shift[i];
     switch (view->motion) {
     case VIEW_MOTION_ACCELERATE:
         out->kind = TARV_MOTION_ACCELERATE;
         out->acceleration = view->acceleration;
         out->accelerateAt = view->accelerateAt;
         out->accelerateFor = view->accelerateFor;
-        out->extent[0] = lo[2] + view->pos[2];
-        out->extent[1] = hi[2] + view->pos[2];
+        out->extent[0] = lo[2] + shift[2];
+        out->extent[1] = hi[2] + shift[2];
         break;
     case VIEW_MOTION_SPIN: {
         out->kind = TARV_MOTION_SPIN;

@@ -86,11 +86,13 @@ Hyperbola hyperbolaOf(const tarvMotionTerms &m, double zRest)
 {
     Hyperbola h;
     if (m.contraction) {
-        // Every point starts in the same moment of the frame's own time.
+        // Every point starts in the same moment of the frame's own time;
+        // the hyperbolas' common pivot lies 1/a behind the frame's origin.
+        const double zOwn = zRest - m.origin;
         h.ts = m.ct1 + m.gamma0 * m.beta0 * zRest;
         h.zs = m.beta0 * m.ct1 + m.gamma0 * zRest;
-        h.R = (1.0 + m.a * zRest) / m.a;
-        h.rate = 1.0 + m.a * zRest;
+        h.R = (1.0 + m.a * zOwn) / m.a;
+        h.rate = 1.0 + m.a * zOwn;
     } else {
         // Galileo's rigid body: every point on the origin's path, shifted.
         h.ts = m.ct1;
@@ -110,12 +112,12 @@ void findAccelerating(const tarvMotionTerms &m, const double p[3], double T, int
     const double L = lightCone ? 1.0 : 0.0;
     auto excess = [&](double t, double z) { return T - t - L * std::sqrt(rho2 + sq(z - m.eye[2])); };
     const Hyperbola h = hyperbolaOf(m, zRest);
-    const double clockAtStart = m.contraction ? m.ct1 * m.invGamma0 : 0.0;
+    const double clockAtStart = m.contraction ? m.ct1 * m.invGamma0 + m.clockOffset : 0.0;
     if (excess(h.ts, h.zs) <= 0.0) {
         // Before the start: the uniform motion's own closed form.
         const double zAtT = m.contraction ? zRest * m.invGamma0 + m.beta0 * T : zRest + m.beta0 * T;
         setUniformEvent(m, m.beta0, m.bbM10, p, zAtT, T, lightCone, e);
-        e.tau = m.contraction ? e.t * m.invGamma0 - m.beta0 * zRest : e.t;
+        e.tau = (m.contraction ? e.t * m.invGamma0 - m.beta0 * zRest : e.t) + m.clockOffset;
         return;
     }
     const double te = h.ts + h.dt(m.w1), ze = h.zs + h.dz(m.w1);
@@ -123,7 +125,7 @@ void findAccelerating(const tarvMotionTerms &m, const double p[3], double T, int
     if (excess(te, ze) >= 0.0) {
         // Coasting after the end.
         setUniformEvent(m, m.beta1, m.bbM11, p, ze + m.beta1 * (T - te), T, lightCone, e);
-        e.tau = m.contraction ? clockAtStart + h.rate * dtau + (e.t - te) * m.invGamma1 : e.t;
+        e.tau = m.contraction ? clockAtStart + h.rate * dtau + (e.t - te) * m.invGamma1 : e.t + m.clockOffset;
         return;
     }
     // On the hyperbola: the light cone (or the line ct = T) meets it where a
@@ -166,7 +168,7 @@ void findAccelerating(const tarvMotionTerms &m, const double p[3], double T, int
     const double u = m.u0 * (1.0 + w);
     e.v[0] = e.v[1] = 0.0;
     e.v[2] = (u - 1.0 / u) / (u + 1.0 / u);
-    e.tau = m.contraction ? clockAtStart + h.rate * std::log1p(w) / m.a : e.t;
+    e.tau = m.contraction ? clockAtStart + h.rate * std::log1p(w) / m.a : e.t + m.clockOffset;
 }
 
 // ------------------------------------------------------------ spinning and rolling
@@ -214,11 +216,12 @@ inline void smallCosSin(double phi, double &c, double &s)
     c = 1.0 - p2 / 2.0 * (1.0 - p2 / 12.0 * (1.0 - p2 / 30.0 * (1.0 - p2 / 56.0 * (1.0 - p2 / 90.0 * (1.0 - p2 / 132.0)))));
 }
 
-// The turn at the frame's time tRest: from the last angle worked out in full
-// by a small turn where it is near, so that the Newton steps after the first
-// cost no call of sin and cos.
+// The turn at the frame's time tRest (tarv's; the angle goes by the frame's
+// own, offset from it): from the last angle worked out in full by a small
+// turn where it is near, so that the Newton steps after the first cost no
+// call of sin and cos.
 struct Turn {
-    double omega, base = 0.0, cb = 1.0, sb = 0.0;
+    double omega, offset, base = 0.0, cb = 1.0, sb = 0.0;
     bool any = false;
     void at(double tRest, double &c, double &s)
     {
@@ -237,8 +240,8 @@ struct Turn {
             return;
         }
         base = tRest;
-        cb = std::cos(omega * tRest);
-        sb = std::sin(omega * tRest);
+        cb = std::cos(omega * (tRest + offset));
+        sb = std::sin(omega * (tRest + offset));
         any = true;
         c = cb;
         s = sb;
@@ -325,7 +328,7 @@ struct SpinSearch {
         const double stretch = motion.contraction ? motion.gamma0 * (1.0 + std::fabs(motion.beta0)) : 1.0;
         // (A quarter of it: the error left after the last step is an estimate.)
         tolerance = 0.25 * kTolerance * (std::fabs(x) > 1.0 ? std::fabs(x) : 1.0) / stretch;
-        turn = Turn{motion.omega};
+        turn = Turn{motion.omega, motion.clockOffset};
         // A point so far out that it would turn at c or faster has no world
         // line: nothing to search for.
         beyondLight = !(std::fabs(motion.omega) * c.radius < 1.0);
@@ -413,7 +416,8 @@ struct SpinSearch {
         e.v[0] = s.vRest[0] * m->invGamma0 / denom;
         e.v[1] = s.vRest[1] * m->invGamma0 / denom;
         e.v[2] = (s.vRest[2] + m->beta0) / denom;
-        e.tau = m->contraction ? tRest * std::sqrt(1.0 - sq(m->omega * c.radius)) : e.t;
+        e.tau = m->contraction ? (tRest + m->clockOffset) * std::sqrt(1.0 - sq(m->omega * c.radius))
+                               : e.t + m->clockOffset;
     }
 };
 
@@ -447,6 +451,8 @@ void tarvMotionPrepare(const tarvMotion *motion, double beta, GLbitfield effects
     m.contraction = (effects & TARV_CONTRACTION) != 0;
     m.delay = (effects & TARV_LIGHT_DELAY) != 0;
     for (int i = 0; i < 3; ++i) m.eye[i] = motion->eye[i];
+    m.origin = motion->originZ;
+    m.clockOffset = motion->clockOffset;
     m.beta0 = beta;
     m.invGamma0 = std::sqrt(1.0 - beta * beta);
     m.gamma0 = 1.0 / m.invGamma0;
@@ -460,7 +466,9 @@ void tarvMotionPrepare(const tarvMotion *motion, double beta, GLbitfield effects
             m.kind = TARV_MOTION_UNIFORM;
         } else {
             m.a = motion->acceleration;
-            m.ct1 = motion->accelerateAt;
+            // tarv's origin starts with the frame's, in the same moment of
+            // the frame's time: gamma beta originZ earlier (Galileo: at once).
+            m.ct1 = m.contraction ? motion->accelerateAt - m.gamma0 * m.beta0 * motion->originZ : motion->accelerateAt;
             const double rapidity0 = std::atanh(beta), gain = m.a * motion->accelerateFor;
             m.u0 = std::exp(rapidity0);
             m.w1 = std::expm1(gain);
@@ -498,7 +506,7 @@ void tarvMotionFind(const tarvMotionTerms *m, const double p[3], double ct, int 
     default: {
         const double zAtT = m->contraction ? p[2] * m->invGamma0 + m->beta0 * ct : p[2] + m->beta0 * ct;
         setUniformEvent(*m, m->beta0, m->bbM10, p, zAtT, ct, lightCone, *out);
-        out->tau = m->contraction ? out->t * m->invGamma0 - m->beta0 * p[2] : out->t;
+        out->tau = (m->contraction ? out->t * m->invGamma0 - m->beta0 * p[2] : out->t) + m->clockOffset;
         break;
     }
     }
@@ -531,7 +539,9 @@ const char *tarvMotionRefusal(const tarvMotion *motion)
     switch (motion->kind) {
     case TARV_MOTION_UNIFORM: break;
     case TARV_MOTION_ACCELERATE: {
-        const double a = motion->acceleration, lo = motion->extent[0], hi = motion->extent[1];
+        // The extent from the frame's origin, whose acceleration is a.
+        const double a = motion->acceleration, lo = motion->extent[0] - motion->originZ,
+                     hi = motion->extent[1] - motion->originZ;
         if (!std::isfinite(a) || !std::isfinite(motion->accelerateAt) || !std::isfinite(motion->accelerateFor)) {
             std::snprintf(refusal, sizeof refusal, "The acceleration, its start and its duration must be numbers");
         } else if (motion->accelerateFor < 0.0) {

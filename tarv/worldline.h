@@ -21,6 +21,8 @@ typedef struct tarvMotionTerms {
     double a, ct1, u0, w1;
     /* Spin, roll: angular speed, the unit axis and its point. */
     double omega, k[3], centre[3];
+    /* The frame's own origin along z and its clocks beyond tarv's. */
+    double origin, clockOffset;
 } tarvMotionTerms;
 
 /* One event of a point: time, position relative to the eye, velocity, own
