@@ -207,13 +207,19 @@ struct CircleState {
     double t, dt, x[3], dx[3], ddx[3], vRest[3];
 };
 
-// cos and sin of a small angle (|phi| <= 0.25) by their series, to well
-// below a unit of the last place.
+// cos and sin of a small angle (|phi| <= 0.25) by their series to phi^14,
+// to well below a unit of the last place; the coefficients are products,
+// not quotients, which the processor would otherwise divide out one by one.
 inline void smallCosSin(double phi, double &c, double &s)
 {
     const double p2 = phi * phi;
-    s = phi * (1.0 - p2 / 6.0 * (1.0 - p2 / 20.0 * (1.0 - p2 / 42.0 * (1.0 - p2 / 72.0 * (1.0 - p2 / 110.0)))));
-    c = 1.0 - p2 / 2.0 * (1.0 - p2 / 12.0 * (1.0 - p2 / 30.0 * (1.0 - p2 / 56.0 * (1.0 - p2 / 90.0 * (1.0 - p2 / 132.0)))));
+    s = phi + phi * p2 *
+                  (-1.0 / 6.0 +
+                   p2 * (1.0 / 120.0 +
+                         p2 * (-1.0 / 5040.0 + p2 * (1.0 / 362880.0 + p2 * (-1.0 / 39916800.0 + p2 * (1.0 / 6227020800.0))))));
+    c = 1.0 + p2 * (-0.5 + p2 * (1.0 / 24.0 +
+                                 p2 * (-1.0 / 720.0 +
+                                       p2 * (1.0 / 40320.0 + p2 * (-1.0 / 3628800.0 + p2 * (1.0 / 479001600.0))))));
 }
 
 // The turn at the frame's time tRest (tarv's; the angle goes by the frame's
@@ -227,10 +233,12 @@ struct Turn {
     {
         const double phi = omega * (tRest - base);
         if (any && std::fabs(phi) <= 2.0) {
-            // An eighth of the turn by the series, doubled three times.
+            // The series itself for the small turns of the last steps, an
+            // eighth of a larger one doubled three times.
             double cp, sp;
-            smallCosSin(0.125 * phi, cp, sp);
-            for (int i = 0; i < 3; ++i) {
+            const bool small = std::fabs(phi) <= 0.25;
+            smallCosSin(small ? phi : 0.125 * phi, cp, sp);
+            for (int i = 0; i < (small ? 0 : 3); ++i) {
                 const double c2 = cp * cp - sp * sp;
                 sp = 2.0 * sp * cp;
                 cp = c2;
@@ -352,15 +360,28 @@ struct SpinSearch {
     // kept inside the bracket [a, b] that every value narrows. They converge
     // cubically, so a step of h leaves an error near A h^3 with A about
     // (g''/2g')^2 + omega^2; the search is done once that is below the
-    // tolerance.
-    void step()
+    // tolerance. In three parts around its square root and its divisions,
+    // so that the points going together take each part side by side and
+    // their long latencies overlap.
+    double rx, ry, rz, dist2, g, g1, g2;
+
+    // Where the point is at x, and its squared distance from the eye.
+    void locate()
     {
         double cs, sn;
         turn.at(x, cs, sn);
         circleAt(*m, c, cs, sn, x, s);
-        const double rx = s.x[0] - m->eye[0], ry = s.x[1] - m->eye[1], rz = s.x[2] - m->eye[2];
-        const double dist = std::sqrt((rx * rx + ry * ry) + rz * rz);
-        double g1 = -s.dt, g2 = m->contraction ? -m->beta0 * s.ddx[2] : 0.0;
+        rx = s.x[0] - m->eye[0];
+        ry = s.x[1] - m->eye[1];
+        rz = s.x[2] - m->eye[2];
+        dist2 = (rx * rx + ry * ry) + rz * rz;
+    }
+
+    // g and its first two derivatives there.
+    void slopes(double dist)
+    {
+        g1 = -s.dt;
+        g2 = m->contraction ? -m->beta0 * s.ddx[2] : 0.0;
         if (L != 0.0 && dist > 0.0) {
             const double inverse = 1.0 / dist;
             const double along = (rx * s.dx[0] + ry * s.dx[1] + rz * s.dx[2]) * inverse;
@@ -369,14 +390,20 @@ struct SpinSearch {
             g1 -= along;
             g2 -= (speed2 + curve - along * along) * inverse;
         }
-        const double g = T - s.t - L * dist;
+        g = T - s.t - L * dist;
+    }
+
+    // The step itself, and whether it was the last.
+    void advance()
+    {
         if (g == 0.0) {
             done = true;
             return;
         }
         (g > 0.0 ? a : b) = x;
-        const double K = 0.5 * g2 / g1;
-        const double newton = -g / g1;
+        const double inverseSlope = 1.0 / g1;
+        const double K = 0.5 * g2 * inverseSlope;
+        const double newton = -g * inverseSlope;
         const double h = newton * (1.0 - K * newton);
         // A step below the tolerance is the last, even where it rounds to
         // nothing at the bracket's end.
@@ -427,10 +454,16 @@ void findSpinning(const tarvMotionTerms &m, const double *const *p, double T, in
     SpinSearch search[TARV_MOTION_LANES];
     for (int k = 0; k < n; ++k) search[k].start(m, p[k], T, lightCone);
     for (int i = 0; i < kMaxSteps; ++i) {
-        bool any = false;
+        bool active[TARV_MOTION_LANES], any = false;
+        for (int k = 0; k < n; ++k) {
+            active[k] = !search[k].done;
+            if (active[k]) search[k].locate();
+        }
         for (int k = 0; k < n; ++k)
-            if (!search[k].done) {
-                search[k].step();
+            if (active[k]) search[k].slopes(std::sqrt(search[k].dist2));
+        for (int k = 0; k < n; ++k)
+            if (active[k]) {
+                search[k].advance();
                 any = any || !search[k].done;
             }
         if (!any) break;
