@@ -57,6 +57,7 @@ void setUniformEvent(const tarvMotionTerms &m, double beta, double bbM1, const d
     e.x[1] = p[1] - m.eye[1];
     e.v[0] = e.v[1] = 0.0;
     e.v[2] = beta;
+    e.invGamma = 0.0;
     const double relZ = zAtT - m.eye[2];
     if (lightCone) {
         uniformSeen(beta, bbM1, e.x[0], e.x[1], relZ, T, e.t, e.x[2]);
@@ -168,6 +169,7 @@ void findAccelerating(const tarvMotionTerms &m, const double p[3], double T, int
     const double u = m.u0 * (1.0 + w);
     e.v[0] = e.v[1] = 0.0;
     e.v[2] = (u - 1.0 / u) / (u + 1.0 / u);
+    e.invGamma = 0.0;
     e.tau = m.contraction ? clockAtStart + h.rate * std::log1p(w) / m.a : e.t + m.clockOffset;
 }
 
@@ -182,7 +184,7 @@ struct Circle {
     double c0[3], e1[3], e2[3], radius;
 };
 
-Circle circleOf(const tarvMotionTerms &m, const double p[3])
+inline Circle circleOf(const tarvMotionTerms &m, const double p[3])
 {
     Circle c;
     double d[3], along = 0.0;
@@ -223,22 +225,44 @@ inline void smallCosSin(double phi, double &c, double &s)
 }
 
 // The turn at the frame's time tRest (tarv's; the angle goes by the frame's
-// own, offset from it): from the last angle worked out in full by a small
-// turn where it is near, so that the Newton steps after the first cost no
-// call of sin and cos.
+// own, offset from it): the first worked out in full, each after it as a
+// small turn from the one before (the steps after the first are small), so
+// that a search calls sin and cos once.
 struct Turn {
     double omega, offset, base = 0.0, cb = 1.0, sb = 0.0;
     bool any = false;
-    void at(double tRest, double &c, double &s)
+    __attribute__((always_inline)) inline void at(double tRest, double &c, double &s)
     {
         const double phi = omega * (tRest - base);
-        if (any && std::fabs(phi) <= 2.0) {
-            // The series itself for the small turns of the last steps, an
-            // eighth of a larger one doubled three times.
+        if (any && std::fabs(phi) <= 0.25) {
             double cp, sp;
-            const bool small = std::fabs(phi) <= 0.25;
-            smallCosSin(small ? phi : 0.125 * phi, cp, sp);
-            for (int i = 0; i < (small ? 0 : 3); ++i) {
+            if (std::fabs(phi) <= 0.015625) {
+                // The last steps' turns: three terms leave less than a
+                // hundredth of a unit of the last place.
+                const double p2 = phi * phi;
+                sp = phi * (1.0 - p2 * (1.0 / 6.0 - p2 * (1.0 / 120.0)));
+                cp = 1.0 - p2 * (0.5 - p2 * (1.0 / 24.0 - p2 * (1.0 / 720.0)));
+            } else {
+                smallCosSin(phi, cp, sp);
+            }
+            c = cb * cp - sb * sp;
+            s = sb * cp + cb * sp;
+        } else {
+            far(tRest, phi, c, s);
+        }
+        base = tRest;
+        cb = c;
+        sb = s;
+        any = true;
+    }
+    // A larger turn: an eighth of it by the series, doubled three times,
+    // or (the first, or beyond two radians) in full.
+    __attribute__((noinline)) void far(double tRest, double phi, double &c, double &s) const
+    {
+        if (any && std::fabs(phi) <= 2.0) {
+            double cp, sp;
+            smallCosSin(0.125 * phi, cp, sp);
+            for (int i = 0; i < 3; ++i) {
                 const double c2 = cp * cp - sp * sp;
                 sp = 2.0 * sp * cp;
                 cp = c2;
@@ -247,12 +271,7 @@ struct Turn {
             s = sb * cp + cb * sp;
             return;
         }
-        base = tRest;
-        cb = std::cos(omega * (tRest + offset));
-        sb = std::sin(omega * (tRest + offset));
-        any = true;
-        c = cb;
-        s = sb;
+        sincos(omega * (tRest + offset), &s, &c);
     }
 };
 
@@ -313,10 +332,10 @@ struct SpinSearch {
     // is only contracted there): so the event lies between the centre's
     // events for T - radius and T + radius (and before T). The search starts
     // at the centre's event.
-    void start(const tarvMotionTerms &motion, const double p[3], double when, int seen)
+    void start(const tarvMotionTerms &motion, const Circle &circle, double when, int seen)
     {
         m = &motion;
-        c = circleOf(motion, p);
+        c = circle;
         T = when;
         lightCone = seen != 0;
         L = lightCone ? 1.0 : 0.0;
@@ -400,7 +419,10 @@ struct SpinSearch {
             done = true;
             return;
         }
-        (g > 0.0 ? a : b) = x;
+        // Both ends chosen without a branch: which one moves is a coin's toss.
+        const bool below = g > 0.0;
+        a = below ? x : a;
+        b = below ? b : x;
         const double inverseSlope = 1.0 / g1;
         const double K = 0.5 * g2 * inverseSlope;
         const double newton = -g * inverseSlope;
@@ -429,6 +451,7 @@ struct SpinSearch {
         if (beyondLight) {
             e.t = e.tau = NAN;
             for (int i = 0; i < 3; ++i) e.x[i] = e.v[i] = NAN;
+            e.invGamma = 0.0;
             return;
         }
         const double tRest = x;
@@ -439,20 +462,182 @@ struct SpinSearch {
         for (int i = 0; i < 3; ++i) e.x[i] = s.x[i] - m->eye[i];
         // The velocity in the frame at rest, by the addition of velocities
         // (also for the Newtonian positions: a speed never reaches c).
-        const double denom = 1.0 + m->beta0 * s.vRest[2];
-        e.v[0] = s.vRest[0] * m->invGamma0 / denom;
-        e.v[1] = s.vRest[1] * m->invGamma0 / denom;
-        e.v[2] = (s.vRest[2] + m->beta0) / denom;
+        const double inverse = 1.0 / (1.0 + m->beta0 * s.vRest[2]);
+        e.v[0] = s.vRest[0] * m->invGamma0 * inverse;
+        e.v[1] = s.vRest[1] * m->invGamma0 * inverse;
+        e.v[2] = (s.vRest[2] + m->beta0) * inverse;
+        e.invGamma = 0.0;
         e.tau = m->contraction ? (tRest + m->clockOffset) * std::sqrt(1.0 - sq(m->omega * c.radius))
                                : e.t + m->clockOffset;
     }
 };
 
+void findSpinningAsGiven(const tarvMotionTerms &m, const Circle *c, double T, int lightCone, tarvWorldEvent *out,
+                         int n);
+
+// The common case, the light's delay with the contraction, searched in the
+// centre's own frame: the light cone is the same in every frame, and there
+// the point turns on its circle at rest while the eye's event is one fixed
+// event, so no step boosts anything. The point keeps within its circle's
+// radius r of the circle's centre, which rests, so the root lies within r
+// of the centre's emission time, t'_R - |c0 - E'|: the bracket and the
+// start cost one square root. Each step takes one square root and one
+// division; only the event found is boosted into the frame at rest.
+struct CentreFrameSearch {
+    const tarvMotionTerms *m;
+    Circle c;
+    double tR, E[3];          // the eye's event in the centre's frame
+    double w2r2, a, b, x, tolerance;
+    Turn turn;
+    double turned[3], R[3], dist2, P, Q; // at x: the turn, eye to point, R.R, R.V', R.A'
+    bool done;
+
+    void start(const tarvMotionTerms &motion, const Circle &circle, double T)
+    {
+        m = &motion;
+        c = circle;
+        // The eye (at rest in the frame at rest) at T, boosted.
+        const double g = motion.gamma0, beta = motion.beta0;
+        tR = g * (T - beta * motion.eye[2]);
+        E[0] = motion.eye[0];
+        E[1] = motion.eye[1];
+        E[2] = g * (motion.eye[2] - beta * T);
+        double centre2 = 0.0;
+        for (int i = 0; i < 3; ++i) centre2 += sq(c.c0[i] - E[i]);
+        x = tR - std::sqrt(centre2);
+        a = x - c.radius;
+        b = std::fmin(x + c.radius, tR);
+        w2r2 = sq(motion.omega * c.radius);
+        // The tolerance on the centre frame's time, so that the observer's
+        // time of the event, up to gamma (1 + |beta|) times as fast, keeps it
+        // (a quarter of it: the error left after the last step is an estimate).
+        tolerance = 0.25 * kTolerance * (std::fabs(x) > 1.0 ? std::fabs(x) : 1.0) / (g * (1.0 + std::fabs(beta)));
+        turn = Turn{motion.omega, motion.clockOffset};
+        done = false;
+    }
+
+    void locate()
+    {
+        double cs, sn;
+        turn.at(x, cs, sn);
+        const double omega = m->omega;
+        P = Q = dist2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            turned[i] = c.e1[i] * cs + c.e2[i] * sn;
+            R[i] = (c.c0[i] + turned[i]) - E[i];
+            const double v = omega * (c.e2[i] * cs - c.e1[i] * sn);
+            dist2 += R[i] * R[i];
+            P += R[i] * v;
+            Q += R[i] * turned[i];
+        }
+        Q *= -omega * omega;
+    }
+
+    // Chebyshev's step on g(t') = t'_R - t' - D, D = |R|: g' = -(D + P)/D and
+    // g'' = -(w2r2 + Q - P^2/D^2)/D, so that -g/g' = g D/(D + P) and g''/2g'
+    // = (w2r2 D^2 + Q D^2 - P^2)/(2 D^2 (D + P)): one division for both.
+    void advance(double D)
+    {
+        const double g = tR - x - D;
+        if (g == 0.0) {
+            done = true;
+            return;
+        }
+        const bool below = g > 0.0;
+        a = below ? x : a;
+        b = below ? b : x;
+        const double inverse = 1.0 / (dist2 * (D + P));
+        const double newton = g * D * dist2 * inverse;
+        const double K = 0.5 * ((w2r2 + Q) * dist2 - P * P) * inverse;
+        const double h = newton * (1.0 - K * newton);
+        if (std::fabs(h) <= tolerance) {
+            x += h;
+            done = true;
+            return;
+        }
+        const double next = x + h;
+        if (!(next > a && next < b)) {
+            x = 0.5 * (a + b);
+            return;
+        }
+        x = next;
+        const double omega = m->omega;
+        done = (K * K + omega * omega) * std::fabs(h * h * h) <= tolerance;
+    }
+
+    void finish(tarvWorldEvent &e)
+    {
+        double cs, sn;
+        turn.at(x, cs, sn);
+        const double omega = m->omega, g = m->gamma0, beta = m->beta0;
+        double xr[3], v[3];
+        for (int i = 0; i < 3; ++i) {
+            xr[i] = c.c0[i] + (c.e1[i] * cs + c.e2[i] * sn);
+            v[i] = omega * (c.e2[i] * cs - c.e1[i] * sn);
+        }
+        e.t = g * (x + beta * xr[2]);
+        e.x[0] = xr[0] - m->eye[0];
+        e.x[1] = xr[1] - m->eye[1];
+        e.x[2] = g * (xr[2] + beta * x) - m->eye[2];
+        // The velocity in the frame at rest, by the addition of velocities.
+        const double inverse = 1.0 / (1.0 + beta * v[2]);
+        e.v[0] = v[0] * m->invGamma0 * inverse;
+        e.v[1] = v[1] * m->invGamma0 * inverse;
+        e.v[2] = (v[2] + beta) * inverse;
+        // Its clock runs at sqrt(1 - (omega r)^2) of the centre's frame's
+        // time, which runs at 1/gamma (1 + beta v'z) of the observer's.
+        const double clockRate = std::sqrt(1.0 - w2r2);
+        e.tau = (x + m->clockOffset) * clockRate;
+        e.invGamma = m->invGamma0 * clockRate * inverse;
+    }
+};
+
+void findInCentreFrame(const tarvMotionTerms &m, const Circle *c, double T, tarvWorldEvent *out, int n)
+{
+    CentreFrameSearch search[TARV_MOTION_LANES];
+    for (int k = 0; k < n; ++k) search[k].start(m, c[k], T);
+    for (int i = 0; i < kMaxSteps; ++i) {
+        bool any = false;
+        for (int k = 0; k < n; ++k)
+            if (!search[k].done) search[k].locate();
+        double D[TARV_MOTION_LANES];
+        for (int k = 0; k < n; ++k) D[k] = std::sqrt(search[k].dist2);
+        for (int k = 0; k < n; ++k)
+            if (!search[k].done) {
+                search[k].advance(D[k]);
+                any = any || !search[k].done;
+            }
+        if (!any) break;
+    }
+    for (int k = 0; k < n; ++k) search[k].finish(out[k]);
+}
+
 void findSpinning(const tarvMotionTerms &m, const double *const *p, double T, int lightCone, tarvWorldEvent *out,
                   int n)
 {
+    // The points searched in their centre's frame (the light's delay with
+    // the contraction, slower than light) go together, the others as
+    // given; each point's numbers are its own either way.
+    Circle fast[TARV_MOTION_LANES], slow[TARV_MOTION_LANES];
+    int where[TARV_MOTION_LANES], nFast = 0, nSlow = 0;
+    for (int k = 0; k < n; ++k) {
+        const Circle c = circleOf(m, p[k]);
+        const bool centre = lightCone && m.contraction && std::fabs(m.omega) * c.radius < 1.0;
+        where[k] = centre ? nFast : TARV_MOTION_LANES + nSlow;
+        (centre ? fast[nFast++] : slow[nSlow++]) = c;
+    }
+    tarvWorldEvent fastOut[TARV_MOTION_LANES], slowOut[TARV_MOTION_LANES];
+    if (nFast) findInCentreFrame(m, fast, T, fastOut, nFast);
+    if (nSlow) findSpinningAsGiven(m, slow, T, lightCone, slowOut, nSlow);
+    for (int k = 0; k < n; ++k)
+        out[k] = where[k] < TARV_MOTION_LANES ? fastOut[where[k]] : slowOut[where[k] - TARV_MOTION_LANES];
+}
+
+void findSpinningAsGiven(const tarvMotionTerms &m, const Circle *c, double T, int lightCone, tarvWorldEvent *out,
+                         int n)
+{
     SpinSearch search[TARV_MOTION_LANES];
-    for (int k = 0; k < n; ++k) search[k].start(m, p[k], T, lightCone);
+    for (int k = 0; k < n; ++k) search[k].start(m, c[k], T, lightCone);
     for (int i = 0; i < kMaxSteps; ++i) {
         bool active[TARV_MOTION_LANES], any = false;
         for (int k = 0; k < n; ++k) {
@@ -562,7 +747,8 @@ double tarvMotionDoppler(const tarvWorldEvent *e, int exact)
     if (r == 0.0) return 1.0;
     // v.n with n towards the eye, along -r.
     const double vn = -(e->v[0] * rx + e->v[1] * ry + e->v[2] * rz) / r;
-    const double invGamma = std::sqrt(1.0 - (sq(e->v[0]) + sq(e->v[1]) + sq(e->v[2])));
+    const double invGamma =
+        e->invGamma > 0.0 ? e->invGamma : std::sqrt(1.0 - (sq(e->v[0]) + sq(e->v[1]) + sq(e->v[2])));
     return exact ? invGamma / (1.0 - vn) : (1.0 + vn) / invGamma;
 }
 

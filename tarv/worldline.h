@@ -29,6 +29,7 @@ typedef struct tarvMotionTerms {
  * clock; in the frame at rest. */
 typedef struct tarvWorldEvent {
     double t, x[3], v[3], tau;
+    double invGamma; /* 1/gamma of v where the search knows it without a square root, else 0 */
 } tarvWorldEvent;
 
 #define TARV_HIDDEN __attribute__((visibility("hidden")))
