@@ -275,6 +275,35 @@ struct Turn {
     }
 };
 
+// The turn at times of the frame an eighth of a radian apart, the last few
+// worked out kept per thread: a picture's points start their searches near a
+// handful of them, and each starts from the nearest by the series. The value
+// kept for a time is the one worked out afresh, so what a point gets does not
+// depend on which points went before.
+struct TurnGridEntry {
+    double omega, offset, at, c, s;
+    bool valid;
+};
+thread_local TurnGridEntry turnGrid[64];
+
+inline void startTurnNear(Turn &turn, double t)
+{
+    const double omega = turn.omega;
+    const double spacing = 0.125 / std::fabs(omega);
+    const double steps = std::nearbyint(t / spacing);
+    if (!(std::fabs(steps) < 1e15)) return; // no spin, or times beyond any grid: in full
+    const double at = steps * spacing;
+    TurnGridEntry &e = turnGrid[static_cast<long long>(steps) & 63];
+    if (!(e.valid && e.omega == omega && e.offset == turn.offset && e.at == at)) {
+        e = {omega, turn.offset, at, 0.0, 0.0, true};
+        sincos(omega * (at + turn.offset), &e.s, &e.c);
+    }
+    turn.base = at;
+    turn.cb = e.c;
+    turn.sb = e.s;
+    turn.any = true;
+}
+
 inline void circleAt(const tarvMotionTerms &m, const Circle &c, double cs, double sn, double tRest, CircleState &s)
 {
     double xr[3], ar[3];
@@ -482,134 +511,190 @@ void findSpinningAsGiven(const tarvMotionTerms &m, const Circle *c, double T, in
 // radius r of the circle's centre, which rests, so the root lies within r
 // of the centre's emission time, t'_R - |c0 - E'|: the bracket and the
 // start cost one square root. Each step takes one square root and one
-// division; only the event found is boosted into the frame at rest.
-struct CentreFrameSearch {
+// division; only the event found is boosted into the frame at rest. The
+// points go together field by field, each part of a step for all of them
+// at once, so that their long latencies overlap; a point's numbers are its
+// own however many go together.
+struct CentreFrameLanes {
+    static constexpr int L = TARV_MOTION_LANES;
     const tarvMotionTerms *m;
-    Circle c;
-    double tR, E[3];          // the eye's event in the centre's frame
-    double w2r2, a, b, x, tolerance;
-    Turn turn;
-    double turned[3], R[3], dist2, P, Q; // at x: the turn, eye to point, R.R, R.V', R.A'
-    bool done;
+    int n;
+    double tR, E[3];                          // the eye's event in the centre's frame
+    double c0[3][L], e1[3][L], e2[3][L];      // the circles
+    double w2r2[L], a[L], b[L], x[L], tolerance[L];
+    double base[L], cb[L], sb[L];             // the turn last worked out, at base
+    bool done[L];
+    double dist2[L], P[L], Q[L];              // at x: R.R, R.V', R.A' (R from the eye)
 
-    void start(const tarvMotionTerms &motion, const Circle &circle, double T)
+    void start(const tarvMotionTerms &motion, const Circle *c, double T, int count)
     {
         m = &motion;
-        c = circle;
-        // The eye (at rest in the frame at rest) at T, boosted.
+        n = count;
         const double g = motion.gamma0, beta = motion.beta0;
+        // The eye (at rest in the frame at rest) at T, boosted.
         tR = g * (T - beta * motion.eye[2]);
         E[0] = motion.eye[0];
         E[1] = motion.eye[1];
         E[2] = g * (motion.eye[2] - beta * T);
-        double centre2 = 0.0;
-        for (int i = 0; i < 3; ++i) centre2 += sq(c.c0[i] - E[i]);
-        x = tR - std::sqrt(centre2);
-        a = x - c.radius;
-        b = std::fmin(x + c.radius, tR);
-        w2r2 = sq(motion.omega * c.radius);
-        // The tolerance on the centre frame's time, so that the observer's
-        // time of the event, up to gamma (1 + |beta|) times as fast, keeps it
-        // (a quarter of it: the error left after the last step is an estimate).
-        tolerance = 0.25 * kTolerance * (std::fabs(x) > 1.0 ? std::fabs(x) : 1.0) / (g * (1.0 + std::fabs(beta)));
-        turn = Turn{motion.omega, motion.clockOffset};
-        done = false;
+        for (int k = 0; k < L; ++k) {
+            // Lanes beyond the points repeat the first, done from the start.
+            const Circle &ck = c[k < n ? k : 0];
+            double centre2 = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                c0[i][k] = ck.c0[i];
+                e1[i][k] = ck.e1[i];
+                e2[i][k] = ck.e2[i];
+                centre2 += sq(ck.c0[i] - E[i]);
+            }
+            x[k] = tR - std::sqrt(centre2);
+            a[k] = x[k] - ck.radius;
+            b[k] = std::fmin(x[k] + ck.radius, tR);
+            w2r2[k] = sq(motion.omega * ck.radius);
+            // The tolerance on the centre frame's time, so that the
+            // observer's time of the event, up to gamma (1 + |beta|) times as
+            // fast, keeps it (a quarter of it: the error left after the last
+            // step is an estimate).
+            tolerance[k] = 0.25 * kTolerance * (std::fabs(x[k]) > 1.0 ? std::fabs(x[k]) : 1.0) /
+                           (g * (1.0 + std::fabs(beta)));
+            Turn turn{motion.omega, motion.clockOffset};
+            startTurnNear(turn, x[k]);
+            if (!turn.any) turn.far(x[k], 0.0, turn.cb, turn.sb);
+            base[k] = turn.any ? turn.base : x[k];
+            cb[k] = turn.cb;
+            sb[k] = turn.sb;
+            done[k] = k >= n;
+        }
+    }
+
+    // The turn of every lane at its x, from the last one worked out.
+    void turnTo(double cs[L], double sn[L])
+    {
+        const double omega = m->omega;
+        double phi[L];
+        for (int k = 0; k < L; ++k) phi[k] = omega * (x[k] - base[k]);
+        for (int k = 0; k < L; ++k) {
+            double cp, sp;
+            smallCosSin(phi[k], cp, sp);
+            cs[k] = cb[k] * cp - sb[k] * sp;
+            sn[k] = sb[k] * cp + cb[k] * sp;
+        }
+        // A turn too large for the series alone (after a halving of the
+        // bracket, or a fast turn).
+        for (int k = 0; k < L; ++k)
+            if (!(std::fabs(phi[k]) <= 0.25)) {
+                const Turn turn{omega, m->clockOffset, base[k], cb[k], sb[k], true};
+                turn.far(x[k], phi[k], cs[k], sn[k]);
+            }
+        for (int k = 0; k < L; ++k) {
+            base[k] = x[k];
+            cb[k] = cs[k];
+            sb[k] = sn[k];
+        }
     }
 
     void locate()
     {
-        double cs, sn;
-        turn.at(x, cs, sn);
         const double omega = m->omega;
-        P = Q = dist2 = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            turned[i] = c.e1[i] * cs + c.e2[i] * sn;
-            R[i] = (c.c0[i] + turned[i]) - E[i];
-            const double v = omega * (c.e2[i] * cs - c.e1[i] * sn);
-            dist2 += R[i] * R[i];
-            P += R[i] * v;
-            Q += R[i] * turned[i];
-        }
-        Q *= -omega * omega;
+        double cs[L], sn[L];
+        turnTo(cs, sn);
+        for (int k = 0; k < L; ++k) dist2[k] = P[k] = Q[k] = 0.0;
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < L; ++k) {
+                const double turned = e1[i][k] * cs[k] + e2[i][k] * sn[k];
+                const double R = (c0[i][k] + turned) - E[i];
+                const double v = omega * (e2[i][k] * cs[k] - e1[i][k] * sn[k]);
+                dist2[k] += R * R;
+                P[k] += R * v;
+                Q[k] += R * turned;
+            }
+        for (int k = 0; k < L; ++k) Q[k] *= -omega * omega;
     }
 
     // Chebyshev's step on g(t') = t'_R - t' - D, D = |R|: g' = -(D + P)/D and
     // g'' = -(w2r2 + Q - P^2/D^2)/D, so that -g/g' = g D/(D + P) and g''/2g'
     // = (w2r2 D^2 + Q D^2 - P^2)/(2 D^2 (D + P)): one division for both.
-    void advance(double D)
+    // Whether any lane goes on.
+    bool advance()
     {
-        const double g = tR - x - D;
-        if (g == 0.0) {
-            done = true;
-            return;
+        double D[L], g[L], K[L], h[L];
+        for (int k = 0; k < L; ++k) D[k] = std::sqrt(dist2[k]);
+        for (int k = 0; k < L; ++k) {
+            g[k] = tR - x[k] - D[k];
+            const double inverse = 1.0 / (dist2[k] * (D[k] + P[k]));
+            const double newton = g[k] * D[k] * dist2[k] * inverse;
+            K[k] = 0.5 * ((w2r2[k] + Q[k]) * dist2[k] - P[k] * P[k]) * inverse;
+            h[k] = newton * (1.0 - K[k] * newton);
         }
-        const bool below = g > 0.0;
-        a = below ? x : a;
-        b = below ? b : x;
-        const double inverse = 1.0 / (dist2 * (D + P));
-        const double newton = g * D * dist2 * inverse;
-        const double K = 0.5 * ((w2r2 + Q) * dist2 - P * P) * inverse;
-        const double h = newton * (1.0 - K * newton);
-        if (std::fabs(h) <= tolerance) {
-            x += h;
-            done = true;
-            return;
+        const double omega2 = m->omega * m->omega;
+        bool any = false;
+        for (int k = 0; k < L; ++k) {
+            if (done[k]) continue;
+            if (g[k] == 0.0) {
+                done[k] = true;
+                continue;
+            }
+            const bool below = g[k] > 0.0;
+            a[k] = below ? x[k] : a[k];
+            b[k] = below ? b[k] : x[k];
+            // A step below the tolerance is the last, even where it rounds
+            // to nothing at the bracket's end.
+            if (std::fabs(h[k]) <= tolerance[k]) {
+                x[k] += h[k];
+                done[k] = true;
+                continue;
+            }
+            const double next = x[k] + h[k];
+            if (!(next > a[k] && next < b[k])) {
+                x[k] = 0.5 * (a[k] + b[k]);
+                any = true;
+                continue;
+            }
+            x[k] = next;
+            done[k] = (K[k] * K[k] + omega2) * std::fabs(h[k] * h[k] * h[k]) <= tolerance[k];
+            any = any || !done[k];
         }
-        const double next = x + h;
-        if (!(next > a && next < b)) {
-            x = 0.5 * (a + b);
-            return;
-        }
-        x = next;
-        const double omega = m->omega;
-        done = (K * K + omega * omega) * std::fabs(h * h * h) <= tolerance;
+        return any;
     }
 
-    void finish(tarvWorldEvent &e)
+    void finish(tarvWorldEvent *out)
     {
-        double cs, sn;
-        turn.at(x, cs, sn);
+        double cs[L], sn[L];
+        turnTo(cs, sn);
         const double omega = m->omega, g = m->gamma0, beta = m->beta0;
-        double xr[3], v[3];
-        for (int i = 0; i < 3; ++i) {
-            xr[i] = c.c0[i] + (c.e1[i] * cs + c.e2[i] * sn);
-            v[i] = omega * (c.e2[i] * cs - c.e1[i] * sn);
+        for (int k = 0; k < n; ++k) {
+            tarvWorldEvent &e = out[k];
+            double xr[3], v[3];
+            for (int i = 0; i < 3; ++i) {
+                xr[i] = c0[i][k] + (e1[i][k] * cs[k] + e2[i][k] * sn[k]);
+                v[i] = omega * (e2[i][k] * cs[k] - e1[i][k] * sn[k]);
+            }
+            e.t = g * (x[k] + beta * xr[2]);
+            e.x[0] = xr[0] - m->eye[0];
+            e.x[1] = xr[1] - m->eye[1];
+            e.x[2] = g * (xr[2] + beta * x[k]) - m->eye[2];
+            // The velocity in the frame at rest, by the addition of velocities.
+            const double inverse = 1.0 / (1.0 + beta * v[2]);
+            e.v[0] = v[0] * m->invGamma0 * inverse;
+            e.v[1] = v[1] * m->invGamma0 * inverse;
+            e.v[2] = (v[2] + beta) * inverse;
+            // Its clock runs at sqrt(1 - (omega r)^2) of the centre's frame's
+            // time, which runs at 1/gamma (1 + beta v'z) of the observer's.
+            const double clockRate = std::sqrt(1.0 - w2r2[k]);
+            e.tau = (x[k] + m->clockOffset) * clockRate;
+            e.invGamma = m->invGamma0 * clockRate * inverse;
         }
-        e.t = g * (x + beta * xr[2]);
-        e.x[0] = xr[0] - m->eye[0];
-        e.x[1] = xr[1] - m->eye[1];
-        e.x[2] = g * (xr[2] + beta * x) - m->eye[2];
-        // The velocity in the frame at rest, by the addition of velocities.
-        const double inverse = 1.0 / (1.0 + beta * v[2]);
-        e.v[0] = v[0] * m->invGamma0 * inverse;
-        e.v[1] = v[1] * m->invGamma0 * inverse;
-        e.v[2] = (v[2] + beta) * inverse;
-        // Its clock runs at sqrt(1 - (omega r)^2) of the centre's frame's
-        // time, which runs at 1/gamma (1 + beta v'z) of the observer's.
-        const double clockRate = std::sqrt(1.0 - w2r2);
-        e.tau = (x + m->clockOffset) * clockRate;
-        e.invGamma = m->invGamma0 * clockRate * inverse;
     }
 };
 
 void findInCentreFrame(const tarvMotionTerms &m, const Circle *c, double T, tarvWorldEvent *out, int n)
 {
-    CentreFrameSearch search[TARV_MOTION_LANES];
-    for (int k = 0; k < n; ++k) search[k].start(m, c[k], T);
+    CentreFrameLanes lanes;
+    lanes.start(m, c, T, n);
     for (int i = 0; i < kMaxSteps; ++i) {
-        bool any = false;
-        for (int k = 0; k < n; ++k)
-            if (!search[k].done) search[k].locate();
-        double D[TARV_MOTION_LANES];
-        for (int k = 0; k < n; ++k) D[k] = std::sqrt(search[k].dist2);
-        for (int k = 0; k < n; ++k)
-            if (!search[k].done) {
-                search[k].advance(D[k]);
-                any = any || !search[k].done;
-            }
-        if (!any) break;
+        lanes.locate();
+        if (!lanes.advance()) break;
     }
-    for (int k = 0; k < n; ++k) search[k].finish(out[k]);
+    lanes.finish(out);
 }
 
 void findSpinning(const tarvMotionTerms &m, const double *const *p, double T, int lightCone, tarvWorldEvent *out,
