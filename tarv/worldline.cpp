@@ -212,9 +212,9 @@ struct CircleState {
 // cos and sin of a small angle (|phi| <= 0.25) by their series to phi^14,
 // to well below a unit of the last place; the coefficients are products,
 // not quotients, which the processor would otherwise divide out one by one.
-inline void smallCosSin(double phi, double &c, double &s)
+template <class V> inline void smallCosSin(V phi, V &c, V &s)
 {
-    const double p2 = phi * phi;
+    const V p2 = phi * phi;
     s = phi + phi * p2 *
                   (-1.0 / 6.0 +
                    p2 * (1.0 / 120.0 +
@@ -286,10 +286,9 @@ struct TurnGridEntry {
 };
 thread_local TurnGridEntry turnGrid[64];
 
-inline void startTurnNear(Turn &turn, double t)
+inline void startTurnNear(Turn &turn, double t, double spacing)
 {
     const double omega = turn.omega;
-    const double spacing = 0.125 / std::fabs(omega);
     const double steps = std::nearbyint(t / spacing);
     if (!(std::fabs(steps) < 1e15)) return; // no spin, or times beyond any grid: in full
     const double at = steps * spacing;
@@ -515,16 +514,22 @@ void findSpinningAsGiven(const tarvMotionTerms &m, const Circle *c, double T, in
 // points go together field by field, each part of a step for all of them
 // at once, so that their long latencies overlap; a point's numbers are its
 // own however many go together.
+// Four lanes of doubles, one operation for all (two or one instructions
+// each, as the processor has them); every lane's arithmetic is what it would
+// be alone.
+typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+static_assert(TARV_MOTION_LANES == 4, "a lane per point");
+
 struct CentreFrameLanes {
     static constexpr int L = TARV_MOTION_LANES;
     const tarvMotionTerms *m;
     int n;
-    double tR, E[3];                          // the eye's event in the centre's frame
-    double c0[3][L], e1[3][L], e2[3][L];      // the circles
-    double w2r2[L], a[L], b[L], x[L], tolerance[L];
-    double base[L], cb[L], sb[L];             // the turn last worked out, at base
+    double tR, E[3];                   // the eye's event in the centre's frame
+    Lanes c0[3], e1[3], e2[3];         // the circles
+    Lanes w2r2, a, b, x, tolerance;
+    Lanes base, cb, sb;                // the turn last worked out, at base
     bool done[L];
-    double dist2[L], P[L], Q[L];              // at x: R.R, R.V', R.A' (R from the eye)
+    Lanes dist2, P, Q;                 // at x: R.R, R.V', R.A' (R from the eye)
 
     void start(const tarvMotionTerms &motion, const Circle *c, double T, int count)
     {
@@ -536,6 +541,12 @@ struct CentreFrameLanes {
         E[0] = motion.eye[0];
         E[1] = motion.eye[1];
         E[2] = g * (motion.eye[2] - beta * T);
+        // The tolerance on the centre frame's time, so that the observer's
+        // time of the event, up to gamma (1 + |beta|) times as fast, keeps it
+        // (a quarter of it: the error left after the last step is an
+        // estimate); the turn's grid.
+        const double tolerancePerTime = 0.25 * kTolerance / (g * (1.0 + std::fabs(beta)));
+        const double spacing = 0.125 / std::fabs(motion.omega);
         for (int k = 0; k < L; ++k) {
             // Lanes beyond the points repeat the first, done from the start.
             const Circle &ck = c[k < n ? k : 0];
@@ -546,68 +557,62 @@ struct CentreFrameLanes {
                 e2[i][k] = ck.e2[i];
                 centre2 += sq(ck.c0[i] - E[i]);
             }
-            x[k] = tR - std::sqrt(centre2);
-            a[k] = x[k] - ck.radius;
-            b[k] = std::fmin(x[k] + ck.radius, tR);
+            const double xk = tR - std::sqrt(centre2);
+            x[k] = xk;
+            a[k] = xk - ck.radius;
+            b[k] = std::fmin(xk + ck.radius, tR);
             w2r2[k] = sq(motion.omega * ck.radius);
-            // The tolerance on the centre frame's time, so that the
-            // observer's time of the event, up to gamma (1 + |beta|) times as
-            // fast, keeps it (a quarter of it: the error left after the last
-            // step is an estimate).
-            tolerance[k] = 0.25 * kTolerance * (std::fabs(x[k]) > 1.0 ? std::fabs(x[k]) : 1.0) /
-                           (g * (1.0 + std::fabs(beta)));
+            tolerance[k] = tolerancePerTime * (std::fabs(xk) > 1.0 ? std::fabs(xk) : 1.0);
             Turn turn{motion.omega, motion.clockOffset};
-            startTurnNear(turn, x[k]);
-            if (!turn.any) turn.far(x[k], 0.0, turn.cb, turn.sb);
-            base[k] = turn.any ? turn.base : x[k];
-            cb[k] = turn.cb;
-            sb[k] = turn.sb;
+            startTurnNear(turn, xk, spacing);
+            double ck0 = turn.cb, sk0 = turn.sb;
+            if (!turn.any) turn.far(xk, 0.0, ck0, sk0);
+            base[k] = turn.any ? turn.base : xk;
+            cb[k] = ck0;
+            sb[k] = sk0;
             done[k] = k >= n;
         }
     }
 
     // The turn of every lane at its x, from the last one worked out.
-    void turnTo(double cs[L], double sn[L])
+    void turnTo(Lanes &cs, Lanes &sn)
     {
         const double omega = m->omega;
-        double phi[L];
-        for (int k = 0; k < L; ++k) phi[k] = omega * (x[k] - base[k]);
-        for (int k = 0; k < L; ++k) {
-            double cp, sp;
-            smallCosSin(phi[k], cp, sp);
-            cs[k] = cb[k] * cp - sb[k] * sp;
-            sn[k] = sb[k] * cp + cb[k] * sp;
-        }
+        const Lanes phi = omega * (x - base);
+        Lanes cp, sp;
+        smallCosSin(phi, cp, sp);
+        cs = cb * cp - sb * sp;
+        sn = sb * cp + cb * sp;
         // A turn too large for the series alone (after a halving of the
         // bracket, or a fast turn).
         for (int k = 0; k < L; ++k)
             if (!(std::fabs(phi[k]) <= 0.25)) {
                 const Turn turn{omega, m->clockOffset, base[k], cb[k], sb[k], true};
-                turn.far(x[k], phi[k], cs[k], sn[k]);
+                double c, s;
+                turn.far(x[k], phi[k], c, s);
+                cs[k] = c;
+                sn[k] = s;
             }
-        for (int k = 0; k < L; ++k) {
-            base[k] = x[k];
-            cb[k] = cs[k];
-            sb[k] = sn[k];
-        }
+        base = x;
+        cb = cs;
+        sb = sn;
     }
 
     void locate()
     {
         const double omega = m->omega;
-        double cs[L], sn[L];
+        Lanes cs, sn;
         turnTo(cs, sn);
-        for (int k = 0; k < L; ++k) dist2[k] = P[k] = Q[k] = 0.0;
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < L; ++k) {
-                const double turned = e1[i][k] * cs[k] + e2[i][k] * sn[k];
-                const double R = (c0[i][k] + turned) - E[i];
-                const double v = omega * (e2[i][k] * cs[k] - e1[i][k] * sn[k]);
-                dist2[k] += R * R;
-                P[k] += R * v;
-                Q[k] += R * turned;
-            }
-        for (int k = 0; k < L; ++k) Q[k] *= -omega * omega;
+        dist2 = P = Q = Lanes{} ;
+        for (int i = 0; i < 3; ++i) {
+            const Lanes turned = e1[i] * cs + e2[i] * sn;
+            const Lanes R = (c0[i] + turned) - E[i];
+            const Lanes v = omega * (e2[i] * cs - e1[i] * sn);
+            dist2 += R * R;
+            P += R * v;
+            Q += R * turned;
+        }
+        Q *= -omega * omega;
     }
 
     // Chebyshev's step on g(t') = t'_R - t' - D, D = |R|: g' = -(D + P)/D and
@@ -616,16 +621,16 @@ struct CentreFrameLanes {
     // Whether any lane goes on.
     bool advance()
     {
-        double D[L], g[L], K[L], h[L];
+        Lanes D;
         for (int k = 0; k < L; ++k) D[k] = std::sqrt(dist2[k]);
-        for (int k = 0; k < L; ++k) {
-            g[k] = tR - x[k] - D[k];
-            const double inverse = 1.0 / (dist2[k] * (D[k] + P[k]));
-            const double newton = g[k] * D[k] * dist2[k] * inverse;
-            K[k] = 0.5 * ((w2r2[k] + Q[k]) * dist2[k] - P[k] * P[k]) * inverse;
-            h[k] = newton * (1.0 - K[k] * newton);
-        }
+        const Lanes g = tR - x - D;
+        const Lanes inverse = 1.0 / (dist2 * (D + P));
+        const Lanes newton = g * D * dist2 * inverse;
+        const Lanes K = 0.5 * ((w2r2 + Q) * dist2 - P * P) * inverse;
+        const Lanes h = newton * (1.0 - K * newton);
         const double omega2 = m->omega * m->omega;
+        const Lanes h3 = h * h * h;
+        const Lanes last = (K * K + omega2) * (h3 < 0.0 ? -h3 : h3);
         bool any = false;
         for (int k = 0; k < L; ++k) {
             if (done[k]) continue;
@@ -650,7 +655,7 @@ struct CentreFrameLanes {
                 continue;
             }
             x[k] = next;
-            done[k] = (K[k] * K[k] + omega2) * std::fabs(h[k] * h[k] * h[k]) <= tolerance[k];
+            done[k] = last[k] <= tolerance[k];
             any = any || !done[k];
         }
         return any;
@@ -658,30 +663,44 @@ struct CentreFrameLanes {
 
     void finish(tarvWorldEvent *out)
     {
-        double cs[L], sn[L];
+        Lanes cs, sn;
         turnTo(cs, sn);
         const double omega = m->omega, g = m->gamma0, beta = m->beta0;
+        Lanes xr[3], v[3];
+        for (int i = 0; i < 3; ++i) {
+            xr[i] = c0[i] + (e1[i] * cs + e2[i] * sn);
+            v[i] = omega * (e2[i] * cs - e1[i] * sn);
+        }
+        const Lanes t = g * (x + beta * xr[2]), z = g * (xr[2] + beta * x) - m->eye[2];
+        // The velocity in the frame at rest, by the addition of velocities;
+        // the clock runs at sqrt(1 - (omega r)^2) of the centre's frame's
+        // time, which runs at 1/gamma (1 + beta v'z) of the observer's.
+        const Lanes inverse = 1.0 / (1.0 + beta * v[2]);
+        Lanes clockRate;
+        for (int k = 0; k < L; ++k) clockRate[k] = std::sqrt(1.0 - w2r2[k]);
+        const Lanes vx = v[0] * m->invGamma0 * inverse, vy = v[1] * m->invGamma0 * inverse,
+                    vz = (v[2] + beta) * inverse, tau = (x + m->clockOffset) * clockRate,
+                    invGamma = m->invGamma0 * clockRate * inverse;
+        // The Doppler factors of tarvMotionDoppler, for all four at once.
+        const Lanes rx = xr[0] - m->eye[0], ry = xr[1] - m->eye[1];
+        const Lanes r2 = (rx * rx + ry * ry) + z * z;
+        Lanes r;
+        for (int k = 0; k < L; ++k) r[k] = std::sqrt(r2[k]);
+        const Lanes vn = -(vx * rx + vy * ry + vz * z) / r;
+        const Lanes exact = invGamma / (1.0 - vn), stated = (1.0 + vn) / invGamma;
         for (int k = 0; k < n; ++k) {
             tarvWorldEvent &e = out[k];
-            double xr[3], v[3];
-            for (int i = 0; i < 3; ++i) {
-                xr[i] = c0[i][k] + (e1[i][k] * cs[k] + e2[i][k] * sn[k]);
-                v[i] = omega * (e2[i][k] * cs[k] - e1[i][k] * sn[k]);
-            }
-            e.t = g * (x[k] + beta * xr[2]);
-            e.x[0] = xr[0] - m->eye[0];
-            e.x[1] = xr[1] - m->eye[1];
-            e.x[2] = g * (xr[2] + beta * x[k]) - m->eye[2];
-            // The velocity in the frame at rest, by the addition of velocities.
-            const double inverse = 1.0 / (1.0 + beta * v[2]);
-            e.v[0] = v[0] * m->invGamma0 * inverse;
-            e.v[1] = v[1] * m->invGamma0 * inverse;
-            e.v[2] = (v[2] + beta) * inverse;
-            // Its clock runs at sqrt(1 - (omega r)^2) of the centre's frame's
-            // time, which runs at 1/gamma (1 + beta v'z) of the observer's.
-            const double clockRate = std::sqrt(1.0 - w2r2[k]);
-            e.tau = (x[k] + m->clockOffset) * clockRate;
-            e.invGamma = m->invGamma0 * clockRate * inverse;
+            e.t = t[k];
+            e.x[0] = xr[0][k] - m->eye[0];
+            e.x[1] = xr[1][k] - m->eye[1];
+            e.x[2] = z[k];
+            e.v[0] = vx[k];
+            e.v[1] = vy[k];
+            e.v[2] = vz[k];
+            e.tau = tau[k];
+            e.invGamma = invGamma[k];
+            e.D[0] = r[k] == 0.0 ? 1.0 : exact[k];
+            e.D[1] = r[k] == 0.0 ? 1.0 : stated[k];
         }
     }
 };
@@ -827,13 +846,13 @@ void tarvMotionFindLanes(const tarvMotionTerms *m, const double *const *p, int n
 
 double tarvMotionDoppler(const tarvWorldEvent *e, int exact)
 {
+    if (e->invGamma > 0.0) return e->D[exact ? 0 : 1];
     const double rx = e->x[0], ry = e->x[1], rz = e->x[2];
     const double r = std::sqrt((rx * rx + ry * ry) + rz * rz);
     if (r == 0.0) return 1.0;
     // v.n with n towards the eye, along -r.
     const double vn = -(e->v[0] * rx + e->v[1] * ry + e->v[2] * rz) / r;
-    const double invGamma =
-        e->invGamma > 0.0 ? e->invGamma : std::sqrt(1.0 - (sq(e->v[0]) + sq(e->v[1]) + sq(e->v[2])));
+    const double invGamma = std::sqrt(1.0 - (sq(e->v[0]) + sq(e->v[1]) + sq(e->v[2])));
     return exact ? invGamma / (1.0 - vn) : (1.0 + vn) / invGamma;
 }
 

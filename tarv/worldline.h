@@ -29,7 +29,8 @@ typedef struct tarvMotionTerms {
  * clock; in the frame at rest. */
 typedef struct tarvWorldEvent {
     double t, x[3], v[3], tau;
-    double invGamma; /* 1/gamma of v where the search knows it without a square root, else 0 */
+    double invGamma; /* 1/gamma of v where the search has worked out its colours' factors, else 0 */
+    double D[2];     /* then those factors: exact (TARV_EXACT_DOPPLER) and without it */
 } tarvWorldEvent;
 
 #define TARV_HIDDEN __attribute__((visibility("hidden")))
