@@ -529,7 +529,13 @@ struct CentreFrameLanes {
     Lanes w2r2, a, b, x, tolerance;
     Lanes base, cb, sb;                // the turn last worked out, at base
     bool done[L];
-    Lanes dist2, P, Q;                 // at x: R.R, R.V', R.A' (R from the eye)
+    // R = (c0 - E) + d from the eye to the point, d = e1 cos + e2 sin its
+    // turn, |d| = r, d.V' = 0: so R.R = S + 2 (A cos + B sin) with A, B =
+    // (c0 - E).e1, e2 and S = |c0 - E|^2 + r^2, R.V' = omega (B cos - A sin),
+    // R.A' = -omega^2 (A cos + B sin + r^2).
+    Lanes A, B, S, r2;
+    Lanes dist2, P, Q;                 // at x: R.R, R.V', R.A'
+
 
     void start(const tarvMotionTerms &motion, const Circle *c, double T, int count)
     {
@@ -550,13 +556,21 @@ struct CentreFrameLanes {
         for (int k = 0; k < L; ++k) {
             // Lanes beyond the points repeat the first, done from the start.
             const Circle &ck = c[k < n ? k : 0];
-            double centre2 = 0.0;
+            double centre2 = 0.0, ak = 0.0, bk = 0.0, rk = 0.0;
             for (int i = 0; i < 3; ++i) {
                 c0[i][k] = ck.c0[i];
                 e1[i][k] = ck.e1[i];
                 e2[i][k] = ck.e2[i];
-                centre2 += sq(ck.c0[i] - E[i]);
+                const double d = ck.c0[i] - E[i];
+                centre2 += d * d;
+                ak += d * ck.e1[i];
+                bk += d * ck.e2[i];
+                rk += ck.e1[i] * ck.e1[i];
             }
+            A[k] = ak;
+            B[k] = bk;
+            S[k] = centre2 + rk;
+            r2[k] = rk;
             const double xk = tR - std::sqrt(centre2);
             x[k] = xk;
             a[k] = xk - ck.radius;
@@ -603,16 +617,10 @@ struct CentreFrameLanes {
         const double omega = m->omega;
         Lanes cs, sn;
         turnTo(cs, sn);
-        dist2 = P = Q = Lanes{} ;
-        for (int i = 0; i < 3; ++i) {
-            const Lanes turned = e1[i] * cs + e2[i] * sn;
-            const Lanes R = (c0[i] + turned) - E[i];
-            const Lanes v = omega * (e2[i] * cs - e1[i] * sn);
-            dist2 += R * R;
-            P += R * v;
-            Q += R * turned;
-        }
-        Q *= -omega * omega;
+        const Lanes along = A * cs + B * sn;
+        dist2 = S + 2.0 * along;
+        P = omega * (B * cs - A * sn);
+        Q = -(omega * omega) * (along + r2);
     }
 
     // Chebyshev's step on g(t') = t'_R - t' - D, D = |R|: g' = -(D + P)/D and
