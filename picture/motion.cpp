@@ -287,6 +287,35 @@ const char *viewMotionWhyNot(const viewSettings *view)
     return why.c_str();
 }
 
+const char *viewSetSpeed(viewSettings *view, double speed)
+{
+    viewSettings wanted = *view;
+    wanted.speed = speed;
+    static std::string why;
+    why = viewMotionWhyNot(&wanted);
+    // Taken as it is, or where the motion is refused whatever the speed
+    // (the speed is not the reason).
+    auto drawableAt = [&](double beta) {
+        wanted.speed = beta;
+        return viewMotionWhyNot(&wanted)[0] == 0;
+    };
+    if (why.empty() || !drawableAt(0.0)) {
+        view->speed = speed;
+        return "";
+    }
+    // The fastest speed the motion can take towards the one asked for, by
+    // halving, in whole hundredths of c (the Speed Control's steps are two).
+    const double sign = speed < 0.0 ? -1.0 : 1.0;
+    double lo = 0.0, hi = std::fabs(speed);
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (drawableAt(sign * mid) ? lo : hi) = mid;
+    }
+    const double clipped = sign * std::floor(lo * 100.0) / 100.0;
+    if (drawableAt(clipped)) view->speed = clipped;
+    return why.c_str();
+}
+
 const char *viewMotionName(int motion)
 {
     switch (motion) {

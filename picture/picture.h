@@ -185,6 +185,14 @@ void viewObjectMotion(const viewSettings *view, struct tarvMotion *out);
 /* "" when the motion of `view` can be drawn, else one line why not (the
  * object reaching its horizon, a rim at the speed of light). */
 const char *viewMotionWhyNot(const viewSettings *view);
+/* The record's speed set to `speed` where its motion can be drawn at it:
+ * "" then; else the line viewMotionWhyNot gives for that speed (a rolling
+ * object whose farthest point would reach c), and the speed becomes the
+ * fastest one towards `speed` that the motion can take, in whole
+ * hundredths of c. A motion refused whatever the speed takes the speed as
+ * asked ("": the speed is not the reason). Every change of the speed goes
+ * through here, so that no later change leaves the motion beyond c. */
+const char *viewSetSpeed(viewSettings *view, double speed);
 /* The motion's name as the menu and the readout give it: "Uniform",
  * "Accelerating", "Spinning" or "Rolling". */
 const char *viewMotionName(int motion);

@@ -120,6 +120,60 @@ TEST_P(PictureMotion, RefusesWhatTheObjectCannotDo)
 INSTANTIATE_TEST_SUITE_P(Settings, PictureMotion, ::testing::ValuesIn(kSettings),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A speed set after the motion was chosen is held to what the motion can
+// take, with the line the motion's choice gives: the rolling lattice's
+// corners, 12.6 out along y and z from its axle where its rim is at 12.5,
+// reach c at 12.5 / (12.6 sqrt 2) = 0.7015 c, so it keeps to 0.70 c.
+struct SpeedRow {
+    const char *name;
+    void (*set)(viewSettings &);
+    double asked, kept;
+    const char *refusal; // "" when taken
+};
+
+const SpeedRow kSpeedRows[] = {
+    {"rolling_lattice_slower", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; }, 0.6, 0.6, ""},
+    {"rolling_lattice_past_its_corners", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; }, 0.9, 0.70,
+     "the speed must stay below 0.701 c"},
+    {"rolling_lattice_backwards", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; }, -0.98, -0.70,
+     "the speed must stay below 0.701 c"},
+    {"rolling_sphere", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; v.object = VIEW_SPHERE; }, 0.98, 0.98, ""},
+    {"spinning_lattice", [](viewSettings &v) { v.motion = VIEW_MOTION_SPIN; }, 0.98, 0.98, ""},
+    {"uniform", [](viewSettings &) {}, 0.98, 0.98, ""},
+    // Refused whatever the speed: not the speed's doing.
+    {"accelerating_past_its_horizon",
+     [](viewSettings &v) {
+         v.motion = VIEW_MOTION_ACCELERATE;
+         v.acceleration = 0.09;
+     },
+     0.5, 0.5, ""},
+};
+
+class PictureMotionSpeed : public ::testing::TestWithParam<SpeedRow> {};
+
+TEST_P(PictureMotionSpeed, IsHeldToWhatTheMotionCanTake)
+{
+    const SpeedRow &r = GetParam();
+    viewSettings v;
+    viewSettingsInit(&v);
+    v.speed = 0.3;
+    r.set(v);
+    const std::string why = viewSetSpeed(&v, r.asked);
+    EXPECT_DOUBLE_EQ(v.speed, r.kept);
+    if (r.refusal[0] == 0) {
+        EXPECT_EQ(why, "");
+        return;
+    }
+    EXPECT_NE(why.find(r.refusal), std::string::npos) << why;
+    viewSettings chosen = v;
+    chosen.speed = r.asked;
+    EXPECT_EQ(why, viewMotionWhyNot(&chosen)) << "the line of the motion's choice";
+    EXPECT_STREQ(viewMotionWhyNot(&v), "") << "the speed kept can be drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PictureMotionSpeed, ::testing::ValuesIn(kSpeedRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 viewSettings rollingLattice(double speed, int timeOrigin = VIEW_TIME_ORIGIN_REST)
 {
     viewSettings v;
