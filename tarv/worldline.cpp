@@ -514,11 +514,11 @@ void findSpinningAsGiven(const tarvMotionTerms &m, const Circle *c, double T, in
 // points go together field by field, each part of a step for all of them
 // at once, so that their long latencies overlap; a point's numbers are its
 // own however many go together.
-// Four lanes of doubles, one operation for all (two or one instructions
-// each, as the processor has them); every lane's arithmetic is what it would
+// A lane of doubles per point, one operation for all (as many instructions
+// as the processor needs for them); every lane's arithmetic is what it would
 // be alone.
-typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
-static_assert(TARV_MOTION_LANES == 4, "a lane per point");
+typedef double Lanes __attribute__((vector_size(TARV_MOTION_LANES * sizeof(double))));
+
 
 struct CentreFrameLanes {
     static constexpr int L = TARV_MOTION_LANES;

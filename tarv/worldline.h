@@ -47,8 +47,11 @@ TARV_HIDDEN void tarvMotionPrepare(const tarvMotion *motion, double beta, GLbitf
 TARV_HIDDEN void tarvMotionFind(const tarvMotionTerms *m, const double p[3], double ct, int lightCone, tarvWorldEvent *out);
 
 /* The same for n points at once (n up to TARV_MOTION_LANES), each with
- * the very numbers it would get alone: the array kernel's groups. */
-#define TARV_MOTION_LANES 4
+ * the very numbers it would get alone: the array kernel's groups (eight:
+ * enough side by side for their long latencies to overlap). */
+#ifndef TARV_MOTION_LANES
+#define TARV_MOTION_LANES 8
+#endif
 TARV_HIDDEN void tarvMotionFindLanes(const tarvMotionTerms *m, const double *const *p, int n, double ct,
                                      int lightCone, tarvWorldEvent *out);
 
