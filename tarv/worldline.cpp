@@ -209,7 +209,7 @@ struct CircleState {
     double t, dt, x[3], dx[3], ddx[3], vRest[3];
 };
 
-// cos and sin of a small angle (|phi| <= 0.25) by their series to phi^14,
+// cos and sin of a small angle (|phi| <= 0.5) by their series to phi^17,
 // to well below a unit of the last place; the coefficients are products,
 // not quotients, which the processor would otherwise divide out one by one.
 template <class V> inline void smallCosSin(V phi, V &c, V &s)
@@ -218,10 +218,14 @@ template <class V> inline void smallCosSin(V phi, V &c, V &s)
     s = phi + phi * p2 *
                   (-1.0 / 6.0 +
                    p2 * (1.0 / 120.0 +
-                         p2 * (-1.0 / 5040.0 + p2 * (1.0 / 362880.0 + p2 * (-1.0 / 39916800.0 + p2 * (1.0 / 6227020800.0))))));
-    c = 1.0 + p2 * (-0.5 + p2 * (1.0 / 24.0 +
-                                 p2 * (-1.0 / 720.0 +
-                                       p2 * (1.0 / 40320.0 + p2 * (-1.0 / 3628800.0 + p2 * (1.0 / 479001600.0))))));
+                         p2 * (-1.0 / 5040.0 +
+                               p2 * (1.0 / 362880.0 +
+                                     p2 * (-1.0 / 39916800.0 + p2 * (1.0 / 6227020800.0 + p2 * (-1.0 / 1307674368000.0)))))));
+    c = 1.0 + p2 * (-0.5 +
+                    p2 * (1.0 / 24.0 +
+                          p2 * (-1.0 / 720.0 +
+                                p2 * (1.0 / 40320.0 +
+                                      p2 * (-1.0 / 3628800.0 + p2 * (1.0 / 479001600.0 + p2 * (-1.0 / 87178291200.0)))))));
 }
 
 // The turn at the frame's time tRest (tarv's; the angle goes by the frame's
@@ -234,7 +238,7 @@ struct Turn {
     __attribute__((always_inline)) inline void at(double tRest, double &c, double &s)
     {
         const double phi = omega * (tRest - base);
-        if (any && std::fabs(phi) <= 0.25) {
+        if (any && std::fabs(phi) <= 0.5) {
             double cp, sp;
             if (std::fabs(phi) <= 0.015625) {
                 // The last steps' turns: three terms leave less than a
@@ -574,7 +578,7 @@ struct CentreFrameLanes {
             const double xk = tR - std::sqrt(centre2);
             x[k] = xk;
             a[k] = xk - ck.radius;
-            b[k] = std::fmin(xk + ck.radius, tR);
+            b[k] = xk + ck.radius < tR ? xk + ck.radius : tR;
             w2r2[k] = sq(motion.omega * ck.radius);
             tolerance[k] = tolerancePerTime * (std::fabs(xk) > 1.0 ? std::fabs(xk) : 1.0);
             Turn turn{motion.omega, motion.clockOffset};
@@ -600,7 +604,7 @@ struct CentreFrameLanes {
         // A turn too large for the series alone (after a halving of the
         // bracket, or a fast turn).
         for (int k = 0; k < L; ++k)
-            if (!(std::fabs(phi[k]) <= 0.25)) {
+            if (!(std::fabs(phi[k]) <= 0.5)) {
                 const Turn turn{omega, m->clockOffset, base[k], cb[k], sb[k], true};
                 double c, s;
                 turn.far(x[k], phi[k], c, s);
