@@ -541,54 +541,70 @@ struct CentreFrameLanes {
     Lanes dist2, P, Q;                 // at x: R.R, R.V', R.A'
 
 
-    void start(const tarvMotionTerms &motion, const Circle *c, double T, int count)
+    // The lanes of the points p (n of them; the rest repeat the first),
+    // their circles worked out side by side as circleOf does one. A lane
+    // beyond the light's reach is done from the start (outside[k] set):
+    // it has no world line to search.
+    void start(const tarvMotionTerms &motion, const double *const *p, double T, int count, bool outside[L])
     {
         m = &motion;
         n = count;
-        const double g = motion.gamma0, beta = motion.beta0;
+        const double g = motion.gamma0, beta = motion.beta0, omega = motion.omega;
         // The eye (at rest in the frame at rest) at T, boosted.
         tR = g * (T - beta * motion.eye[2]);
         E[0] = motion.eye[0];
         E[1] = motion.eye[1];
         E[2] = g * (motion.eye[2] - beta * T);
+        Lanes d[3];
+        for (int k = 0; k < L; ++k)
+            for (int i = 0; i < 3; ++i) d[i][k] = p[k < n ? k : 0][i] - motion.centre[i];
+        Lanes alongAxis = Lanes{};
+        for (int i = 0; i < 3; ++i) alongAxis += d[i] * motion.k[i];
+        r2 = Lanes{};
+        for (int i = 0; i < 3; ++i) {
+            c0[i] = motion.centre[i] + alongAxis * motion.k[i];
+            e1[i] = d[i] - alongAxis * motion.k[i];
+            r2 += e1[i] * e1[i];
+        }
+        const double *k3 = motion.k;
+        e2[0] = k3[1] * d[2] - k3[2] * d[1];
+        e2[1] = k3[2] * d[0] - k3[0] * d[2];
+        e2[2] = k3[0] * d[1] - k3[1] * d[0];
+        Lanes radius, centre2 = Lanes{};
+        A = B = Lanes{};
+        for (int i = 0; i < 3; ++i) {
+            const Lanes toCentre = c0[i] - E[i];
+            centre2 += toCentre * toCentre;
+            A += toCentre * e1[i];
+            B += toCentre * e2[i];
+        }
+        Lanes centreDistance;
+        for (int k = 0; k < L; ++k) {
+            radius[k] = std::sqrt(r2[k]);
+            centreDistance[k] = std::sqrt(centre2[k]);
+        }
+        S = centre2 + r2;
+        x = tR - centreDistance;
+        a = x - radius;
+        b = x + radius < tR ? x + radius : tR;
+        w2r2 = (omega * radius) * (omega * radius);
         // The tolerance on the centre frame's time, so that the observer's
         // time of the event, up to gamma (1 + |beta|) times as fast, keeps it
         // (a quarter of it: the error left after the last step is an
-        // estimate); the turn's grid.
+        // estimate).
         const double tolerancePerTime = 0.25 * kTolerance / (g * (1.0 + std::fabs(beta)));
-        const double spacing = 0.125 / std::fabs(motion.omega);
+        tolerance = tolerancePerTime * (x > 1.0 ? x : x < -1.0 ? -x : 1.0);
+        const double spacing = 0.125 / std::fabs(omega);
         for (int k = 0; k < L; ++k) {
-            // Lanes beyond the points repeat the first, done from the start.
-            const Circle &ck = c[k < n ? k : 0];
-            double centre2 = 0.0, ak = 0.0, bk = 0.0, rk = 0.0;
-            for (int i = 0; i < 3; ++i) {
-                c0[i][k] = ck.c0[i];
-                e1[i][k] = ck.e1[i];
-                e2[i][k] = ck.e2[i];
-                const double d = ck.c0[i] - E[i];
-                centre2 += d * d;
-                ak += d * ck.e1[i];
-                bk += d * ck.e2[i];
-                rk += ck.e1[i] * ck.e1[i];
-            }
-            A[k] = ak;
-            B[k] = bk;
-            S[k] = centre2 + rk;
-            r2[k] = rk;
-            const double xk = tR - std::sqrt(centre2);
-            x[k] = xk;
-            a[k] = xk - ck.radius;
-            b[k] = xk + ck.radius < tR ? xk + ck.radius : tR;
-            w2r2[k] = sq(motion.omega * ck.radius);
-            tolerance[k] = tolerancePerTime * (std::fabs(xk) > 1.0 ? std::fabs(xk) : 1.0);
-            Turn turn{motion.omega, motion.clockOffset};
-            startTurnNear(turn, xk, spacing);
+            Turn turn{omega, motion.clockOffset};
+            startTurnNear(turn, x[k], spacing);
             double ck0 = turn.cb, sk0 = turn.sb;
-            if (!turn.any) turn.far(xk, 0.0, ck0, sk0);
-            base[k] = turn.any ? turn.base : xk;
+            if (!turn.any) turn.far(x[k], 0.0, ck0, sk0);
+            base[k] = turn.any ? turn.base : x[k];
             cb[k] = ck0;
             sb[k] = sk0;
-            done[k] = k >= n;
+            outside[k] = !(std::fabs(omega) * radius[k] < 1.0);
+            done[k] = k >= n || outside[k];
         }
     }
 
@@ -717,36 +733,32 @@ struct CentreFrameLanes {
     }
 };
 
-void findInCentreFrame(const tarvMotionTerms &m, const Circle *c, double T, tarvWorldEvent *out, int n)
-{
-    CentreFrameLanes lanes;
-    lanes.start(m, c, T, n);
-    for (int i = 0; i < kMaxSteps; ++i) {
-        lanes.locate();
-        if (!lanes.advance()) break;
-    }
-    lanes.finish(out);
-}
-
 void findSpinning(const tarvMotionTerms &m, const double *const *p, double T, int lightCone, tarvWorldEvent *out,
                   int n)
 {
-    // The points searched in their centre's frame (the light's delay with
-    // the contraction, slower than light) go together, the others as
-    // given; each point's numbers are its own either way.
-    Circle fast[TARV_MOTION_LANES], slow[TARV_MOTION_LANES];
-    int where[TARV_MOTION_LANES], nFast = 0, nSlow = 0;
-    for (int k = 0; k < n; ++k) {
-        const Circle c = circleOf(m, p[k]);
-        const bool centre = lightCone && m.contraction && std::fabs(m.omega) * c.radius < 1.0;
-        where[k] = centre ? nFast : TARV_MOTION_LANES + nSlow;
-        (centre ? fast[nFast++] : slow[nSlow++]) = c;
+    Circle slow[TARV_MOTION_LANES];
+    int which[TARV_MOTION_LANES], nSlow = 0;
+    if (lightCone && m.contraction) {
+        // Searched in the centre's frame, all together; a point beyond the
+        // light's reach as given (which says it has no world line).
+        CentreFrameLanes lanes;
+        bool outside[TARV_MOTION_LANES];
+        lanes.start(m, p, T, n, outside);
+        for (int i = 0; i < kMaxSteps; ++i) {
+            lanes.locate();
+            if (!lanes.advance()) break;
+        }
+        lanes.finish(out);
+        for (int k = 0; k < n; ++k)
+            if (outside[k]) which[nSlow++] = k;
+    } else {
+        for (int k = 0; k < n; ++k) which[nSlow++] = k;
     }
-    tarvWorldEvent fastOut[TARV_MOTION_LANES], slowOut[TARV_MOTION_LANES];
-    if (nFast) findInCentreFrame(m, fast, T, fastOut, nFast);
-    if (nSlow) findSpinningAsGiven(m, slow, T, lightCone, slowOut, nSlow);
-    for (int k = 0; k < n; ++k)
-        out[k] = where[k] < TARV_MOTION_LANES ? fastOut[where[k]] : slowOut[where[k] - TARV_MOTION_LANES];
+    if (!nSlow) return;
+    for (int j = 0; j < nSlow; ++j) slow[j] = circleOf(m, p[which[j]]);
+    tarvWorldEvent slowOut[TARV_MOTION_LANES];
+    findSpinningAsGiven(m, slow, T, lightCone, slowOut, nSlow);
+    for (int j = 0; j < nSlow; ++j) out[which[j]] = slowOut[j];
 }
 
 void findSpinningAsGiven(const tarvMotionTerms &m, const Circle *c, double T, int lightCone, tarvWorldEvent *out,
