@@ -131,15 +131,21 @@ GLdouble tarvGetSpeed(void);
  *                      it is a reflectance lit in its own
  *                      frame by a 6500 K black body: R(lambda) = r br + g bg
  *                      + b bb, three smooth basis spectra between 0 and 1
- *                      that add up to 1 (a grey is flat), fitted at build
- *                      time so that each primary comes back as itself, and
- *                      held at their end values beyond 360 and 830 nm, so
- *                      that infrared and ultraviolet shifted into view count
- *                      (tools/gen-spectral). The eye gets D^5 I(lambda D) (a
- *                      black body at T is seen at D T), turned into linear
- *                      sRGB by the CIE 1931 2-degree observer and the matrix
- *                      of IEC 61966-2-1, white-balanced by the rest
- *                      illuminant, so that at D = 1 every colour comes back.
+ *                      that add up to 1 (a grey is flat): red rises with
+ *                      the wavelength from a low floor and never falls (no
+ *                      lobe of blue for a red shift to carry into the
+ *                      green), blue falls to a floor, green lies between;
+ *                      fitted at build time so that blue comes back as
+ *                      itself and red with its hue, 5 % dimmer (no smooth
+ *                      reflectance that only rises reaches the display's
+ *                      red), and held at their end values beyond 360 and
+ *                      830 nm, so that infrared and ultraviolet shifted
+ *                      into view count (tools/gen-spectral). The eye gets
+ *                      D^5 I(lambda D) (a black body at T is seen at D T),
+ *                      turned into linear sRGB by the CIE 1931 2-degree
+ *                      observer and the matrix of IEC 61966-2-1,
+ *                      white-balanced by the rest illuminant; at D = 1
+ *                      every colour comes back as set, to the bit.
  *                      Without the searchlight every colour at one factor D
  *                      is scaled by the one exposure that keeps a perfect
  *                      white at its rest luminance (0.2126 R + 0.7152 G +
