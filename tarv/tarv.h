@@ -280,6 +280,16 @@ int tarvGetArrayThreads(void);
  * there; it has no world line, and its vertex and colours come out NaN
  * (OpenGL draws nothing of it): keeping the body within the light's reach
  * is the caller's duty.
+ * The frame's own coordinates may start elsewhere than tarv's, for a
+ * caller whose eye is an observer at rest away from the frame's origin: its
+ * own z' is z - originZ (z after the model matrix), and its clocks read
+ * clockOffset more than tarv's frame's would (ct/gamma - beta z while it
+ * moves uniformly; without TARV_CONTRACTION ct). The acceleration is then
+ * that of the point at originZ, which starts at the observer's time
+ * accelerateAt, and the horizon is reckoned from it; the turn's phase (the
+ * body as given at its own time 0) and every clock go by the frame's own
+ * time. Both 0, as in a motion zeroed before they were added, is tarv's
+ * frame itself.
  * Each vertex is drawn at its event on the eye's past light cone (the root
  * of ct - ct_e = |X(ct_e) - eye|, closed forms where there are some, else a
  * bracketed Newton step to 1e-12), relative to the eye; its colours take the
@@ -302,6 +312,8 @@ typedef struct tarvMotion {
     GLdouble axis[3];       /* spin: the axis's direction (roll: +x) */
     GLdouble radius;        /* spin, roll: the rim's distance from the axis */
     GLdouble rimSpeed;      /* spin: the rim's speed in its centre's frame, fraction of c, either sign */
+    GLdouble originZ;       /* every kind: the frame's own origin along z, after the model matrix (0 at load) */
+    GLdouble clockOffset;   /* every kind: what the frame's clocks read beyond tarv's own (0 at load) */
 } tarvMotion;
 /* Sets the motion of the following vertices: "" when it is taken, else the
  * reason it is refused (a body reaching the horizon 1 + a z' <= 0, a rim
@@ -315,7 +327,7 @@ typedef struct tarvEvent {
     GLdouble ct;          /* the observer's time of the event */
     GLdouble position[3]; /* where the point is then, relative to the eye */
     GLdouble velocity[3]; /* its velocity then, fraction of c, in the frame at rest */
-    GLdouble properTime;  /* its own clock then (as ct): clocks of the frame set alike at ct = 0 */
+    GLdouble properTime;  /* its own clock then (as ct), the motion's clockOffset included */
     GLdouble D;           /* the Doppler factor of its light to the eye (1 at the eye) */
 } tarvEvent;
 /* The event of the point at `rest` (after the model matrix) that the eye
