@@ -20,12 +20,12 @@ QuarvelModule().then(async (M) => {
     width: M.cwrap('webWidth', 'number', []),
     height: M.cwrap('webHeight', 'number', []),
     paint: M.cwrap('webPaint', null, []),
+    probe: M.cwrap('webProbe', 'string', ['number', 'number']),
     finish: M.cwrap('webFinish', null, []),
     query: M.cwrap('webQuery', 'string', []),
     sceneText: M.cwrap('webSceneText', 'string', []),
     readout: M.cwrap('webReadout', 'string', []),
-    compareLabel: M.cwrap('webCompareLabel', 'string', ['number']),
-    clocks: M.cwrap('webClocks', 'string', []),
+    probeLines: M.cwrap('webProbeLines', 'string', []),
     diagram: M.cwrap('webDiagram', 'string', []),
     legend: M.cwrap('webLegend', 'string', []),
     get: M.cwrap('webGet', 'number', ['string']),
@@ -73,32 +73,15 @@ QuarvelModule().then(async (M) => {
     if (!bare) showDiagram(call.diagram());
     call.paint();
     document.body.dataset.view = call.query();
-    const readout = call.readout();
-    $('readout').textContent = readout;
-    $('readout').hidden = readout === '';
-    // The clocks, each where it is seen, the farthest first (drawn under the nearer).
-    const clocks = $('clocks');
-    clocks.replaceChildren();
-    for (const c of JSON.parse(call.clocks())) {
-      const dial = document.createElement('span');
-      dial.className = 'clock';
-      dial.textContent = c.text;
-      dial.style.left = c.x + 'px';
-      dial.style.top = c.y + 'px';
-      clocks.append(dial);
-    }
-    // Compare's labels at each half's top right.
-    for (const [half, id] of [[0, 'label-left'], [1, 'label-right']]) {
-      const label = $(id), text = call.compareLabel(half);
-      label.textContent = text;
-      label.hidden = text === '';
-      const halfRight = half === 0 ? Math.floor(w / 2) : w;
-      label.style.right = (w - halfRight + 6) + 'px';
+    // The words the picture carries, as text beside it for screen readers.
+    for (const [id, text] of [['readout', call.readout()], ['probe-panel', call.probeLines()]]) {
+      $(id).textContent = text;
+      $(id).hidden = text === '';
     }
     showLegend(JSON.parse(call.legend()));
     showControls();
   }
-  // The colour legend as text and a table of swatches, the picture's legend's words.
+  // The colour legend's words (the picture draws it), as text and a table of swatches.
   function showLegend(legend) {
     const box = $('legend');
     box.hidden = !legend;
@@ -193,6 +176,17 @@ QuarvelModule().then(async (M) => {
     const bits = call.get('effects');
     for (const e of effects) e.box.checked = (bits & e.bit) !== 0;
   }
+
+  // A click on the picture probes the pixel under it, as Ctrl and a click
+  // does on the desktop: its numbers in the panel over the picture, its JSON
+  // (quarvel-render --probe's line) on the page's body for whoever reads it.
+  canvas.addEventListener('click', (e) => {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - box.left) * canvas.width / box.width);
+    const y = Math.floor((e.clientY - box.top) * canvas.height / box.height);
+    document.body.dataset.probe = call.probe(x, y);
+    paint();
+  });
 
   $('speed').addEventListener('input', () => change([['speed', $('speed').value]]));
   $('time').addEventListener('change', () => change([['time', $('time').value]]));

@@ -5,7 +5,8 @@ quarvel-render's pixels for the same options; a bad address or scene gives
 one message on the page and leaves the start view.
 
 page_test.py SITE RENDER CASE   (CASE: a row of CASES, a scene file of
-data/lessons, "scenes" for all of them, "lesson-steps", "diagram", "legend" or "bad-input")
+data/lessons, "scenes" for all of them, "lesson-steps", "diagram", "legend",
+"probe", "save-picture" or "bad-input")
 """
 import http.server
 import json
@@ -44,8 +45,7 @@ CASES = {
     # never by more.
     "texture": ("speed=0.3&texture=1", ["--speed", "0.3", "--texture"], 0.035),
     "fog": ("speed=0.5&fog=1&time=-20", ["--speed", "0.5", "--fog", "--time", "-20"], 0.02),
-    # Compare's halves; the desktop's labels (words over the picture) are
-    # left out of the comparison, the page shows them as text above it.
+    # Compare's halves, with each half's label over it.
     "compare-measured": ("speed=0.8&compare=measured&time=10", ["--speed", "0.8", "--compare", "measured", "--time", "10"], 0.0),
     "compare-newtonian": ("speed=0.6&compare=newtonian&object=sphere&pos=0,-5,-40",
                           ["--speed", "0.6", "--compare", "newtonian", "--object", "sphere", "--pos=0,-5,-40"], 0.0),
@@ -58,11 +58,23 @@ CASES = {
                          ["--speed", "-0.5", "--compare", "rest", "--pos=0,-12.5,-15", "--size", "641x480"], 0.0),
     "sphere-texture-fog": ("speed=0.6&object=sphere&texture=1&fog=1",
                            ["--speed", "0.6", "--object", "sphere", "--texture", "--fog"], 0.02),
+    # The words and marks over the picture, drawn by the desktop's own
+    # overlay code: the readout, the legend (spectral, and the hue shift's
+    # hatched swatches), the clocks' dials, all of them larger, in Compare's
+    # halves and on a wide picture.
+    "readout": ("speed=0.5&readout=1&time=-20", ["--speed", "0.5", "--readout", "--time", "-20"], 0.0),
+    "legend-spectral": ("speed=-0.7&legend=1&searchlight=1",
+                        ["--speed", "-0.7", "--legend", "--searchlight"], 0.0),
+    "legend-hue-shift": ("speed=0.5&legend=1&hue-shift=1", ["--speed", "0.5", "--legend", "--hue-shift"], 0.0),
+    "clocks": ("speed=0.8&clocks=1&time=10", ["--speed", "0.8", "--clocks", "--time", "10"], 0.0),
+    "overlays-scaled": ("speed=0.6&readout=1&legend=1&clocks=1&overlay-scale=2&object=sphere&pos=0,-5,-30",
+                        ["--speed", "0.6", "--readout", "--legend", "--clocks", "--overlay-scale", "2",
+                         "--object", "sphere", "--pos=0,-5,-30"], 0.0),
+    "overlays-compared": ("speed=0.7&compare=newtonian&readout=1&legend=1&clocks=1&size=1280x720&time=-5",
+                          ["--speed", "0.7", "--compare", "newtonian", "--readout", "--legend", "--clocks",
+                           "--size", "1280x720", "--time", "-5"], 0.0),
 }
 
-# What the page does not draw yet: the words and marks over the picture
-# (the readout is on at the start, so it is switched off by name).
-OVERLAYS = ("readout", "legend", "clocks", "restShape")
 
 
 def read_png(path):
@@ -255,8 +267,7 @@ def compare(name, site, render, tmp, query, options, allowed):
     page_picture(site, tmp, query, size, page)
     subprocess.run([render] + options + ["--size", f"{size[0]}x{size[1]}", "-o", native], check=True,
                    capture_output=True)
-    # Compare's labels stand in the top rows of the desktop's picture.
-    differ, beyond, total = differences(page, native, 40 if "compare=" in query else 0)
+    differ, beyond, total = differences(page, native)
     print(f"{name}: {differ} of {total} pixels differ ({100.0 * differ / total:.3f} %), {beyond} by more than 1 level")
     ok = beyond == 0 and differ <= allowed * total
     if not ok:
@@ -265,11 +276,8 @@ def compare(name, site, render, tmp, query, options, allowed):
 
 
 def scene_case(name, site, render, tmp, lessons):
-    """A scene file of the lessons, without the overlays, as scene= and as quarvel-render --scene."""
+    """A scene file of the lessons, its overlays and all, as scene= and as quarvel-render --scene."""
     scene = json.load(open(os.path.join(lessons, name)))
-    for k in OVERLAYS:
-        scene[k] = False
-    scene.pop("compare", None)
     bare = os.path.join(tmp, name)
     json.dump(scene, open(bare, "w"))
     query = "scene=" + urllib.parse.quote(json.dumps(scene))
@@ -415,6 +423,117 @@ def legend_case(site, tmp):
     return ok
 
 
+# Views probed by a click on the picture, and the pixels clicked (x, y from
+# the top left): the rods and the grass, each moving and at rest, the sphere,
+# the sky, a turned view, an effect off.
+PROBE_VIEWS = [
+    ("speed=0.3", ["--speed", "0.3"], [(160, 120), (620, 20), (320, 240), (620, 460), (20, 240)]),
+    ("speed=0.7&axis=1,2,3&angle=30&time=-8", ["--speed", "0.7", "--axis", "1,2,3", "--angle", "30", "--time", "-8"],
+     [(320, 20), (320, 240), (480, 240), (20, 20)]),
+    ("speed=0.6&object=sphere&pos=0,-5,-30&frame=object&time=12",
+     ["--speed", "0.6", "--object", "sphere", "--pos=0,-5,-30", "--frame", "object", "--time", "12"],
+     [(320, 240), (480, 120), (20, 20)]),
+    ("speed=0.5&frame=object&time=10", ["--speed", "0.5", "--frame", "object", "--time", "10"], [(100, 460), (600, 400)]),
+    ("speed=-0.8&no-light-delay=1&hue-shift=1", ["--speed", "-0.8", "--no-light-delay", "--hue-shift"],
+     [(20, 20), (480, 120), (320, 240)]),
+]
+
+
+def number(v, decimals):
+    """A number as the probe's panel writes it: fixed decimals, a true minus sign."""
+    text = f"{abs(v):.{decimals}f}"
+    return ("\u2212" if v < 0 and text.strip("0.") else "") + text
+
+
+def panel_lines(p):
+    """The lines of the probe's panel that the JSON's numbers fix."""
+    what = {"moving": "Probe: the object, moving", "rest": "Probe: the object, at rest", "ground": "Probe: the ground"}
+    triple = lambda v: "(" + ", ".join(number(c, 2) for c in v) + ")"
+    return {0: what[p["object"]], 3: "seen " + triple(p["seen"]),
+            5: f"\u03b8 = {number(p['theta_deg'], 1)}\u00b0    D = {number(p['D'], 3)}",
+            6: "its clock \u03c4 = " + number(p["proper_time"], 2)}
+
+
+def canvas_rows(browser, tmp):
+    """The canvas's pixels as rows of RGB bytes."""
+    import base64
+    data = browser.evaluate("document.getElementById('picture').toDataURL('image/png')")
+    path = os.path.join(tmp, "canvas.png")
+    open(path, "wb").write(base64.b64decode(data.split(",", 1)[1]))
+    return read_png(path)[2]
+
+
+def probe_case(site, render, tmp):
+    """A click on the picture (a real mouse click through the browser) gives
+    quarvel-render --probe's JSON line for that pixel to the character, the
+    probe's panel says the same numbers, and the picture shows the panel."""
+    ok = True
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        for query, options, pixels in PROBE_VIEWS:
+            args = [render] + options + ["-o", os.path.join(tmp, "probed.png")]
+            for x, y in pixels:
+                args += ["--probe", f"{x},{y}"]
+            r = subprocess.run(args, capture_output=True, text=True, check=True)
+            native = [l for l in (r.stdout + r.stderr).splitlines() if l.startswith("{")]
+            assert len(native) == len(pixels), r.stdout + r.stderr
+            for (x, y), expected in zip(pixels, native):
+                browser.open(site.base + "?bare=1&" + query)
+                before = canvas_rows(browser, tmp)
+                for kind in ("mousePressed", "mouseReleased"):
+                    browser.send("Input.dispatchMouseEvent", {"type": kind, "x": x + 0.5, "y": y + 0.5,
+                                                              "button": "left", "clickCount": 1})
+                got = browser.evaluate("document.body.dataset.probe || ''")
+                lines = (browser.evaluate("document.getElementById('probe-panel').textContent") or "").splitlines()
+                after = canvas_rows(browser, tmp)
+                probed = json.loads(expected)
+                good = got == expected
+                if probed["hit"]:
+                    want = panel_lines(probed)
+                    good = good and len(lines) == 8 and all(lines[i] == t for i, t in want.items())
+                    # The panel stands at the top right; the ring round the point.
+                    good = good and any(a[-3 * 200:] != b[-3 * 200:] for a, b in zip(before[:60], after[:60]))
+                else:
+                    good = good and lines == [] and before == after
+                print(f"{query} at {x},{y}: {probed.get('object', 'nothing')}, "
+                      f"{'as quarvel-render' if good else 'DIFFERENT'}")
+                if not good:
+                    print("  page:   " + got + "\n  native: " + expected + "\n  panel: " + repr(lines))
+                ok = ok and good
+    finally:
+        browser.close()
+    return ok
+
+
+def save_picture_case(site, render, tmp):
+    """Save Picture downloads the picture with its overlays: the file is
+    quarvel-render's PNG of the same view, pixel for pixel."""
+    import time
+    query = "speed=0.6&readout=1&legend=1&clocks=1&time=-10&hue-shift=1"
+    options = ["--speed", "0.6", "--readout", "--legend", "--clocks", "--time", "-10", "--hue-shift"]
+    folder = os.path.join(tmp, "downloads")
+    os.makedirs(folder)
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder}, browser_wide=True)
+        browser.open(site.base + "?" + query)
+        browser.evaluate("document.getElementById('save-picture').click()")
+        saved = os.path.join(folder, "quarvel.png")
+        deadline = time.time() + 30
+        while not os.path.exists(saved) and time.time() < deadline:
+            time.sleep(0.1)
+    finally:
+        browser.close()
+    if not os.path.exists(saved):
+        print("Save Picture downloaded nothing", file=sys.stderr)
+        return False
+    native = os.path.join(tmp, "native.png")
+    subprocess.run([render] + options + ["-o", native], check=True, capture_output=True)
+    differ, beyond, total = differences(saved, native)
+    print(f"saved picture: {differ} of {total} pixels differ from quarvel-render's")
+    return differ == 0
+
+
 def dom_of(site, tmp, query):
     html = chromium(os.path.join(tmp, "profile"), ["--dump-dom", f"{site.base}?{query}"])
     def attribute(name):
@@ -446,6 +565,10 @@ def main():
             ok = diagram_case(site, render, tmp)
         elif case == "legend":
             ok = legend_case(site, tmp)
+        elif case == "probe":
+            ok = probe_case(site, render, tmp)
+        elif case == "save-picture":
+            ok = save_picture_case(site, render, tmp)
         elif case in CASES:
             query, options, allowed = CASES[case]
             ok = compare(case, site, render, tmp, query, options, allowed)
