@@ -5,6 +5,7 @@
 #include "camera.h"
 #include "clock_faces.h"
 #include "glu_arith.h"
+#include "model.h"
 #include "motion.h"
 #include "mubo.h"
 #include "overlay.h"
@@ -401,8 +402,57 @@ void drawWorld()
     drawMesh(ground, groundShininess, textures[1]);
 }
 
+// The open model's groups as meshes, made again whenever another split is drawn.
+std::vector<Mesh> modelMeshes;
+std::vector<modelMeshGroup> modelColours;
+unsigned long modelSerial = 0;
+
+// The model as arrays/ draws it: each material's colours, then its indexed
+// triangles, with the object's shininess and texture.
+void drawModel()
+{
+    if (modelMeshSerial() != modelSerial) {
+        modelSerial = modelMeshSerial();
+        modelMeshes.clear();
+        modelColours.clear();
+        for (int g = 0; g < modelMaterialCount(); ++g) {
+            modelMeshGroup mg{};
+            if (!modelGetMeshGroup(g, &mg)) break;
+            Mesh m;
+            const std::size_t n = std::size_t(mg.vertexCount);
+            m.pos.assign(mg.positions, mg.positions + 3 * n);
+            m.nrm.assign(mg.normals, mg.normals + 3 * n);
+            if (mg.uvs) m.uv.assign(mg.uvs, mg.uvs + 2 * n);
+            m.indices.assign(mg.indices, mg.indices + mg.indexCount);
+            m.vertices = GLsizei(n);
+            m.mode = GL_TRIANGLES;
+            if (!m.uv.empty() && mg.indexCount) {
+                m.lastUV[0] = m.uv[2 * mg.indices[mg.indexCount - 1]];
+                m.lastUV[1] = m.uv[2 * mg.indices[mg.indexCount - 1] + 1];
+            }
+            m.outPos.resize(4 * n);
+            m.pos32.resize(4 * n);
+            m.outNrm.resize(3 * n);
+            m.amb.resize(4 * n);
+            m.diff.resize(4 * n);
+            m.spec.resize(4 * n);
+            modelMeshes.push_back(std::move(m));
+            modelColours.push_back(mg);
+        }
+    }
+    for (std::size_t g = 0; g < modelMeshes.size(); ++g) {
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, modelColours[g].specular);
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, modelColours[g].ambDiff);
+        drawMesh(modelMeshes[g], objectShininess, textures[0]);
+    }
+}
+
 void drawObject(const viewSettings &view)
 {
+    if (view.object == VIEW_MODEL && view.model && modelIsOpen()) {
+        drawModel();
+        return;
+    }
     GLfloat specular[4], ambientAndDiffuse[4];
     muboGetObjectMaterial(specular, ambientAndDiffuse);
     tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);

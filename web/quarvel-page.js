@@ -21,6 +21,7 @@ QuarvelModule().then(async (M) => {
     height: M.cwrap('webHeight', 'number', []),
     paint: M.cwrap('webPaint', null, []),
     probe: M.cwrap('webProbe', 'string', ['number', 'number']),
+    openModel: M.cwrap('webOpenModel', 'string', ['string', 'number', 'number']),
     finish: M.cwrap('webFinish', null, []),
     query: M.cwrap('webQuery', 'string', []),
     sceneText: M.cwrap('webSceneText', 'string', []),
@@ -163,7 +164,7 @@ QuarvelModule().then(async (M) => {
     $('gamma').textContent = call.get('gamma').toFixed(3);
     if (document.activeElement !== $('time')) $('time').value = +call.get('time').toFixed(6);
     $('frame').value = call.get('frame') ? 'object' : 'world';
-    $('object').value = call.get('object') ? 'sphere' : 'lattice';
+    $('object').value = ['lattice', 'sphere', 'model'][call.get('object')];
     $('detail').value = String(call.get('detail'));
     $('fog').checked = !!call.get('fog');
     $('texture').checked = !!call.get('texture');
@@ -236,7 +237,66 @@ QuarvelModule().then(async (M) => {
   $('open-scene').addEventListener('change', async () => {
     const file = $('open-scene').files[0];
     if (file) change([], true, { text: await file.text(), name: file.name });
+    document.body.dataset.scene = file ? file.name : '';
   });
+
+  // Open Model: the model file with the files it names beside it (an OBJ's
+  // MTL, a glTF's buffers), read by the reader module, loaded the first
+  // time, into the object.
+  let reader = null;
+  async function modelReader() {
+    if (!reader) {
+      await new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'model_reader.js';
+        script.onload = resolve;
+        script.onerror = reject;
+        document.head.append(script);
+      });
+      const R = await QuarvelModelReader();
+      reader = {
+        R,
+        add: R.cwrap('readerAddFile', null, ['string', 'number', 'number']),
+        read: R.cwrap('readerRead', 'number', ['string']),
+        result: R.cwrap('readerResult', 'number', []),
+        size: R.cwrap('readerResultSize', 'number', []),
+        error: R.cwrap('readerError', 'string', []),
+      };
+    }
+    return reader;
+  }
+  const modelEndings = /[.](obj|gltf|glb|stl|ply)$/i;
+  async function openModel(files) {
+    const main = files.find((f) => modelEndings.test(f.name));
+    if (!main) { showMessage('Open Model: none of the files is a model file (.obj, .gltf, .glb, .stl or .ply)'); return; }
+    const r = await modelReader();
+    for (const f of files) {
+      const b = new Uint8Array(await f.arrayBuffer());
+      const p = r.R._malloc(Math.max(b.length, 1));
+      r.R.HEAPU8.set(b, p);
+      r.add(f.name, p, b.length);
+      r.R._free(p);
+    }
+    document.body.dataset.model = '';
+    if (!r.read(main.name)) {
+      showMessage('cannot read model "' + main.name + '": ' + r.error());
+      document.body.dataset.model = 'refused';
+      return;
+    }
+    const model = r.R.HEAPU8.slice(r.result(), r.result() + r.size());
+    const p = copy(model);
+    const error = call.openModel(main.name, p, model.length);
+    M._free(p);
+    showMessage(error);
+    if (!error) {
+      $('object').options[2].disabled = false;
+      paint();
+      writeAddress();
+    }
+    // Whoever waits for the model (a test) reads which one is shown.
+    document.body.dataset.model = error ? 'refused' : main.name;
+  }
+  $('open-model').addEventListener('change', () => openModel([...$('open-model').files]));
 
   // The lessons of data/lessons/: each step's scene opens as a scene file.
   let lesson = null, stepIndex = 0;

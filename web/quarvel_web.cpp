@@ -3,14 +3,17 @@
 // through gles/ on the page's WebGL 2 canvas. The page's script calls the
 // web* functions; every text handed back lives until the next call.
 #include "gles.h"
+#include "model_web.h"
 
 #include "diagram.h"
 #include "effects.h"
+#include "model.h"
 #include "numbers.h"
 #include "overlay.h"
 #include "probe_panel.h"
 #include "picture.h"
 #include "render_command.h"
+#include "bounded_json.h"
 #include "scene_file.h"
 #include "tarv.h"
 
@@ -33,6 +36,7 @@ viewSettings shown;   // the record the picture on the canvas was painted from
 viewSettings pending; // an address or scene being read; becomes view only when whole
 int width = 640, height = 480, pendingWidth = 640, pendingHeight = 480;
 std::string message;  // the last error, "" when none
+int modelNumber = 0;  // the models opened so far
 std::string text;     // the last text handed to the page
 
 std::string quoted(const char *value) { return std::string("\"") + value + "\""; }
@@ -125,6 +129,7 @@ bool setOption(const char *name, const char *value)
     if (n == "object") {
         if (std::strcmp(value, "lattice") == 0) v.object = VIEW_LATTICE;
         else if (std::strcmp(value, "sphere") == 0) v.object = VIEW_SPHERE;
+        else if (std::strcmp(value, "model") == 0 && modelIsOpen()) v.object = VIEW_MODEL;
         else {
             message = std::string(name) + ": " + quoted(value) + " is neither lattice nor sphere";
             return false;
@@ -169,6 +174,7 @@ bool setOption(const char *name, const char *value)
                 : n == "legend"     ? &v.legend
                 : n == "rest-shape" ? &v.restShape
                 : n == "clocks"     ? &v.clocks
+                : n == "real-size"  ? &v.modelRealSize
                                     : nullptr;
     if (flag) {
         *flag = isOn(value);
@@ -262,11 +268,34 @@ EMSCRIPTEN_KEEPALIVE int webSetScene(const char *json, const char *name)
     if (!message.empty()) return 0;
     Scene scene;
     std::string error;
-    if (!sceneParse(json, name, scene, error, nullptr)) {
+    // A scene's model is a file the page cannot look for: the scene is
+    // read without it, and shows the model open when it names that one.
+    std::string text = json;
+    bool showsModel = false;
+    nlohmann::json j;
+    std::string field, why;
+    const JsonBounds bounds = {.depth = 3, .members = 64, .values = 512, .keyBytes = 64, .textBytes = 4096};
+    if (jsonParseBounded(text, bounds, j, field, why) && j.is_object() && j.contains("model")) {
+        const nlohmann::json &m = j.at("model");
+        const std::string file = m.is_string() ? m.get<std::string>() : "";
+        const std::string base = file.substr(file.find_last_of("/\\") == std::string::npos ? 0 : file.find_last_of("/\\") + 1);
+        showsModel = j.contains("object") && j.at("object") == "model";
+        if (showsModel && (!modelIsOpen() || base != modelName())) {
+            message = "scene \"" + std::string(name) + "\": model: \"" + base +
+                      "\" is not the model open (Open Model opens it first)";
+            return 0;
+        }
+        j.erase("model");
+        if (showsModel) j["object"] = "lattice";
+        text = j.dump();
+    }
+    if (!sceneParse(text, name, scene, error, nullptr)) {
         message = error;
         return 0;
     }
-    if (scene.view.object == VIEW_MODEL) scene.view.object = VIEW_LATTICE;
+    if (showsModel) scene.view.object = VIEW_MODEL;
+    scene.view.model = modelIsOpen() ? modelNumber : 0;
+    scene.view.modelName = modelIsOpen() ? modelName() : nullptr;
     pending = scene.view;
     return 1;
 }
@@ -286,8 +315,24 @@ EMSCRIPTEN_KEEPALIVE int webHeight(void) { return height; }
 // One picture at the view's size; the time it ends with goes into the view.
 EMSCRIPTEN_KEEPALIVE void webPaint(void)
 {
+    std::string why;
+    if (view.object == VIEW_MODEL && !webModelPrepare(view.detail, view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT, why))
+        message = why;
     shown = view;
     glesPaint(&view, width, height);
+}
+
+// A model file read by the page's model reader (its bytes as
+// model_internal.h encodes a model), named `name`: the object from now on,
+// as Open Model makes it on the desktop. "" or the one line why not.
+EMSCRIPTEN_KEEPALIVE const char *webOpenModel(const char *name, const unsigned char *bytes, int size)
+{
+    message.clear();
+    if (!webModelOpen(name, bytes, std::size_t(size), message)) return message.c_str();
+    view.object = VIEW_MODEL;
+    view.model = ++modelNumber;
+    view.modelName = modelName();
+    return "";
 }
 
 // A click on the picture at (x, y) from its top left: what the picture
@@ -407,7 +452,7 @@ EMSCRIPTEN_KEEPALIVE double webGet(const char *field)
     if (f == "speed") return view.restFrame == VIEW_OBJECT_AT_REST ? -view.speed : view.speed;
     if (f == "time") return view.localTime;
     if (f == "frame") return view.restFrame == VIEW_OBJECT_AT_REST ? 1 : 0;
-    if (f == "object") return view.object == VIEW_SPHERE ? 1 : 0;
+    if (f == "object") return view.object == VIEW_MODEL && modelIsOpen() ? 2 : view.object == VIEW_SPHERE ? 1 : 0;
     if (f == "detail") return view.detail;
     if (f == "effects") return view.effects;
     if (f == "fog") return view.fog;

@@ -6,7 +6,7 @@ one message on the page and leaves the start view.
 
 page_test.py SITE RENDER CASE   (CASE: a row of CASES, a scene file of
 data/lessons, "scenes" for all of them, "lesson-steps", "diagram", "legend",
-"probe", "save-picture" or "bad-input")
+"probe", "models", "save-picture" or "bad-input")
 """
 import http.server
 import json
@@ -275,8 +275,156 @@ def compare(name, site, render, tmp, query, options, allowed):
     return ok
 
 
+MODELS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "models"))
+
+
+def wait_for(browser, expression, seconds=30):
+    import time
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = browser.evaluate(expression)
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError("the page never gave " + expression)
+
+
+def give_files(browser, selector, paths):
+    """The files chosen in the page's file input, as a user chooses them."""
+    doc = browser.send("DOM.getDocument")
+    node = browser.send("DOM.querySelector", {"nodeId": doc["root"]["nodeId"], "selector": selector})["nodeId"]
+    browser.send("DOM.setFileInputFiles", {"nodeId": node, "files": paths})
+
+
+def open_model(browser, site, query, model):
+    """The page at query with the model file (and its MTL beside it) opened
+    through Open Model; the page's message after it."""
+    stem = os.path.splitext(model)[0]
+    files = [model] + ([stem + ".mtl"] if os.path.exists(stem + ".mtl") else [])
+    browser.open(site.base + "?bare=1&" + query)
+    give_files(browser, "#open-model", files)
+    wait_for(browser, "document.body.dataset.model")
+    return browser.evaluate("document.body.dataset.message || ''")
+
+
+def canvas_png(browser, path):
+    import base64
+    data = browser.evaluate("document.getElementById('picture').toDataURL('image/png')")
+    open(path, "wb").write(base64.b64decode(data.split(",", 1)[1]))
+
+
+def model_scene_case(name, site, render, tmp):
+    """A lesson's scene with a model: Open Model with the scene's model file,
+    then Open Scene, gives quarvel-render --scene's picture."""
+    lessons = os.path.join(os.path.dirname(MODELS), "lessons")
+    path = os.path.join(lessons, name)
+    model = os.path.normpath(os.path.join(lessons, json.load(open(path))["model"]))
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        message = open_model(browser, site, "", model)
+        give_files(browser, "#open-scene", [path])
+        wait_for(browser, "document.body.dataset.scene")
+        message = message or browser.evaluate("document.body.dataset.message || ''")
+        page = os.path.join(tmp, "page.png")
+        canvas_png(browser, page)
+    finally:
+        browser.close()
+    native = os.path.join(tmp, "native.png")
+    subprocess.run([render, "--scene", path, "-o", native], check=True, capture_output=True)
+    differ, beyond, total = differences(page, native)
+    print(f"{name} with {os.path.basename(model)}: {differ} of {total} pixels differ, {beyond} by more than 1 level"
+          + (f"; the page says {message!r}" if message else ""))
+    return differ == 0 and not message
+
+
+# Models opened in the page (Open Model) against quarvel-render --model:
+# (file, or a name made by make_model; address options, quarvel-render options).
+MODEL_VIEWS = [
+    ("bars-cube.obj", "speed=0.5&readout=1", ["--speed", "0.5", "--readout"]),
+    ("bars-cube.obj", "speed=0.7&detail=10&real-size=1&pos=0,-12.5,-5", ["--speed", "0.7", "--detail", "10", "--real-size",
+                                                                      "--pos=0,-12.5,-5"]),
+    ("torus.ply", "speed=0.4&time=-10&legend=1", ["--speed", "0.4", "--time", "-10", "--legend"]),
+    ("train.glb", "speed=0.5&time=-30", ["--speed", "0.5", "--time", "-30"]),
+    ("made:binary.stl", "speed=0.6&clocks=1", ["--speed", "0.6", "--clocks"]),
+    ("made:ascii.stl", "speed=-0.6&frame=object", ["--speed", "-0.6", "--frame", "object"]),
+    ("made:ascii.ply", "speed=0.3&detail=25", ["--speed", "0.3", "--detail", "25"]),
+]
+
+
+def make_model(name, folder):
+    """A small model written here, in the format its name ends in: a house
+    (a box under a ridge), flat STL facets with their normals, a PLY of
+    quadrilaterals and triangles without normals."""
+    import math
+    v = [(0, 0, 0), (8, 0, 0), (8, 5, 0), (0, 5, 0), (0, 0, 6), (8, 0, 6), (8, 5, 6), (0, 5, 6), (4, 8, 0), (4, 8, 6)]
+    quads = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (3, 0, 4, 7), (2, 3, 8), (7, 6, 9),
+             (3, 7, 9, 8), (6, 2, 8, 9)]
+    tris = [t for f in quads for t in ([(f[0], f[1], f[2]), (f[0], f[2], f[3])] if len(f) == 4 else [f])]
+    path = os.path.join(folder, name)
+
+    def normal(t):
+        a, b, c = (v[i] for i in t)
+        e1, e2 = [b[k] - a[k] for k in range(3)], [c[k] - a[k] for k in range(3)]
+        n = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]]
+        length = math.sqrt(sum(x * x for x in n))
+        return [x / length for x in n]
+
+    if name == "binary.stl":
+        data = b"house".ljust(80, b" ") + struct.pack("<I", len(tris))
+        for t in tris:
+            data += struct.pack("<3f", *normal(t)) + b"".join(struct.pack("<3f", *v[i]) for i in t) + b"\0\0"
+        open(path, "wb").write(data)
+    elif name == "ascii.stl":
+        lines = ["solid house"]
+        for t in tris:
+            lines += ["facet normal %g %g %g" % tuple(normal(t)), "outer loop"]
+            lines += ["vertex %g %g %g" % v[i] for i in t] + ["endloop", "endfacet"]
+        open(path, "w").write("\n".join(lines + ["endsolid house"]) + "\n")
+    else:
+        header = ["ply", "format ascii 1.0", f"element vertex {len(v)}", "property float x", "property float y",
+                  "property float z", f"element face {len(quads)}", "property list uchar int vertex_indices",
+                  "end_header"]
+        body = ["%g %g %g" % p for p in v] + [" ".join(map(str, (len(f),) + f)) for f in quads]
+        open(path, "w").write("\n".join(header + body) + "\n")
+    return path
+
+
+def model_case(site, render, tmp):
+    """Open Model with each format (OBJ with its MTL, PLY, glTF's .glb, STL
+    binary and ASCII): the page shows quarvel-render --model's picture; a
+    damaged file is refused in one line and the lattice stays."""
+    ok = True
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        for model, query, options in MODEL_VIEWS:
+            path = make_model(model[5:], tmp) if model.startswith("made:") else os.path.join(MODELS, model)
+            message = open_model(browser, site, query, path)
+            page, native = os.path.join(tmp, "page.png"), os.path.join(tmp, "native.png")
+            canvas_png(browser, page)
+            subprocess.run([render, "--model", path] + options + ["-o", native], check=True, capture_output=True)
+            differ, beyond, total = differences(page, native)
+            print(f"{model} at {query}: {differ} of {total} pixels differ" + (f"; the page says {message!r}" if message else ""))
+            ok = ok and differ == 0 and not message
+        bad = os.path.join(tmp, "bad.ply")
+        open(bad, "w").write("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n1 2\n")
+        browser.open(site.base + "?bare=1&speed=0.5")
+        before = browser.evaluate("document.body.dataset.view")
+        give_files(browser, "#open-model", [bad])
+        wait_for(browser, "document.body.dataset.model")
+        message = browser.evaluate("document.body.dataset.message || ''")
+        after = browser.evaluate("document.body.dataset.view")
+        good = message.startswith('cannot read model "bad.ply": ') and "\n" not in message and before == after
+        print(f"a damaged PLY: {message!r}, the view {'unchanged' if before == after else 'CHANGED'}")
+        ok = ok and good
+    finally:
+        browser.close()
+    return ok
+
+
 def scene_case(name, site, render, tmp, lessons):
     """A scene file of the lessons, its overlays and all, as scene= and as quarvel-render --scene."""
+    if '"model"' in open(os.path.join(lessons, name)).read():
+        return model_scene_case(name, site, render, tmp)
     scene = json.load(open(os.path.join(lessons, name)))
     bare = os.path.join(tmp, name)
     json.dump(scene, open(bare, "w"))
@@ -330,7 +478,7 @@ def lesson_steps(site, tmp, lessons):
         got = browser.evaluate(script)
         for i, step in enumerate(lesson["steps"]):
             if '"model"' in open(os.path.join(lessons, step["scene"])).read():
-                continue  # models are not read by the page yet
+                continue  # its model is opened by Open Model, which the lesson controls leave to the user
             scene = open(os.path.join(lessons, step["scene"])).read()
             browser.open(site.base + "?scene=" + urllib.parse.quote(scene))
             expected = browser.evaluate("document.body.dataset.view")
@@ -567,6 +715,8 @@ def main():
             ok = legend_case(site, tmp)
         elif case == "probe":
             ok = probe_case(site, render, tmp)
+        elif case == "models":
+            ok = model_case(site, render, tmp)
         elif case == "save-picture":
             ok = save_picture_case(site, render, tmp)
         elif case in CASES:
@@ -577,8 +727,7 @@ def main():
         elif case == "scenes":
             ok = True
             for name in sorted(os.listdir(lessons)):
-                # Models are not read by the page yet.
-                if name.endswith(".qsr") and '"model"' not in open(os.path.join(lessons, name)).read():
+                if name.endswith(".qsr"):
                     ok = scene_case(name, site, render, tmp, lessons) and ok
         else:
             print("no such case: " + case, file=sys.stderr)
