@@ -191,13 +191,6 @@ bool readObj(const std::vector<unsigned char> &bytes, Source &src)
     return true;
 }
 
-void put(const void *data, std::size_t n)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(data);
-    result.insert(result.end(), p, p + n);
-}
-template <class T> void put(const T &v) { put(&v, sizeof v); }
-
 } // namespace
 
 extern "C" {
