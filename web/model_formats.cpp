@@ -4,6 +4,7 @@
 // and the rest made as the desktop makes them (model_internal.h).
 #include "model_reader.h"
 
+#include "model.h"
 #include "mubo.h"
 
 // (its writer names std::ofstream even without a file system)
@@ -61,6 +62,8 @@ void addSoup(Soup &s, Source &src)
     }
     model::addTris(tris, src.groups.front(), src);
 }
+
+std::string tooManyTriangles() { return "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles"; }
 
 template <class T> T readLE(const unsigned char *b)
 {
@@ -195,6 +198,14 @@ bool readPly(const std::vector<unsigned char> &bytes, Source &src, std::string &
         if (t == "float" || t == "float32") return readLE<float>(b);
         return readLE<double>(b);
     };
+    // Every element takes a byte of the file at least: a header that
+    // declares more is refused before anything is made for them.
+    for (const Element &e : elements)
+        if (e.properties.empty() ? e.count != 0 : e.count > bytes.size()) {
+            error = "the PLY header declares " + std::to_string(e.count) + " " + e.name +
+                    " elements, more than the file holds";
+            return false;
+        }
     std::vector<double> vertices, normals;
     bool haveNormals = false;
     Soup s;
@@ -219,6 +230,10 @@ bool readPly(const std::vector<unsigned char> &bytes, Source &src, std::string &
                 vertices.insert(vertices.end(), v, v + 3);
                 normals.insert(normals.end(), v + 3, v + 6);
             } else if (e.name == "face") {
+                if (s.p.size() / 9 + face.size() > std::size_t(MODEL_MAX_TRIANGLES)) {
+                    error = tooManyTriangles();
+                    return false;
+                }
                 for (std::size_t k = 1; k + 1 < face.size(); ++k)
                     for (long c : {face[0], face[k], face[k + 1]}) {
                         if (c < 0 || std::size_t(c) * 3 >= vertices.size()) {
@@ -382,8 +397,13 @@ bool readGltf(const std::string &name, const std::vector<unsigned char> &bytes, 
             const auto nrm = prim.attributes.find("NORMAL");
             const auto tex = prim.attributes.find("TEXCOORD_0");
             const bool hasUV = tex != prim.attributes.end();
-            const std::size_t corners = prim.indices >= 0 ? m.accessors[std::size_t(prim.indices)].count
-                                                          : m.accessors[std::size_t(pos->second)].count;
+            const int counted = prim.indices >= 0 ? prim.indices : pos->second;
+            if (counted < 0 || std::size_t(counted) >= m.accessors.size()) continue;
+            const std::size_t corners = m.accessors[std::size_t(counted)].count;
+            if (src.triangles + corners / 3 > std::size_t(MODEL_MAX_TRIANGLES)) {
+                error = tooManyTriangles();
+                return false;
+            }
             std::vector<Tri> tris;
             for (std::size_t t = 0; t + 3 <= corners; t += 3) {
                 std::size_t idx[3];

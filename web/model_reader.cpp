@@ -134,6 +134,12 @@ bool readObj(const std::vector<unsigned char> &bytes, Source &src)
         src.groups.push_back(std::move(g));
         return src.groups.back();
     };
+    std::size_t corners = 0;
+    for (const tinyobj::shape_t &shape : shapes) corners += shape.mesh.indices.size();
+    if (corners > 3 * std::size_t(MODEL_MAX_TRIANGLES)) {
+        error = "too large: more than " + std::to_string(MODEL_MAX_TRIANGLES) + " triangles";
+        return false;
+    }
     for (const tinyobj::shape_t &shape : shapes) {
         std::vector<int> order;                     // the shape's materials, in their first face's order
         std::map<int, std::vector<Tri>> trisOf;     // by material
@@ -142,9 +148,19 @@ bool readObj(const std::vector<unsigned char> &bytes, Source &src)
         for (std::size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f) {
             const int n = shape.mesh.num_face_vertices[f];
             const int material = f < shape.mesh.material_ids.size() ? shape.mesh.material_ids[f] : -1;
+            if (at + std::size_t(n) > shape.mesh.indices.size()) break;
             const tinyobj::index_t *idx = &shape.mesh.indices[at];
             at += std::size_t(n);
             if (n < 3) continue; // points and lines draw nothing
+            // A face naming a corner the file lacks is left out, as Assimp leaves it.
+            bool named = true;
+            for (int k = 0; k < n; ++k) {
+                const tinyobj::index_t &i = idx[k];
+                named = named && i.vertex_index >= 0 && 3 * std::size_t(i.vertex_index) + 2 < attrib.vertices.size() &&
+                        (i.normal_index < 0 || 3 * std::size_t(i.normal_index) + 2 < attrib.normals.size()) &&
+                        (i.texcoord_index < 0 || 2 * std::size_t(i.texcoord_index) + 1 < attrib.texcoords.size());
+            }
+            if (!named) continue;
             if (!trisOf.count(material)) {
                 order.push_back(material);
                 uvOf[material] = idx[0].texcoord_index >= 0;

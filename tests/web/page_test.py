@@ -389,6 +389,20 @@ def make_model(name, folder):
     return path
 
 
+# Damaged model files: (name, bytes, the reason the page gives).
+BAD_MODELS = [
+    ("short.ply", b"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n1 2\n",
+     "the PLY file is cut short or holds what its header does not declare"),
+    ("huge.ply", b"ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n",
+     "the PLY header declares 4000000000 vertex elements, more than the file holds"),
+    ("odd.ply", b"ply\nformat binary_middle_endian 1.0\nend_header\n",
+     'the PLY format "binary_middle_endian" is none of ascii, binary_little_endian and binary_big_endian'),
+    ("cut.stl", b"binary STL".ljust(80) + struct.pack("<I", 2) + bytes(50), "not an STL file"),
+    ("lines.obj", b"v 0 0 0\nv 1 0 0\nl 1 2\nf 1 2 7\n", "it has no triangles"),
+    ("noise.glb", b"glTF\x02\x00\x00\x00" + bytes(40), None),
+]
+
+
 def model_case(site, render, tmp):
     """Open Model with each format (OBJ with its MTL, PLY, glTF's .glb, STL
     binary and ASCII): the page shows quarvel-render --model's picture; a
@@ -405,17 +419,20 @@ def model_case(site, render, tmp):
             differ, beyond, total = differences(page, native)
             print(f"{model} at {query}: {differ} of {total} pixels differ" + (f"; the page says {message!r}" if message else ""))
             ok = ok and differ == 0 and not message
-        bad = os.path.join(tmp, "bad.ply")
-        open(bad, "w").write("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n1 2\n")
-        browser.open(site.base + "?bare=1&speed=0.5")
-        before = browser.evaluate("document.body.dataset.view")
-        give_files(browser, "#open-model", [bad])
-        wait_for(browser, "document.body.dataset.model")
-        message = browser.evaluate("document.body.dataset.message || ''")
-        after = browser.evaluate("document.body.dataset.view")
-        good = message.startswith('cannot read model "bad.ply": ') and "\n" not in message and before == after
-        print(f"a damaged PLY: {message!r}, the view {'unchanged' if before == after else 'CHANGED'}")
-        ok = ok and good
+        for name, content, says in BAD_MODELS:
+            bad = os.path.join(tmp, name)
+            open(bad, "wb").write(content)
+            browser.open(site.base + "?bare=1&speed=0.5")
+            before = browser.evaluate("document.body.dataset.view")
+            give_files(browser, "#open-model", [bad])
+            wait_for(browser, "document.body.dataset.model")
+            message = browser.evaluate("document.body.dataset.message || ''")
+            after = browser.evaluate("document.body.dataset.view")
+            # A glTF's reason is tinygltf's own words.
+            good = (message == f'cannot read model "{name}": {says}' if says else
+                    message.startswith(f'cannot read model "{name}": ') and "\n" not in message) and before == after
+            print(f"{name}: {message!r}, the view {'unchanged' if before == after else 'CHANGED'}")
+            ok = ok and good
     finally:
         browser.close()
     return ok
