@@ -82,7 +82,10 @@ const char *const fragmentHeader = "#version 300 es\nprecision highp float;\n";
 const char *const fragmentSource = R"(
 uniform float fogScale; // density / ln 2, as OpenGL keeps it
 uniform vec4 fogColour;
-uniform sampler2D image;
+// highp: a fragment shader's sampler is lowp unless it says otherwise, and a
+// driver that honours that (Mesa under ANGLE's GLES back end) returns the
+// texel in half precision, a level off the desktop's in 3 % of the pixels.
+uniform highp sampler2D image;
 in vec4 frontColor;
 in vec4 texCoord;
 in float fogFragCoord;

@@ -37,7 +37,7 @@ void main()
 // red, green and blue, its alpha times the texel's.
 const char *const textFragment = R"(#version 300 es
 precision highp float;
-uniform sampler2D atlas;
+uniform highp sampler2D atlas;
 uniform bool textured;
 in vec2 st;
 in vec4 tint;

@@ -22,7 +22,7 @@ import urllib.parse
 import zlib
 
 # name: (address options, quarvel-render options, pixels allowed to differ
-# by one level, as a fraction of all). Untextured pictures must be equal.
+# by one level, as a fraction of all): none, textured and fogged too.
 CASES = {
     "approach-0.3": ("speed=0.3", ["--speed", "0.3"], 0.0),
     "fast-0.9": ("speed=0.9&time=-10", ["--speed", "0.9", "--time", "-10"], 0.0),
@@ -39,12 +39,12 @@ CASES = {
     "turned-axis": ("speed=0.7&axis=1,2,3&angle=30&detail=25",
                     ["--speed", "0.7", "--axis", "1,2,3", "--angle", "30", "--detail", "25"], 0.0),
     "wide-1280x720": ("speed=0.7&size=1280x720&time=-15", ["--speed", "0.7", "--size", "1280x720", "--time", "-15"], 0.0),
-    # ANGLE's texture filtering rounds a little differently on the lattice's
-    # thin rods: about 3 % of its pixels by one level with the exposed
-    # spectral colours (the share follows the colours that are modulated),
-    # never by more.
-    "texture": ("speed=0.3&texture=1", ["--speed", "0.3", "--texture"], 0.035),
-    "fog": ("speed=0.5&fog=1&time=-20", ["--speed", "0.5", "--fog", "--time", "-20"], 0.02),
+    "texture": ("speed=0.3&texture=1", ["--speed", "0.3", "--texture"], 0.0),
+    "fog": ("speed=0.5&fog=1&time=-20", ["--speed", "0.5", "--fog", "--time", "-20"], 0.0),
+    # Both images, the grass's moving, near and far (every reduced level), through the fog.
+    "texture-fog-wide": ("speed=0.7&texture=1&fog=1&frame=object&time=5&size=1280x720",
+                         ["--speed", "0.7", "--texture", "--fog", "--frame", "object", "--time", "5",
+                          "--size", "1280x720"], 0.0),
     # Compare's halves, with each half's label over it.
     "compare-measured": ("speed=0.8&compare=measured&time=10", ["--speed", "0.8", "--compare", "measured", "--time", "10"], 0.0),
     "compare-newtonian": ("speed=0.6&compare=newtonian&object=sphere&pos=0,-5,-40",
@@ -57,7 +57,7 @@ CASES = {
     "compare-rest-odd": ("speed=-0.5&compare=rest&pos=0,-12.5,-15&size=641x480",
                          ["--speed", "-0.5", "--compare", "rest", "--pos=0,-12.5,-15", "--size", "641x480"], 0.0),
     "sphere-texture-fog": ("speed=0.6&object=sphere&texture=1&fog=1",
-                           ["--speed", "0.6", "--object", "sphere", "--texture", "--fog"], 0.02),
+                           ["--speed", "0.6", "--object", "sphere", "--texture", "--fog"], 0.0),
     # The words and marks over the picture, drawn by the desktop's own
     # overlay code: the readout, the legend (spectral, and the hue shift's
     # hatched swatches), the clocks' dials, all of them larger, in Compare's
@@ -446,7 +446,7 @@ def scene_case(name, site, render, tmp, lessons):
     bare = os.path.join(tmp, name)
     json.dump(scene, open(bare, "w"))
     query = "scene=" + urllib.parse.quote(json.dumps(scene))
-    return compare(name, site, render, tmp, query, ["--scene", bare], 0.02 if scene.get("texture") or scene.get("fog") else 0.0)
+    return compare(name, site, render, tmp, query, ["--scene", bare], 0.0)
 
 
 def bad_input(site, tmp):
