@@ -15,6 +15,7 @@ done
 scripts/install-deps.sh
 
 jobs=$(nproc)
+mkdir -p build-web
 # The generators' tables (tarv's spectral colours) come from a native build.
 cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF > build-web/native.log
 cmake --build build-web/native --target tarv quarvel_font_atlas -j"$jobs"
