@@ -411,7 +411,9 @@ bool readGltf(const std::string &name, const std::vector<unsigned char> &bytes, 
                 for (int k = 0; k < 3; ++k) {
                     double i = double(t + std::size_t(k));
                     if (prim.indices >= 0) ok = ok && element(m, prim.indices, t + std::size_t(k), 1, &i);
-                    idx[k] = std::size_t(i);
+                    // An index is a whole number a vertex can have (a file may store floats there).
+                    ok = ok && i >= 0.0 && i < 4294967296.0 && i == std::floor(i);
+                    idx[k] = ok ? std::size_t(i) : 0;
                 }
                 if (mirrored) std::swap(idx[1], idx[2]);
                 double p[3][3], n[3][3];
