@@ -3,14 +3,20 @@
 #include "gles.h"
 
 #include "camera.h"
+#include "clock_faces.h"
+#include "glu_arith.h"
+#include "model.h"
 #include "motion.h"
 #include "mubo.h"
 #include "overlay.h"
+#include "probe_panel.h"
 #include "tarv.h"
 
 #include <GLES3/gl3.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -76,7 +82,10 @@ const char *const fragmentHeader = "#version 300 es\nprecision highp float;\n";
 const char *const fragmentSource = R"(
 uniform float fogScale; // density / ln 2, as OpenGL keeps it
 uniform vec4 fogColour;
-uniform sampler2D image;
+// highp: a fragment shader's sampler is lowp unless it says otherwise, and a
+// driver that honours that (Mesa under ANGLE's GLES back end) returns the
+// texel in half precision, a level off the desktop's in 3 % of the pixels.
+uniform highp sampler2D image;
 in vec4 frontColor;
 in vec4 texCoord;
 in float fogFragCoord;
@@ -102,6 +111,9 @@ struct Program {
     GLint mvp = -1, mv = -1, mvInverse = -1, shininess = -1, fogScale = -1;
 };
 Program programs[2][2]; // by fog and texture
+// The probe's unlit pass: no lamp and a white ambient light, so that a
+// fragment is its ambient material colour (probe.cpp's pass).
+Program probeProgram;
 
 // mubo's fixed state (mubo.cpp's muboInit), and OpenGL's defaults for what
 // it leaves alone: light 0 white with no ambient part, no emission.
@@ -393,8 +405,57 @@ void drawWorld()
     drawMesh(ground, groundShininess, textures[1]);
 }
 
+// The open model's groups as meshes, made again whenever another split is drawn.
+std::vector<Mesh> modelMeshes;
+std::vector<modelMeshGroup> modelColours;
+unsigned long modelSerial = 0;
+
+// The model as arrays/ draws it: each material's colours, then its indexed
+// triangles, with the object's shininess and texture.
+void drawModel()
+{
+    if (modelMeshSerial() != modelSerial) {
+        modelSerial = modelMeshSerial();
+        modelMeshes.clear();
+        modelColours.clear();
+        for (int g = 0; g < modelMaterialCount(); ++g) {
+            modelMeshGroup mg{};
+            if (!modelGetMeshGroup(g, &mg)) break;
+            Mesh m;
+            const std::size_t n = std::size_t(mg.vertexCount);
+            m.pos.assign(mg.positions, mg.positions + 3 * n);
+            m.nrm.assign(mg.normals, mg.normals + 3 * n);
+            if (mg.uvs) m.uv.assign(mg.uvs, mg.uvs + 2 * n);
+            m.indices.assign(mg.indices, mg.indices + mg.indexCount);
+            m.vertices = GLsizei(n);
+            m.mode = GL_TRIANGLES;
+            if (!m.uv.empty() && mg.indexCount) {
+                m.lastUV[0] = m.uv[2 * mg.indices[mg.indexCount - 1]];
+                m.lastUV[1] = m.uv[2 * mg.indices[mg.indexCount - 1] + 1];
+            }
+            m.outPos.resize(4 * n);
+            m.pos32.resize(4 * n);
+            m.outNrm.resize(3 * n);
+            m.amb.resize(4 * n);
+            m.diff.resize(4 * n);
+            m.spec.resize(4 * n);
+            modelMeshes.push_back(std::move(m));
+            modelColours.push_back(mg);
+        }
+    }
+    for (std::size_t g = 0; g < modelMeshes.size(); ++g) {
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, modelColours[g].specular);
+        tarvMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, modelColours[g].ambDiff);
+        drawMesh(modelMeshes[g], objectShininess, textures[0]);
+    }
+}
+
 void drawObject(const viewSettings &view)
 {
+    if (view.object == VIEW_MODEL && view.model && modelIsOpen()) {
+        drawModel();
+        return;
+    }
     GLfloat specular[4], ambientAndDiffuse[4];
     muboGetObjectMaterial(specular, ambientAndDiffuse);
     tarvMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
@@ -457,6 +518,8 @@ void drawRestShape(const viewSettings &view)
 
 } // namespace
 
+const GlesMatrices &glesCurrentMatrices() { return matrices; }
+
 GlesMatrices glesMatrices(const viewSettings &view, int width, int height)
 {
     GlesMatrices m{};
@@ -483,6 +546,11 @@ bool glesInit(const unsigned char *objectImage, const unsigned char *groundImage
     for (int fog = 0; fog < 2; ++fog)
         for (int texture = 0; texture < 2; ++texture)
             if (!makeProgram(fog, texture, programs[fog][texture], why)) return false;
+    if (!makeProgram(false, false, probeProgram, why)) return false;
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glUniform4fv(glGetUniformLocation(probeProgram.id, "lightModelAmbient"), 1, lightWhite);
+    glUniform4fv(glGetUniformLocation(probeProgram.id, "lightDiffuse"), 1, none);
+    glUniform4fv(glGetUniformLocation(probeProgram.id, "lightSpecular"), 1, none);
     glGenBuffers(slotCount + 1, buffers);
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
@@ -505,8 +573,9 @@ bool glesInit(const unsigned char *objectImage, const unsigned char *groundImage
 
 namespace {
 
-// One picture of view into the part x .. x + width of the surface.
-void paintOne(viewSettings *view, int x, int width, int height)
+// One picture of view into the part x .. x + width of the surface, the
+// overlays' panels below `reservedTop` on the right (a half's label).
+void paintOne(viewSettings *view, int x, int width, int height, float reservedTop = 0.0f)
 {
     const bool texture = view->texture != 0;
     program = &programs[view->fog != 0][texture];
@@ -538,6 +607,10 @@ void paintOne(viewSettings *view, int x, int width, int height)
     else object();
     if (view->loop && tarvGetLocalTime() > 100.0) tarvSetLocalTime(0.0);
     if (view->restShape) drawRestShape(*view);
+    // The words and marks over the picture, picture/'s own, through text_gles.
+    if (view->clocks) drawClocks(*view, reservedTop);
+    if (view->probe) drawProbe(*view);
+    drawOverlays(*view, reservedTop);
     view->localTime = tarvGetLocalTime();
 }
 
@@ -556,8 +629,19 @@ void glesPaint(viewSettings *view, int width, int height)
     asSet.compare = VIEW_COMPARE_OFF;
     viewCompared(view, &other);
     const int left = width / 2;
-    paintOne(&asSet, 0, left, height);
-    paintOne(&other, left, width - left, height);
+    const struct {
+        viewSettings *settings;
+        int x, width;
+        const char *label;
+        bool dividerRight;
+    } halves[2] = {{&asSet, 0, left, viewCompareLabel(VIEW_COMPARE_OFF), true},
+                   {&other, left, width - left, viewCompareLabel(view->compare), false}};
+    for (const auto &h : halves) {
+        const overlayBox label = compareLabelBox(*h.settings, h.width, height, h.label, h.dividerRight);
+        paintOne(h.settings, h.x, h.width, height, label.y + label.h);
+        drawCompareLabel(label, h.label);
+    }
+    glViewport(0, 0, width, height);
     // The divider over the seam, each bar filled as the rasteriser fills a
     // rectangle: the pixels whose centres it covers.
     compareDividerBar bars[2];
@@ -569,4 +653,212 @@ void glesPaint(viewSettings *view, int width, int height)
         glClear(GL_COLOR_BUFFER_BIT);
     }
     view->localTime = asSet.localTime;
+}
+
+namespace {
+
+// The probe's framebuffer: a colour buffer and a depth texture at the
+// picture's size, and a one-pixel one that the depth is copied into as the
+// bits of its float (WebGL reads no depth buffer itself).
+struct ProbeTarget {
+    GLuint frame = 0, colour = 0, depth = 0, pixelFrame = 0, pixel = 0, reader = 0;
+    GLint readerAt = -1;
+    int width = 0, height = 0;
+} probeTarget;
+
+const char *const depthReaderVertex = R"(#version 300 es
+void main()
+{
+    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1), 0.0, 1.0);
+}
+)";
+const char *const depthReaderFragment = R"(#version 300 es
+precision highp float;
+precision highp int;
+uniform highp sampler2D depth;
+uniform ivec2 at;
+out vec4 bytes;
+void main()
+{
+    uint b = floatBitsToUint(texelFetch(depth, at, 0).r);
+    bytes = vec4(uvec4(b, b >> 8, b >> 16, b >> 24) & 255u) / 255.0;
+}
+)";
+
+bool makeProbeTarget(int width, int height)
+{
+    ProbeTarget &t = probeTarget;
+    if (!t.reader) {
+        std::string why;
+        GLuint vs = 0, fs = 0;
+        if (!compile(GL_VERTEX_SHADER, {depthReaderVertex}, vs, why) ||
+            !compile(GL_FRAGMENT_SHADER, {depthReaderFragment}, fs, why))
+            return false;
+        t.reader = glCreateProgram();
+        glAttachShader(t.reader, vs);
+        glAttachShader(t.reader, fs);
+        glLinkProgram(t.reader);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        t.readerAt = glGetUniformLocation(t.reader, "at");
+        glGenFramebuffers(1, &t.pixelFrame);
+        glGenRenderbuffers(1, &t.pixel);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.pixel);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.pixelFrame);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.pixel);
+    }
+    if (t.width != width || t.height != height) {
+        if (t.frame) {
+            glDeleteFramebuffers(1, &t.frame);
+            glDeleteRenderbuffers(1, &t.colour);
+            glDeleteTextures(1, &t.depth);
+        }
+        glGenFramebuffers(1, &t.frame);
+        glGenRenderbuffers(1, &t.colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        // 24 bits, as the desktop's depth buffer.
+        glGenTextures(1, &t.depth);
+        glBindTexture(GL_TEXTURE_2D, t.depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.frame);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+        t.width = width;
+        t.height = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t.frame);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// The depth buffer's value at (x, y) as glReadPixels gives it in float on
+// the desktop: the 24-bit number, found again from the float the sampler
+// made of it, over 2^24 - 1 in double.
+float depthAt(int x, int y)
+{
+    ProbeTarget &t = probeTarget;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.pixelFrame);
+    glViewport(0, 0, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(t.reader);
+    glUniform2i(t.readerAt, x, y);
+    glBindTexture(GL_TEXTURE_2D, t.depth);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    unsigned char b[4] = {0, 0, 0, 0};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, b);
+    glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.frame);
+    glViewport(0, 0, t.width, t.height);
+    const std::uint32_t bits = b[0] | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    float sampled;
+    std::memcpy(&sampled, &bits, sizeof sampled);
+    const double levels = 16777215.0;
+    const long guess = std::lround(double(sampled) * levels);
+    // The sampler makes its float as the number times 1/(2^24 - 1) in float
+    // (llvmpipe's unorm conversion), a step or two above the double quotient
+    // near the far plane.
+    for (long d : {0L, -1L, 1L, -2L, 2L, -3L, 3L}) {
+        const long k = guess + d;
+        if (float(float(k) * (1.0f / 16777215.0f)) == sampled) return float(double(k) * (1.0 / levels));
+    }
+    return sampled;
+}
+
+// The two frames as probe.cpp takes them: the moving one first, which wins a tie.
+struct ProbeFrame {
+    bool world;
+    double beta;
+};
+
+void drawProbeFrame(const viewSettings &view, const ProbeFrame &f, double ct, unsigned effects)
+{
+    tarvSetLocalTime(ct);
+    tarvSetSpeed(f.beta);
+    tarvSetEffects(effects);
+    placeMovingFrame(view, f.beta);
+    if (f.world) {
+        drawWorld();
+    } else {
+        painted = &view;
+        pictureInMotion(view, drawPaintedObject)();
+    }
+}
+
+void probeColourAt(const viewSettings &view, const ProbeFrame &f, double ct, unsigned effects, int x, int y, float *rgb)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawProbeFrame(view, f, ct, effects);
+    unsigned char b[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, b);
+    for (int i = 0; i < 3; ++i) rgb[i] = float(b[i]) / 255.0f;
+}
+
+} // namespace
+
+void glesProbeAt(const viewSettings *view, double ct, int width, int height, int x, int y, pictureProbe *out)
+{
+    *out = pictureProbe{};
+    if (x < 0 || y < 0 || x >= width || y >= height || !makeProbeTarget(width, height)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    const int glY = height - 1 - y;
+    const bool objectRests = view->restFrame == VIEW_OBJECT_AT_REST;
+    const ProbeFrame frames[2] = {{objectRests, view->speed}, {!objectRests, 0.0}};
+    const double keptTime = tarvGetLocalTime(), keptSpeed = tarvGetSpeed();
+    const unsigned keptEffects = tarvGetEffects();
+    tarvSetDoppler(view->narrowDoppler ? 1 : 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    program = &probeProgram;
+    glUseProgram(probeProgram.id);
+    const GlesMatrices m = glesMatrices(*view, width, height);
+    glUniformMatrix4fv(probeProgram.mvp, 1, GL_FALSE, m.modelviewProjection);
+    glUniformMatrix4fv(probeProgram.mv, 1, GL_FALSE, m.modelview);
+    glUniformMatrix4fv(probeProgram.mvInverse, 1, GL_FALSE, m.modelviewInverse);
+
+    // The frame nearest the eye at the pixel.
+    int hit = -1;
+    float nearest = 1.0f;
+    for (int i = 0; i < 2; ++i) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawProbeFrame(*view, frames[i], ct, view->effects);
+        const float d = depthAt(x, glY);
+        glUseProgram(probeProgram.id);
+        if (d < nearest) {
+            nearest = d;
+            hit = i;
+        }
+    }
+    if (hit >= 0) {
+        const ProbeFrame &f = frames[hit];
+        double model[16], projection[16];
+        for (int i = 0; i < 16; ++i) {
+            model[i] = m.modelview[i];
+            projection[i] = m.projection[i];
+        }
+        const int viewport[4] = {0, 0, width, height};
+        const double win[3] = {x + 0.5, glY + 0.5, nearest};
+        double seen[3] = {0, 0, 0};
+        gluArithUnProject(win, model, projection, viewport, seen);
+        viewSettings at = *view;
+        at.localTime = ct;
+        if (!f.world && view->motion != VIEW_MOTION_UNIFORM)
+            motionEventOfSeen(at, f.beta, seen, &out->event);
+        else
+            pictureEventOfSeen(&at, f.beta, seen, &out->event);
+        out->what = f.world ? PROBE_GROUND : objectRests ? PROBE_REST : PROBE_MOVING;
+        probeColourAt(*view, f, ct, view->effects & (TARV_CONTRACTION | TARV_LIGHT_DELAY), x, glY, out->restColour);
+        probeColourAt(*view, f, ct, view->effects, x, glY, out->seenColour);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    program = nullptr;
+    tarvSetEffects(keptEffects);
+    tarvSetSpeed(keptSpeed);
+    tarvSetLocalTime(keptTime);
 }

@@ -4,6 +4,7 @@
 // once and the triangles refer to it.
 #include "model_internal.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,9 +22,9 @@ struct CornerHash {
     {
         // FNV-1a over the corner's bytes.
         const unsigned char *b = reinterpret_cast<const unsigned char *>(&k.c);
-        std::size_t h = 1469598103934665603ull;
+        std::uint64_t h = 1469598103934665603ull;
         for (std::size_t i = 0; i < sizeof k.c; ++i) h = (h ^ b[i]) * 1099511628211ull;
-        return h;
+        return std::size_t(h);
     }
 };
 

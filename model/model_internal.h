@@ -39,6 +39,33 @@ struct Source {
     std::size_t triangles = 0;
 };
 
+// One triangle of a mesh instance on its way into a group (triangles.cpp).
+struct Tri {
+    Corner c[3];
+    double faceNormal[3]; // cross product: twice the area, towards the front
+    bool needsNormal[3];
+};
+bool finite3(const double *v);
+// v made a unit vector; false (v unchanged) when it has no finite length.
+bool normalise(double *v);
+// The triangle of corners p (in the scene's units, before rounding to
+// float), with the file's normals n[k] where given (null: none, or none for
+// that corner) and texture coordinates uv[k] where given; false when a
+// corner is not finite or the triangle has no area.
+bool makeTri(const double p[3][3], const double *const n[3], const float *const uv[3], Tri &t);
+// Normals for the corners that the file gave none: the area-weighted mean
+// of the normals of the faces at the same position that lie within 60
+// degrees of the corner's own face.
+void makeNormals(std::vector<Tri> &tris);
+// One mesh's triangles (normals made where missing) appended to g, and
+// src's bounds and count grown by them. src's bounds start at +-HUGE_VAL.
+void addTris(std::vector<Tri> &tris, Group &g, Source &src);
+
+// A model as bytes, for the way from its reader's process (or module) back:
+// appended to out; decodeSource is false when the bytes are not one whole.
+void encodeSource(const Source &src, std::vector<unsigned char> &out);
+bool decodeSource(const unsigned char *bytes, std::size_t size, Source &src);
+
 // The file's bytes, shared between the reader's streams.
 using Bytes = std::shared_ptr<const std::vector<unsigned char>>;
 

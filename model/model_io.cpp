@@ -100,25 +100,6 @@ bool hasWriteMode(const char *mode)
 
 } // namespace
 
-std::string quoteName(const std::string &name)
-{
-    static const char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : name) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c >= 0x20 && c < 0x7f) {
-            out += char(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out + "\"";
-}
-
 const char *fileKind(unsigned mode) { return dataFileKind(mode); }
 
 bool readMainFile(const std::string &path, Bytes &out, std::string &reason)

@@ -83,9 +83,6 @@ const Format formats[] = {
 // "not a model file (the name must end in .obj, ... or .ply)", from the table.
 std::string notAModelName() { return std::string("not a model file (the name must end in ") + modelFormatList() + ")"; }
 
-// Corners whose normal is smoothed with a neighbouring face's: faces
-// within 60 degrees of each other.
-constexpr double kSmoothCos = 0.5;
 // Elements and properties that a PLY header may declare together: real
 // files have a dozen; 100,000 kept Assimp's reader busy for 17 s.
 constexpr int kMaxPlyDeclarations = 1000;
@@ -346,138 +343,6 @@ void normalMatrix(const Mat4 &a, double n[3][3], double &det)
         for (int j = 0; j < 3; ++j) n[i][j] = sign * cof[i][j];
 }
 
-bool finite3(const double *v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
-
-bool normalise(double *v)
-{
-    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(len > 0.0) || !std::isfinite(len)) return false;
-    v[0] /= len;
-    v[1] /= len;
-    v[2] /= len;
-    return true;
-}
-
-// One triangle of a mesh instance on its way into a group.
-struct Tri {
-    Corner c[3];
-    double faceNormal[3]; // cross product: twice the area, towards the front
-    bool needsNormal[3];
-};
-
-struct PositionKey {
-    std::uint32_t x, y, z;
-    bool operator==(const PositionKey &o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct PositionHash {
-    std::size_t operator()(const PositionKey &k) const
-    {
-        return std::size_t(k.x) * 73856093u ^ std::size_t(k.y) * 19349663u ^ std::size_t(k.z) * 83492791u;
-    }
-};
-PositionKey keyOf(const float *p)
-{
-    PositionKey k;
-    std::memcpy(&k.x, &p[0], 4);
-    std::memcpy(&k.y, &p[1], 4);
-    std::memcpy(&k.z, &p[2], 4);
-    // -0 and +0 are the same place.
-    if (k.x == 0x80000000u) k.x = 0;
-    if (k.y == 0x80000000u) k.y = 0;
-    if (k.z == 0x80000000u) k.z = 0;
-    return k;
-}
-
-// Normals for the corners that the file gave none: the area-weighted mean
-// of the normals of the faces at the same position that lie within 60
-// degrees of the corner's own face.
-//
-// In time linear in the corners: the faces are gathered per position once,
-// and at each position the faces that face exactly the same way share one
-// sum, so the comparison is between the few directions that meet there (a
-// flat fan of 50,000 triangles has one at its hub). Where more than
-// kMaxDirections different directions meet at one point (the tip of a
-// finely divided cone), there is no surface to smooth, and each corner
-// there keeps its own face's normal.
-constexpr std::size_t kMaxDirections = 128;
-
-void makeNormals(std::vector<Tri> &tris)
-{
-    const std::size_t n = tris.size();
-    std::vector<std::array<double, 3>> unit(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        unit[t] = {tris[t].faceNormal[0], tris[t].faceNormal[1], tris[t].faceNormal[2]};
-        normalise(unit[t].data());
-    }
-    // Each corner that takes part: its position's number; faces listed per position.
-    std::unordered_map<PositionKey, std::uint32_t, PositionHash> positionOf;
-    std::vector<std::uint32_t> cornerPosition(3 * n, UINT32_MAX);
-    std::vector<std::uint32_t> faceCount;
-    for (std::size_t t = 0; t < n; ++t) {
-        if (!(tris[t].needsNormal[0] || tris[t].needsNormal[1] || tris[t].needsNormal[2])) continue;
-        for (int k = 0; k < 3; ++k) {
-            const auto [it, added] = positionOf.try_emplace(keyOf(tris[t].c[k].p), std::uint32_t(faceCount.size()));
-            if (added) faceCount.push_back(0);
-            cornerPosition[3 * t + k] = it->second;
-            ++faceCount[it->second];
-        }
-    }
-    std::vector<std::size_t> first(faceCount.size() + 1, 0);
-    for (std::size_t p = 0; p < faceCount.size(); ++p) first[p + 1] = first[p] + faceCount[p];
-    std::vector<std::size_t> fill(first.begin(), first.end() - 1);
-    std::vector<std::uint32_t> corners(first.back()); // 3 t + k, grouped by position
-    for (std::size_t c = 0; c < cornerPosition.size(); ++c)
-        if (cornerPosition[c] != UINT32_MAX) corners[fill[cornerPosition[c]]++] = std::uint32_t(c);
-
-    struct Direction {
-        std::array<double, 3> unit, sum; // the faces' summed (area-weighted) normals
-        std::array<double, 3> mean;      // of every direction within 60 degrees
-    };
-    struct DirectionHash {
-        std::size_t operator()(const std::array<double, 3> &u) const
-        {
-            std::uint64_t h = 1469598103934665603ull;
-            for (double v : u) {
-                std::uint64_t bits;
-                std::memcpy(&bits, &v, 8);
-                h = (h ^ bits) * 1099511628211ull;
-            }
-            return std::size_t(h);
-        }
-    };
-    std::vector<Direction> dirs;
-    std::unordered_map<std::array<double, 3>, std::size_t, DirectionHash> dirOf;
-    std::vector<std::size_t> cornerDir;
-    for (std::size_t p = 0; p + 1 < first.size(); ++p) {
-        dirs.clear();
-        dirOf.clear();
-        cornerDir.clear();
-        for (std::size_t i = first[p]; i < first[p + 1]; ++i) {
-            const std::size_t t = corners[i] / 3;
-            const auto [it, added] = dirOf.try_emplace(unit[t], dirs.size());
-            if (added) dirs.push_back({unit[t], {0, 0, 0}, {0, 0, 0}});
-            for (int r = 0; r < 3; ++r) dirs[it->second].sum[r] += tris[t].faceNormal[r];
-            cornerDir.push_back(it->second);
-        }
-        const bool smooth = dirs.size() <= kMaxDirections;
-        if (smooth)
-            for (Direction &d : dirs)
-                for (const Direction &o : dirs) {
-                    if (o.unit[0] * d.unit[0] + o.unit[1] * d.unit[1] + o.unit[2] * d.unit[2] < kSmoothCos) continue;
-                    for (int r = 0; r < 3; ++r) d.mean[r] += o.sum[r];
-                }
-        for (std::size_t i = first[p]; i < first[p + 1]; ++i) {
-            Tri &tri = tris[corners[i] / 3];
-            const int k = int(corners[i] % 3);
-            if (!tri.needsNormal[k]) continue;
-            const Direction &d = dirs[cornerDir[i - first[p]]];
-            std::array<double, 3> m = smooth ? d.mean : d.unit;
-            if (!normalise(m.data())) m = d.unit;
-            for (int r = 0; r < 3; ++r) tri.c[k].n[r] = float(m[r]);
-        }
-    }
-}
-
 class SceneReader {
 public:
     SceneReader(const aiScene *scene, const Format &format, bool readMtl, Source &src)
@@ -536,68 +401,33 @@ private:
             }
             unsigned idx[3] = {face.mIndices[0], face.mIndices[1], face.mIndices[2]};
             if (mirrored) std::swap(idx[1], idx[2]); // a mirror turns the winding
-            Tri t{};
-            double p[3][3];
-            bool ok = true;
-            for (int k = 0; k < 3 && ok; ++k) {
-                if (idx[k] >= mesh->mNumVertices) {
-                    ok = false;
-                    break;
-                }
+            if (idx[0] >= mesh->mNumVertices || idx[1] >= mesh->mNumVertices || idx[2] >= mesh->mNumVertices)
+                continue;
+            double p[3][3], n[3][3];
+            const double *normals[3] = {nullptr, nullptr, nullptr};
+            float uv[3][2];
+            const float *uvs[3] = {nullptr, nullptr, nullptr};
+            for (int k = 0; k < 3; ++k) {
                 const aiVector3D &v = mesh->mVertices[idx[k]];
                 const double in[4] = {v.x, v.y, v.z, 1.0};
-                for (int r = 0; r < 3; ++r) {
+                for (int r = 0; r < 3; ++r)
                     p[k][r] = global.m[r][0] * in[0] + global.m[r][1] * in[1] + global.m[r][2] * in[2] + global.m[r][3];
-                    t.c[k].p[r] = float(p[k][r]);
+                if (mesh->mNormals) {
+                    const aiVector3D &w = mesh->mNormals[idx[k]];
+                    for (int r = 0; r < 3; ++r) n[k][r] = nm[r][0] * w.x + nm[r][1] * w.y + nm[r][2] * w.z;
+                    normals[k] = n[k];
                 }
-                ok = finite3(p[k]) && std::isfinite(t.c[k].p[0]) && std::isfinite(t.c[k].p[1]) &&
-                     std::isfinite(t.c[k].p[2]);
-                t.needsNormal[k] = true;
-                if (ok && mesh->mNormals) {
-                    const aiVector3D &n = mesh->mNormals[idx[k]];
-                    double w[3];
-                    for (int r = 0; r < 3; ++r) w[r] = nm[r][0] * n.x + nm[r][1] * n.y + nm[r][2] * n.z;
-                    if (finite3(w) && normalise(w)) {
-                        for (int r = 0; r < 3; ++r) t.c[k].n[r] = float(w[r]);
-                        t.needsNormal[k] = false;
-                    }
-                }
-                if (ok && hasUV) {
-                    const aiVector3D &uv = mesh->mTextureCoords[0][idx[k]];
-                    t.c[k].uv[0] = std::isfinite(uv.x) ? uv.x : 0.0f;
-                    t.c[k].uv[1] = std::isfinite(uv.y) ? uv.y : 0.0f;
+                if (hasUV) {
+                    uv[k][0] = mesh->mTextureCoords[0][idx[k]].x;
+                    uv[k][1] = mesh->mTextureCoords[0][idx[k]].y;
+                    uvs[k] = uv[k];
                 }
             }
-            if (!ok) continue;
-            // From the rounded corners, so that the normal fits what is drawn.
-            double e1[3], e2[3];
-            for (int r = 0; r < 3; ++r) {
-                e1[r] = double(t.c[1].p[r]) - t.c[0].p[r];
-                e2[r] = double(t.c[2].p[r]) - t.c[0].p[r];
-            }
-            t.faceNormal[0] = e1[1] * e2[2] - e1[2] * e2[1];
-            t.faceNormal[1] = e1[2] * e2[0] - e1[0] * e2[2];
-            t.faceNormal[2] = e1[0] * e2[1] - e1[1] * e2[0];
-            if (!(t.faceNormal[0] != 0.0 || t.faceNormal[1] != 0.0 || t.faceNormal[2] != 0.0) ||
-                !finite3(t.faceNormal))
-                continue; // no area: nothing to draw, no direction to light
-            tris.push_back(t);
+            Tri t;
+            if (makeTri(p, normals, uvs, t)) tris.push_back(t);
         }
         if (tris.empty()) return true;
-        makeNormals(tris);
-
-        Group &g = groupFor(mesh->mMaterialIndex, hasUV);
-        g.corners.reserve(g.corners.size() + 3 * tris.size());
-        for (const Tri &t : tris)
-            for (int k = 0; k < 3; ++k) {
-                g.corners.push_back(t.c[k]);
-                for (int r = 0; r < 3; ++r) {
-                    const double v = t.c[k].p[r];
-                    if (v < src_.min[r]) src_.min[r] = v;
-                    if (v > src_.max[r]) src_.max[r] = v;
-                }
-            }
-        src_.triangles += tris.size();
+        addTris(tris, groupFor(mesh->mMaterialIndex, hasUV), src_);
         return true;
     }
 
@@ -741,16 +571,9 @@ void sendResult(int fd, bool ok, const Source &src, const std::string &reason)
         out.put(reason.data(), reason.size());
         return;
     }
-    out.put(std::uint64_t(src.groups.size()));
-    for (const Group &g : src.groups) {
-        out.put(g.colours);
-        out.put(std::uint8_t(g.hasUV));
-        out.put(std::uint64_t(g.corners.size()));
-        out.put(g.corners.data(), g.corners.size() * sizeof(Corner));
-    }
-    out.put(src.min);
-    out.put(src.max);
-    out.put(std::uint64_t(src.triangles));
+    std::vector<unsigned char> bytes;
+    encodeSource(src, bytes);
+    out.put(bytes.data(), bytes.size());
 }
 
 bool takeResult(const std::string &bytes, Source &src, std::string &reason)
@@ -765,21 +588,8 @@ bool takeResult(const std::string &bytes, Source &src, std::string &reason)
         if (!in.get(reason.data(), reason.size())) reason.clear();
         return false;
     }
-    if (n > bytes.size()) return false;
-    src.groups.resize(std::size_t(n));
-    for (Group &g : src.groups) {
-        std::uint8_t uv = 0;
-        std::uint64_t corners = 0;
-        if (!in.get(g.colours) || !in.get(uv) || !in.get(corners) || corners > bytes.size() / sizeof(Corner))
-            return false;
-        g.hasUV = uv != 0;
-        g.corners.resize(std::size_t(corners));
-        if (!in.get(g.corners.data(), g.corners.size() * sizeof(Corner))) return false;
-    }
-    std::uint64_t triangles = 0;
-    if (!in.get(src.min) || !in.get(src.max) || !in.get(triangles)) return false;
-    src.triangles = std::size_t(triangles);
-    return true;
+    // The model after the flag.
+    return decodeSource(reinterpret_cast<const unsigned char *>(bytes.data()) + 1, bytes.size() - 1, src);
 }
 
 

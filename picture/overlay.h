@@ -143,6 +143,8 @@ double overlayPixelRatio();
  * divider's width. */
 overlayBox compareLabelBox(const viewSettings &half, int width, int height, const char *label, bool dividerRight);
 float compareDividerWidth();
+/* Draws a half's label on its solid backing in the box compareLabelBox gave. */
+void drawCompareLabel(const overlayBox &box, const char *label);
 /* The divider over the seam at x of a picture at device pixel ratio
  * `ratio`: a light bar with a dark edge each side, so that it reads over the
  * black sky and over the white rods alike; bars[0] the dark, drawn first,

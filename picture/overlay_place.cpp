@@ -226,3 +226,13 @@ overlayBox compareLabelBox(const viewSettings &half, int width, int height, cons
     if (r.w > 0.0f && box.x < r.x + r.w + pad) box.y = std::floor(r.y + r.h + pad);
     return box;
 }
+
+void drawCompareLabel(const overlayBox &box, const char *label)
+{
+    const float pad = box.textSize * 0.35f;
+    const float backing[4] = {0.0f, 0.0f, 0.0f, 0.85f}, ink[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    textBegin();
+    textRect(box.x, box.y, box.w, box.h, backing);
+    textDraw(box.x + pad, box.y + pad, box.textSize, ink, label);
+    textEnd();
+}

@@ -5,8 +5,6 @@
 
 #include "text.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -24,37 +22,6 @@ OverlaySheet::Item shape(OverlaySheet::Kind kind, float x, float y, float w, flo
 
 const float hatchWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float hatchStripe[4] = {0.25f, 0.25f, 0.25f, 1.0f};
-
-// Diagonal stripes over a white square, kept inside it by the scissor box
-// (window pixels from the bottom-left, as glScissor counts them), within
-// any scissor box already set (one half of a split picture).
-void drawHatch(float x, float y, float w, float h)
-{
-    textRect(x, y, w, h, hatchWhite);
-    GLint vp[4], box[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    GLint x0 = vp[0] + GLint(std::lround(x)), y0 = vp[1] + vp[3] - GLint(std::lround(y + h));
-    GLint x1 = x0 + GLint(std::lround(w)), y1 = y0 + GLint(std::lround(h));
-    glPushAttrib(GL_SCISSOR_BIT);
-    if (glIsEnabled(GL_SCISSOR_TEST)) {
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        x0 = std::max(x0, box[0]), y0 = std::max(y0, box[1]);
-        x1 = std::min(x1, box[0] + box[2]), y1 = std::min(y1, box[1] + box[3]);
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    const float step = std::max(3.0f, h / 3.0f), stripe = std::max(1.0f, step * 0.35f);
-    glColor4fv(hatchStripe);
-    glBegin(GL_QUADS);
-    for (float s = -h; s < w; s += step) {
-        glVertex2f(x + s, y + h);
-        glVertex2f(x + s + stripe, y + h);
-        glVertex2f(x + s + stripe + h, y);
-        glVertex2f(x + s + h, y);
-    }
-    glEnd();
-    glPopAttrib();
-}
 
 } // namespace
 
@@ -104,7 +71,7 @@ void OverlaySheet::draw(float x, float y) const
         switch (it.kind) {
         case Fill: textRect(ix, iy, iw, ih, it.rgba); break;
         case Gradient: textGradient(ix, iy, iw, ih, it.rgba, it.right); break;
-        case Hatch: drawHatch(ix, iy, iw, ih); break;
+        case Hatch: textHatch(ix, iy, iw, ih, hatchWhite, hatchStripe); break;
         case Words: textDraw(ix, iy, ih, it.rgba, it.text.c_str()); break;
         }
     }

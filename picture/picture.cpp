@@ -160,17 +160,6 @@ namespace {
 
 void paintOne(viewSettings *view, float reservedTop = 0.0f);
 
-// The half's label on a solid backing, in the box compareLabelBox gives.
-void drawCompareLabel(const overlayBox &box, const char *label)
-{
-    const float pad = box.textSize * 0.35f;
-    const float backing[4] = {0.0f, 0.0f, 0.0f, 0.85f}, ink[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    textBegin();
-    textRect(box.x, box.y, box.w, box.h, backing);
-    textDraw(box.x + pad, box.y + pad, box.textSize, ink, label);
-    textEnd();
-}
-
 // The seam between the halves (compareDividerBars).
 void drawDivider(int x, int height)
 {

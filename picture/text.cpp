@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -181,6 +183,37 @@ float textDraw(float x, float y, float size, const float rgba[4], const char *ut
     drawQuads(xy, st.data(), nullptr);
     glDisable(GL_TEXTURE_2D);
     return x;
+}
+
+// Diagonal stripes over a square of `white`, kept inside it by the scissor box
+// (window pixels from the bottom-left, as glScissor counts them), within
+// any scissor box already set (one half of a split picture).
+void textHatch(float x, float y, float w, float h, const float white[4], const float stripeColour[4])
+{
+    textRect(x, y, w, h, white);
+    GLint vp[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    GLint x0 = vp[0] + GLint(std::lround(x)), y0 = vp[1] + vp[3] - GLint(std::lround(y + h));
+    GLint x1 = x0 + GLint(std::lround(w)), y1 = y0 + GLint(std::lround(h));
+    glPushAttrib(GL_SCISSOR_BIT);
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        x0 = std::max(x0, box[0]), y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]), y1 = std::min(y1, box[1] + box[3]);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    const float step = std::max(3.0f, h / 3.0f), stripe = std::max(1.0f, step * 0.35f);
+    glColor4fv(stripeColour);
+    glBegin(GL_QUADS);
+    for (float s = -h; s < w; s += step) {
+        glVertex2f(x + s, y + h);
+        glVertex2f(x + s + stripe, y + h);
+        glVertex2f(x + s + stripe + h, y);
+        glVertex2f(x + s + h, y);
+    }
+    glEnd();
+    glPopAttrib();
 }
 
 } // extern "C"

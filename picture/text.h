@@ -33,6 +33,9 @@ void textEnd(void);
 void textRect(float x, float y, float w, float h, const float rgba[4]);
 /* A rectangle whose colour runs from `left` at its left edge to `right` at its right edge. */
 void textGradient(float x, float y, float w, float h, const float left[4], const float right[4]);
+/* A square of `white` crossed by diagonal stripes of `stripeColour`, kept inside
+ * it and inside any scissor box already set. */
+void textHatch(float x, float y, float w, float h, const float white[4], const float stripeColour[4]);
 /* Draws `utf8` with its top-left at (x, y), `size` pixels high; returns the pen's x after it. */
 float textDraw(float x, float y, float size, const float rgba[4], const char *utf8);
 /* The width `utf8` would take at `size`. */

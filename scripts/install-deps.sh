@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
 # and only those that are missing. Non-interactive; uses sudo when not root.
-# emscripten (with nodejs), chromium and python3 build and test the browser edition (web/).
+# emscripten (with nodejs), chromium and python3 build and test the browser edition (web/);
+# tinyobjloader's and tinygltf's headers are its model reader's.
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
   libassimp-dev libcairo2-dev libxml2-dev
   colord-data nlohmann-json3-dev libseccomp-dev strace
   clang-14 libclang-rt-14-dev llvm-14
-  emscripten nodejs chromium python3
+  emscripten nodejs chromium python3 libtinyobjloader-dev libtinygltf-dev
 )
 
 missing=()

@@ -15,12 +15,13 @@ done
 scripts/install-deps.sh
 
 jobs=$(nproc)
+mkdir -p build-web
 # The generators' tables (tarv's spectral colours) come from a native build.
 cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF > build-web/native.log
 cmake --build build-web/native --target tarv quarvel_font_atlas -j"$jobs"
 emcmake cmake -S web -B build-web/wasm -DCMAKE_BUILD_TYPE=Release -DQUARVEL_NATIVE_BUILD="$PWD/build-web/native" \
   -DQUARVEL_SITE_DIR="$PWD/build-web/site" > build-web/wasm.log
-cmake --build build-web/wasm --target quarvel -j"$jobs"
+cmake --build build-web/wasm --target quarvel model_reader -j"$jobs"
 echo "The page is in build-web/site/ (static files)."
 [ "$serve" = 1 ] || exit 0
 

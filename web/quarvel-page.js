@@ -20,12 +20,13 @@ QuarvelModule().then(async (M) => {
     width: M.cwrap('webWidth', 'number', []),
     height: M.cwrap('webHeight', 'number', []),
     paint: M.cwrap('webPaint', null, []),
+    probe: M.cwrap('webProbe', 'string', ['number', 'number']),
+    openModel: M.cwrap('webOpenModel', 'string', ['string', 'number', 'number']),
     finish: M.cwrap('webFinish', null, []),
     query: M.cwrap('webQuery', 'string', []),
     sceneText: M.cwrap('webSceneText', 'string', []),
     readout: M.cwrap('webReadout', 'string', []),
-    compareLabel: M.cwrap('webCompareLabel', 'string', ['number']),
-    clocks: M.cwrap('webClocks', 'string', []),
+    probeLines: M.cwrap('webProbeLines', 'string', []),
     diagram: M.cwrap('webDiagram', 'string', []),
     legend: M.cwrap('webLegend', 'string', []),
     get: M.cwrap('webGet', 'number', ['string']),
@@ -73,32 +74,15 @@ QuarvelModule().then(async (M) => {
     if (!bare) showDiagram(call.diagram());
     call.paint();
     document.body.dataset.view = call.query();
-    const readout = call.readout();
-    $('readout').textContent = readout;
-    $('readout').hidden = readout === '';
-    // The clocks, each where it is seen, the farthest first (drawn under the nearer).
-    const clocks = $('clocks');
-    clocks.replaceChildren();
-    for (const c of JSON.parse(call.clocks())) {
-      const dial = document.createElement('span');
-      dial.className = 'clock';
-      dial.textContent = c.text;
-      dial.style.left = c.x + 'px';
-      dial.style.top = c.y + 'px';
-      clocks.append(dial);
-    }
-    // Compare's labels at each half's top right.
-    for (const [half, id] of [[0, 'label-left'], [1, 'label-right']]) {
-      const label = $(id), text = call.compareLabel(half);
-      label.textContent = text;
-      label.hidden = text === '';
-      const halfRight = half === 0 ? Math.floor(w / 2) : w;
-      label.style.right = (w - halfRight + 6) + 'px';
+    // The words the picture carries, as text beside it for screen readers.
+    for (const [id, text] of [['readout', call.readout()], ['probe-panel', call.probeLines()]]) {
+      $(id).textContent = text;
+      $(id).hidden = text === '';
     }
     showLegend(JSON.parse(call.legend()));
     showControls();
   }
-  // The colour legend as text and a table of swatches, the picture's legend's words.
+  // The colour legend's words (the picture draws it), as text and a table of swatches.
   function showLegend(legend) {
     const box = $('legend');
     box.hidden = !legend;
@@ -180,7 +164,7 @@ QuarvelModule().then(async (M) => {
     $('gamma').textContent = call.get('gamma').toFixed(3);
     if (document.activeElement !== $('time')) $('time').value = +call.get('time').toFixed(6);
     $('frame').value = call.get('frame') ? 'object' : 'world';
-    $('object').value = call.get('object') ? 'sphere' : 'lattice';
+    $('object').value = ['lattice', 'sphere', 'model'][call.get('object')];
     $('detail').value = String(call.get('detail'));
     $('fog').checked = !!call.get('fog');
     $('texture').checked = !!call.get('texture');
@@ -193,6 +177,17 @@ QuarvelModule().then(async (M) => {
     const bits = call.get('effects');
     for (const e of effects) e.box.checked = (bits & e.bit) !== 0;
   }
+
+  // A click on the picture probes the pixel under it, as Ctrl and a click
+  // does on the desktop: its numbers in the panel over the picture, its JSON
+  // (quarvel-render --probe's line) on the page's body for whoever reads it.
+  canvas.addEventListener('click', (e) => {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - box.left) * canvas.width / box.width);
+    const y = Math.floor((e.clientY - box.top) * canvas.height / box.height);
+    document.body.dataset.probe = call.probe(x, y);
+    paint();
+  });
 
   $('speed').addEventListener('input', () => change([['speed', $('speed').value]]));
   $('time').addEventListener('change', () => change([['time', $('time').value]]));
@@ -242,7 +237,66 @@ QuarvelModule().then(async (M) => {
   $('open-scene').addEventListener('change', async () => {
     const file = $('open-scene').files[0];
     if (file) change([], true, { text: await file.text(), name: file.name });
+    document.body.dataset.scene = file ? file.name : '';
   });
+
+  // Open Model: the model file with the files it names beside it (an OBJ's
+  // MTL, a glTF's buffers), read by the reader module, loaded the first
+  // time, into the object.
+  let reader = null;
+  async function modelReader() {
+    if (!reader) {
+      await new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'model_reader.js';
+        script.onload = resolve;
+        script.onerror = reject;
+        document.head.append(script);
+      });
+      const R = await QuarvelModelReader();
+      reader = {
+        R,
+        add: R.cwrap('readerAddFile', null, ['string', 'number', 'number']),
+        read: R.cwrap('readerRead', 'number', ['string']),
+        result: R.cwrap('readerResult', 'number', []),
+        size: R.cwrap('readerResultSize', 'number', []),
+        error: R.cwrap('readerError', 'string', []),
+      };
+    }
+    return reader;
+  }
+  const modelEndings = /[.](obj|gltf|glb|stl|ply)$/i;
+  async function openModel(files) {
+    const main = files.find((f) => modelEndings.test(f.name));
+    if (!main) { showMessage('Open Model: none of the files is a model file (.obj, .gltf, .glb, .stl or .ply)'); return; }
+    const r = await modelReader();
+    for (const f of files) {
+      const b = new Uint8Array(await f.arrayBuffer());
+      const p = r.R._malloc(Math.max(b.length, 1));
+      r.R.HEAPU8.set(b, p);
+      r.add(f.name, p, b.length);
+      r.R._free(p);
+    }
+    document.body.dataset.model = '';
+    if (!r.read(main.name)) {
+      showMessage('cannot read model "' + main.name + '": ' + r.error());
+      document.body.dataset.model = 'refused';
+      return;
+    }
+    const model = r.R.HEAPU8.slice(r.result(), r.result() + r.size());
+    const p = copy(model);
+    const error = call.openModel(main.name, p, model.length);
+    M._free(p);
+    showMessage(error);
+    if (!error) {
+      $('object').options[2].disabled = false;
+      paint();
+      writeAddress();
+    }
+    // Whoever waits for the model (a test) reads which one is shown.
+    document.body.dataset.model = error ? 'refused' : main.name;
+  }
+  $('open-model').addEventListener('change', () => openModel([...$('open-model').files]));
 
   // The lessons of data/lessons/: each step's scene opens as a scene file.
   let lesson = null, stepIndex = 0;

@@ -3,14 +3,17 @@
 // through gles/ on the page's WebGL 2 canvas. The page's script calls the
 // web* functions; every text handed back lives until the next call.
 #include "gles.h"
+#include "model_web.h"
 
-#include "clock_faces.h"
 #include "diagram.h"
 #include "effects.h"
+#include "model.h"
 #include "numbers.h"
 #include "overlay.h"
+#include "probe_panel.h"
 #include "picture.h"
 #include "render_command.h"
+#include "bounded_json.h"
 #include "scene_file.h"
 #include "tarv.h"
 
@@ -29,9 +32,11 @@
 namespace {
 
 viewSettings view;    // what the page shows
+viewSettings shown;   // the record the picture on the canvas was painted from
 viewSettings pending; // an address or scene being read; becomes view only when whole
 int width = 640, height = 480, pendingWidth = 640, pendingHeight = 480;
 std::string message;  // the last error, "" when none
+int modelNumber = 0;  // the models opened so far
 std::string text;     // the last text handed to the page
 
 std::string quoted(const char *value) { return std::string("\"") + value + "\""; }
@@ -124,6 +129,7 @@ bool setOption(const char *name, const char *value)
     if (n == "object") {
         if (std::strcmp(value, "lattice") == 0) v.object = VIEW_LATTICE;
         else if (std::strcmp(value, "sphere") == 0) v.object = VIEW_SPHERE;
+        else if (std::strcmp(value, "model") == 0 && modelIsOpen()) v.object = VIEW_MODEL;
         else {
             message = std::string(name) + ": " + quoted(value) + " is neither lattice nor sphere";
             return false;
@@ -168,6 +174,7 @@ bool setOption(const char *name, const char *value)
                 : n == "legend"     ? &v.legend
                 : n == "rest-shape" ? &v.restShape
                 : n == "clocks"     ? &v.clocks
+                : n == "real-size"  ? &v.modelRealSize
                                     : nullptr;
     if (flag) {
         *flag = isOn(value);
@@ -190,34 +197,6 @@ bool setOption(const char *name, const char *value)
     }
     message = "the address names no option " + quoted(name);
     return false;
-}
-
-// The clocks of one picture of v in the part x0 .. x0 + w of the canvas,
-// projected as gluProject projects them with the picture's matrices
-// (gles.h), as JSON objects {"x", "y", "text"} after those in `out`.
-void clocksOf(const viewSettings &v, int x0, int w, int h, std::vector<clockFace> &out)
-{
-    const GlesMatrices m = glesMatrices(v, w, h);
-    for (const std::vector<double> &p : clockRestPoints(v)) {
-        const double rest[3] = {p[0] + v.pos[0], p[1] + v.pos[1], p[2] + v.pos[2]};
-        clockFace f;
-        clockEventOfRest(v.speed, v.localTime, v.effects, rest, &f.event);
-        double eye[4], clip[4];
-        for (int i = 0; i < 4; ++i)
-            eye[i] = m.modelview[i] * f.event.seen[0] + m.modelview[4 + i] * f.event.seen[1] +
-                     m.modelview[8 + i] * f.event.seen[2] + m.modelview[12 + i];
-        for (int i = 0; i < 4; ++i)
-            clip[i] = m.projection[i] * eye[0] + m.projection[4 + i] * eye[1] + m.projection[8 + i] * eye[2] +
-                      m.projection[12 + i] * eye[3];
-        if (clip[3] == 0.0) continue;
-        const double depth = (1.0 + clip[2] / clip[3]) / 2.0;
-        // Behind the eye, or beyond the far plane.
-        if (!(depth > 0.0 && depth < 1.0)) continue;
-        f.x = x0 + (1.0 + clip[0] / clip[3]) * w / 2.0;
-        f.y = h - (1.0 + clip[1] / clip[3]) * h / 2.0;
-        f.depth = depth;
-        out.push_back(f);
-    }
 }
 
 // What an address starts from: quarvel-render's start, the words over the
@@ -289,11 +268,34 @@ EMSCRIPTEN_KEEPALIVE int webSetScene(const char *json, const char *name)
     if (!message.empty()) return 0;
     Scene scene;
     std::string error;
-    if (!sceneParse(json, name, scene, error, nullptr)) {
+    // A scene's model is a file the page cannot look for: the scene is
+    // read without it, and shows the model open when it names that one.
+    std::string text = json;
+    bool showsModel = false;
+    nlohmann::json j;
+    std::string field, why;
+    const JsonBounds bounds = {.depth = 3, .members = 64, .values = 512, .keyBytes = 64, .textBytes = 4096};
+    if (jsonParseBounded(text, bounds, j, field, why) && j.is_object() && j.contains("model")) {
+        const nlohmann::json &m = j.at("model");
+        const std::string file = m.is_string() ? m.get<std::string>() : "";
+        const std::string base = file.substr(file.find_last_of("/\\") == std::string::npos ? 0 : file.find_last_of("/\\") + 1);
+        showsModel = j.contains("object") && j.at("object") == "model";
+        if (showsModel && (!modelIsOpen() || base != modelName())) {
+            message = "scene \"" + std::string(name) + "\": model: \"" + base +
+                      "\" is not the model open (Open Model opens it first)";
+            return 0;
+        }
+        j.erase("model");
+        if (showsModel) j["object"] = "lattice";
+        text = j.dump();
+    }
+    if (!sceneParse(text, name, scene, error, nullptr)) {
         message = error;
         return 0;
     }
-    if (scene.view.object == VIEW_MODEL) scene.view.object = VIEW_LATTICE;
+    if (showsModel) scene.view.object = VIEW_MODEL;
+    scene.view.model = modelIsOpen() ? modelNumber : 0;
+    scene.view.modelName = modelIsOpen() ? modelName() : nullptr;
     pending = scene.view;
     return 1;
 }
@@ -311,7 +313,47 @@ EMSCRIPTEN_KEEPALIVE int webWidth(void) { return width; }
 EMSCRIPTEN_KEEPALIVE int webHeight(void) { return height; }
 
 // One picture at the view's size; the time it ends with goes into the view.
-EMSCRIPTEN_KEEPALIVE void webPaint(void) { glesPaint(&view, width, height); }
+EMSCRIPTEN_KEEPALIVE void webPaint(void)
+{
+    std::string why;
+    if (view.object == VIEW_MODEL && !webModelPrepare(view.detail, view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT, why))
+        message = why;
+    shown = view;
+    glesPaint(&view, width, height);
+}
+
+// A model file read by the page's model reader (its bytes as
+// model_internal.h encodes a model), named `name`: the object from now on,
+// as Open Model makes it on the desktop. "" or the one line why not.
+EMSCRIPTEN_KEEPALIVE const char *webOpenModel(const char *name, const unsigned char *bytes, int size)
+{
+    message.clear();
+    if (!webModelOpen(name, bytes, std::size_t(size), message)) return message.c_str();
+    view.object = VIEW_MODEL;
+    view.model = ++modelNumber;
+    view.modelName = modelName();
+    return "";
+}
+
+// A click on the picture at (x, y) from its top left: what the picture
+// shown there shows, as quarvel-render --probe's JSON line, kept in the
+// record as the desktop keeps it (the point in its own frame, so that its
+// mark and panel follow the clock and the camera); the page then repaints.
+EMSCRIPTEN_KEEPALIVE const char *webProbe(int x, int y)
+{
+    pictureProbe p;
+    glesProbeAt(&shown, shown.localTime, width, height, x, y, &p);
+    view.probe = p.what;
+    if (p.what != PROBE_NOTHING)
+        for (int i = 0; i < 3; ++i) {
+            view.probePoint[i] = p.event.rest[i] - shown.pos[i];
+            view.probeColour[i] = p.restColour[i];
+        }
+    char line[1024];
+    pictureProbeJson(&p, line, sizeof line);
+    text = line;
+    return text.c_str();
+}
 // Waits until the picture is drawn (for timing it).
 EMSCRIPTEN_KEEPALIVE void webFinish(void) { glFinish(); }
 
@@ -342,41 +384,12 @@ EMSCRIPTEN_KEEPALIVE const char *webReadout(void)
     return text.c_str();
 }
 
-// The clocks the record asks for (Show Clocks), farthest first, as a JSON
-// list of {"x", "y", "text"} in canvas pixels from the top left; "[]" without.
-EMSCRIPTEN_KEEPALIVE const char *webClocks(void)
+// The probe's panel's lines (probe_panel.h), one a line; "" without a probe.
+EMSCRIPTEN_KEEPALIVE const char *webProbeLines(void)
 {
-    std::vector<clockFace> faces;
-    if (view.clocks) {
-        if (view.compare == VIEW_COMPARE_OFF) {
-            clocksOf(view, 0, width, height, faces);
-        } else {
-            viewSettings asSet = view, other;
-            asSet.compare = VIEW_COMPARE_OFF;
-            viewCompared(&view, &other);
-            const int left = width / 2;
-            clocksOf(asSet, 0, left, height, faces);
-            clocksOf(other, left, width - left, height, faces);
-        }
-    }
-    std::stable_sort(faces.begin(), faces.end(), [](const clockFace &a, const clockFace &b) { return a.depth > b.depth; });
-    text = "[";
-    for (const clockFace &f : faces) {
-        char reading[32], item[96];
-        clockReadingText(f.event.properTime, reading, sizeof reading);
-        std::snprintf(item, sizeof item, "%s{\"x\":%.1f,\"y\":%.1f,\"text\":\"%s\"}", text.size() > 1 ? "," : "", f.x, f.y,
-                      reading);
-        text += item;
-    }
-    text += "]";
+    text.clear();
+    for (const std::string &line : probeLines(view)) text += line + "\n";
     return text.c_str();
-}
-
-// The labels of Compare's two halves ("" for each without Compare).
-EMSCRIPTEN_KEEPALIVE const char *webCompareLabel(int half)
-{
-    if (view.compare == VIEW_COMPARE_OFF) return "";
-    return viewCompareLabel(half == 0 ? VIEW_COMPARE_OFF : view.compare);
 }
 
 // The spacetime diagram of the view as an SVG document, as quarvel-render
@@ -439,7 +452,7 @@ EMSCRIPTEN_KEEPALIVE double webGet(const char *field)
     if (f == "speed") return view.restFrame == VIEW_OBJECT_AT_REST ? -view.speed : view.speed;
     if (f == "time") return view.localTime;
     if (f == "frame") return view.restFrame == VIEW_OBJECT_AT_REST ? 1 : 0;
-    if (f == "object") return view.object == VIEW_SPHERE ? 1 : 0;
+    if (f == "object") return view.object == VIEW_MODEL && modelIsOpen() ? 2 : view.object == VIEW_SPHERE ? 1 : 0;
     if (f == "detail") return view.detail;
     if (f == "effects") return view.effects;
     if (f == "fog") return view.fog;

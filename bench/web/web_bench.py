@@ -22,6 +22,27 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", 
 import page_test  # noqa: E402 (the page tests' server and Chromium flags)
 
 
+def wasm_sections(wasm):
+    """The code and data sections of a wasm module, as (name, bytes)."""
+    def leb(i):
+        value = shift = 0
+        while True:
+            byte = wasm[i]
+            i += 1
+            value |= (byte & 0x7F) << shift
+            shift += 7
+            if not byte & 0x80:
+                return value, i
+    parts, pos = [], 8
+    while pos < len(wasm):
+        kind = wasm[pos]
+        size, start = leb(pos + 1)
+        if kind in (10, 11):
+            parts.append(("code" if kind == 10 else "data", wasm[start:start + size]))
+        pos = start + size
+    return parts
+
+
 def main():
     build = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -53,6 +74,13 @@ def main():
     page_js = os.path.getsize(os.path.join(site, "quarvel-page.js"))
     print(f"wasm {len(wasm) / 1024:.1f} KB, {len(gzip.compress(wasm, 9)) / 1024:.1f} KB gzipped (aim <= 100); "
           f"module JS {js / 1024:.1f} KB, page script {page_js / 1024:.1f} KB")
+    # What the wasm holds, gzipped one part at a time: its code and its data
+    # (the glyph atlas, the spectral tables, the texts).
+    for name, part in wasm_sections(wasm):
+        print(f"  {name}: {len(part) / 1024:.1f} KB, {len(gzip.compress(part, 9)) / 1024:.1f} KB gzipped")
+    reader = open(os.path.join(site, "model_reader.wasm"), "rb").read()
+    print(f"model reader wasm (loaded at Open Model only) {len(reader) / 1024:.1f} KB, "
+          f"{len(gzip.compress(reader, 9)) / 1024:.1f} KB gzipped")
     print(f"first picture {statistics.median(firsts) / 1000:.3f} s median of {len(firsts)} (aim <= 1.5)")
     return 0
 

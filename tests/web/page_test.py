@@ -5,7 +5,8 @@ quarvel-render's pixels for the same options; a bad address or scene gives
 one message on the page and leaves the start view.
 
 page_test.py SITE RENDER CASE   (CASE: a row of CASES, a scene file of
-data/lessons, "scenes" for all of them, "lesson-steps", "diagram", "legend" or "bad-input")
+data/lessons, "scenes" for all of them, "lesson-steps", "diagram", "legend",
+"probe", "models", "save-picture" or "bad-input")
 """
 import http.server
 import json
@@ -21,7 +22,7 @@ import urllib.parse
 import zlib
 
 # name: (address options, quarvel-render options, pixels allowed to differ
-# by one level, as a fraction of all). Untextured pictures must be equal.
+# by one level, as a fraction of all): none, textured and fogged too.
 CASES = {
     "approach-0.3": ("speed=0.3", ["--speed", "0.3"], 0.0),
     "fast-0.9": ("speed=0.9&time=-10", ["--speed", "0.9", "--time", "-10"], 0.0),
@@ -38,14 +39,13 @@ CASES = {
     "turned-axis": ("speed=0.7&axis=1,2,3&angle=30&detail=25",
                     ["--speed", "0.7", "--axis", "1,2,3", "--angle", "30", "--detail", "25"], 0.0),
     "wide-1280x720": ("speed=0.7&size=1280x720&time=-15", ["--speed", "0.7", "--size", "1280x720", "--time", "-15"], 0.0),
-    # ANGLE's texture filtering rounds a little differently on the lattice's
-    # thin rods: about 3 % of its pixels by one level with the exposed
-    # spectral colours (the share follows the colours that are modulated),
-    # never by more.
-    "texture": ("speed=0.3&texture=1", ["--speed", "0.3", "--texture"], 0.035),
-    "fog": ("speed=0.5&fog=1&time=-20", ["--speed", "0.5", "--fog", "--time", "-20"], 0.02),
-    # Compare's halves; the desktop's labels (words over the picture) are
-    # left out of the comparison, the page shows them as text above it.
+    "texture": ("speed=0.3&texture=1", ["--speed", "0.3", "--texture"], 0.0),
+    "fog": ("speed=0.5&fog=1&time=-20", ["--speed", "0.5", "--fog", "--time", "-20"], 0.0),
+    # Both images, the grass's moving, near and far (every reduced level), through the fog.
+    "texture-fog-wide": ("speed=0.7&texture=1&fog=1&frame=object&time=5&size=1280x720",
+                         ["--speed", "0.7", "--texture", "--fog", "--frame", "object", "--time", "5",
+                          "--size", "1280x720"], 0.0),
+    # Compare's halves, with each half's label over it.
     "compare-measured": ("speed=0.8&compare=measured&time=10", ["--speed", "0.8", "--compare", "measured", "--time", "10"], 0.0),
     "compare-newtonian": ("speed=0.6&compare=newtonian&object=sphere&pos=0,-5,-40",
                           ["--speed", "0.6", "--compare", "newtonian", "--object", "sphere", "--pos=0,-5,-40"], 0.0),
@@ -57,12 +57,24 @@ CASES = {
     "compare-rest-odd": ("speed=-0.5&compare=rest&pos=0,-12.5,-15&size=641x480",
                          ["--speed", "-0.5", "--compare", "rest", "--pos=0,-12.5,-15", "--size", "641x480"], 0.0),
     "sphere-texture-fog": ("speed=0.6&object=sphere&texture=1&fog=1",
-                           ["--speed", "0.6", "--object", "sphere", "--texture", "--fog"], 0.02),
+                           ["--speed", "0.6", "--object", "sphere", "--texture", "--fog"], 0.0),
+    # The words and marks over the picture, drawn by the desktop's own
+    # overlay code: the readout, the legend (spectral, and the hue shift's
+    # hatched swatches), the clocks' dials, all of them larger, in Compare's
+    # halves and on a wide picture.
+    "readout": ("speed=0.5&readout=1&time=-20", ["--speed", "0.5", "--readout", "--time", "-20"], 0.0),
+    "legend-spectral": ("speed=-0.7&legend=1&searchlight=1",
+                        ["--speed", "-0.7", "--legend", "--searchlight"], 0.0),
+    "legend-hue-shift": ("speed=0.5&legend=1&hue-shift=1", ["--speed", "0.5", "--legend", "--hue-shift"], 0.0),
+    "clocks": ("speed=0.8&clocks=1&time=10", ["--speed", "0.8", "--clocks", "--time", "10"], 0.0),
+    "overlays-scaled": ("speed=0.6&readout=1&legend=1&clocks=1&overlay-scale=2&object=sphere&pos=0,-5,-30",
+                        ["--speed", "0.6", "--readout", "--legend", "--clocks", "--overlay-scale", "2",
+                         "--object", "sphere", "--pos=0,-5,-30"], 0.0),
+    "overlays-compared": ("speed=0.7&compare=newtonian&readout=1&legend=1&clocks=1&size=1280x720&time=-5",
+                          ["--speed", "0.7", "--compare", "newtonian", "--readout", "--legend", "--clocks",
+                           "--size", "1280x720", "--time", "-5"], 0.0),
 }
 
-# What the page does not draw yet: the words and marks over the picture
-# (the readout is on at the start, so it is switched off by name).
-OVERLAYS = ("readout", "legend", "clocks", "restShape")
 
 
 def read_png(path):
@@ -255,8 +267,7 @@ def compare(name, site, render, tmp, query, options, allowed):
     page_picture(site, tmp, query, size, page)
     subprocess.run([render] + options + ["--size", f"{size[0]}x{size[1]}", "-o", native], check=True,
                    capture_output=True)
-    # Compare's labels stand in the top rows of the desktop's picture.
-    differ, beyond, total = differences(page, native, 40 if "compare=" in query else 0)
+    differ, beyond, total = differences(page, native)
     print(f"{name}: {differ} of {total} pixels differ ({100.0 * differ / total:.3f} %), {beyond} by more than 1 level")
     ok = beyond == 0 and differ <= allowed * total
     if not ok:
@@ -264,16 +275,178 @@ def compare(name, site, render, tmp, query, options, allowed):
     return ok
 
 
+MODELS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "models"))
+
+
+def wait_for(browser, expression, seconds=30):
+    import time
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = browser.evaluate(expression)
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError("the page never gave " + expression)
+
+
+def give_files(browser, selector, paths):
+    """The files chosen in the page's file input, as a user chooses them."""
+    doc = browser.send("DOM.getDocument")
+    node = browser.send("DOM.querySelector", {"nodeId": doc["root"]["nodeId"], "selector": selector})["nodeId"]
+    browser.send("DOM.setFileInputFiles", {"nodeId": node, "files": paths})
+
+
+def open_model(browser, site, query, model):
+    """The page at query with the model file (and its MTL beside it) opened
+    through Open Model; the page's message after it."""
+    stem = os.path.splitext(model)[0]
+    files = [model] + ([stem + ".mtl"] if os.path.exists(stem + ".mtl") else [])
+    browser.open(site.base + "?bare=1&" + query)
+    give_files(browser, "#open-model", files)
+    wait_for(browser, "document.body.dataset.model")
+    return browser.evaluate("document.body.dataset.message || ''")
+
+
+def canvas_png(browser, path):
+    import base64
+    data = browser.evaluate("document.getElementById('picture').toDataURL('image/png')")
+    open(path, "wb").write(base64.b64decode(data.split(",", 1)[1]))
+
+
+def model_scene_case(name, site, render, tmp):
+    """A lesson's scene with a model: Open Model with the scene's model file,
+    then Open Scene, gives quarvel-render --scene's picture."""
+    lessons = os.path.join(os.path.dirname(MODELS), "lessons")
+    path = os.path.join(lessons, name)
+    model = os.path.normpath(os.path.join(lessons, json.load(open(path))["model"]))
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        message = open_model(browser, site, "", model)
+        give_files(browser, "#open-scene", [path])
+        wait_for(browser, "document.body.dataset.scene")
+        message = message or browser.evaluate("document.body.dataset.message || ''")
+        page = os.path.join(tmp, "page.png")
+        canvas_png(browser, page)
+    finally:
+        browser.close()
+    native = os.path.join(tmp, "native.png")
+    subprocess.run([render, "--scene", path, "-o", native], check=True, capture_output=True)
+    differ, beyond, total = differences(page, native)
+    print(f"{name} with {os.path.basename(model)}: {differ} of {total} pixels differ, {beyond} by more than 1 level"
+          + (f"; the page says {message!r}" if message else ""))
+    return differ == 0 and not message
+
+
+# Models opened in the page (Open Model) against quarvel-render --model:
+# (file, or a name made by make_model; address options, quarvel-render options).
+MODEL_VIEWS = [
+    ("bars-cube.obj", "speed=0.5&readout=1", ["--speed", "0.5", "--readout"]),
+    ("bars-cube.obj", "speed=0.7&detail=10&real-size=1&pos=0,-12.5,-5", ["--speed", "0.7", "--detail", "10", "--real-size",
+                                                                      "--pos=0,-12.5,-5"]),
+    ("torus.ply", "speed=0.4&time=-10&legend=1", ["--speed", "0.4", "--time", "-10", "--legend"]),
+    ("train.glb", "speed=0.5&time=-30", ["--speed", "0.5", "--time", "-30"]),
+    ("made:binary.stl", "speed=0.6&clocks=1", ["--speed", "0.6", "--clocks"]),
+    ("made:ascii.stl", "speed=-0.6&frame=object", ["--speed", "-0.6", "--frame", "object"]),
+    ("made:ascii.ply", "speed=0.3&detail=25", ["--speed", "0.3", "--detail", "25"]),
+]
+
+
+def make_model(name, folder):
+    """A small model written here, in the format its name ends in: a house
+    (a box under a ridge), flat STL facets with their normals, a PLY of
+    quadrilaterals and triangles without normals."""
+    import math
+    v = [(0, 0, 0), (8, 0, 0), (8, 5, 0), (0, 5, 0), (0, 0, 6), (8, 0, 6), (8, 5, 6), (0, 5, 6), (4, 8, 0), (4, 8, 6)]
+    quads = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (3, 0, 4, 7), (2, 3, 8), (7, 6, 9),
+             (3, 7, 9, 8), (6, 2, 8, 9)]
+    tris = [t for f in quads for t in ([(f[0], f[1], f[2]), (f[0], f[2], f[3])] if len(f) == 4 else [f])]
+    path = os.path.join(folder, name)
+
+    def normal(t):
+        a, b, c = (v[i] for i in t)
+        e1, e2 = [b[k] - a[k] for k in range(3)], [c[k] - a[k] for k in range(3)]
+        n = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]]
+        length = math.sqrt(sum(x * x for x in n))
+        return [x / length for x in n]
+
+    if name == "binary.stl":
+        data = b"house".ljust(80, b" ") + struct.pack("<I", len(tris))
+        for t in tris:
+            data += struct.pack("<3f", *normal(t)) + b"".join(struct.pack("<3f", *v[i]) for i in t) + b"\0\0"
+        open(path, "wb").write(data)
+    elif name == "ascii.stl":
+        lines = ["solid house"]
+        for t in tris:
+            lines += ["facet normal %g %g %g" % tuple(normal(t)), "outer loop"]
+            lines += ["vertex %g %g %g" % v[i] for i in t] + ["endloop", "endfacet"]
+        open(path, "w").write("\n".join(lines + ["endsolid house"]) + "\n")
+    else:
+        header = ["ply", "format ascii 1.0", f"element vertex {len(v)}", "property float x", "property float y",
+                  "property float z", f"element face {len(quads)}", "property list uchar int vertex_indices",
+                  "end_header"]
+        body = ["%g %g %g" % p for p in v] + [" ".join(map(str, (len(f),) + f)) for f in quads]
+        open(path, "w").write("\n".join(header + body) + "\n")
+    return path
+
+
+# Damaged model files: (name, bytes, the reason the page gives).
+BAD_MODELS = [
+    ("short.ply", b"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nend_header\n1 2\n",
+     "the PLY file is cut short or holds what its header does not declare"),
+    ("huge.ply", b"ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n",
+     "the PLY header declares 4000000000 vertex elements, more than the file holds"),
+    ("odd.ply", b"ply\nformat binary_middle_endian 1.0\nend_header\n",
+     'the PLY format "binary_middle_endian" is none of ascii, binary_little_endian and binary_big_endian'),
+    ("cut.stl", b"binary STL".ljust(80) + struct.pack("<I", 2) + bytes(50), "not an STL file"),
+    ("lines.obj", b"v 0 0 0\nv 1 0 0\nl 1 2\nf 1 2 7\n", "it has no triangles"),
+    ("noise.glb", b"glTF\x02\x00\x00\x00" + bytes(40), None),
+]
+
+
+def model_case(site, render, tmp):
+    """Open Model with each format (OBJ with its MTL, PLY, glTF's .glb, STL
+    binary and ASCII): the page shows quarvel-render --model's picture; a
+    damaged file is refused in one line and the lattice stays."""
+    ok = True
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        for model, query, options in MODEL_VIEWS:
+            path = make_model(model[5:], tmp) if model.startswith("made:") else os.path.join(MODELS, model)
+            message = open_model(browser, site, query, path)
+            page, native = os.path.join(tmp, "page.png"), os.path.join(tmp, "native.png")
+            canvas_png(browser, page)
+            subprocess.run([render, "--model", path] + options + ["-o", native], check=True, capture_output=True)
+            differ, beyond, total = differences(page, native)
+            print(f"{model} at {query}: {differ} of {total} pixels differ" + (f"; the page says {message!r}" if message else ""))
+            ok = ok and differ == 0 and not message
+        for name, content, says in BAD_MODELS:
+            bad = os.path.join(tmp, name)
+            open(bad, "wb").write(content)
+            browser.open(site.base + "?bare=1&speed=0.5")
+            before = browser.evaluate("document.body.dataset.view")
+            give_files(browser, "#open-model", [bad])
+            wait_for(browser, "document.body.dataset.model")
+            message = browser.evaluate("document.body.dataset.message || ''")
+            after = browser.evaluate("document.body.dataset.view")
+            # A glTF's reason is tinygltf's own words.
+            good = (message == f'cannot read model "{name}": {says}' if says else
+                    message.startswith(f'cannot read model "{name}": ') and "\n" not in message) and before == after
+            print(f"{name}: {message!r}, the view {'unchanged' if before == after else 'CHANGED'}")
+            ok = ok and good
+    finally:
+        browser.close()
+    return ok
+
+
 def scene_case(name, site, render, tmp, lessons):
-    """A scene file of the lessons, without the overlays, as scene= and as quarvel-render --scene."""
+    """A scene file of the lessons, its overlays and all, as scene= and as quarvel-render --scene."""
+    if '"model"' in open(os.path.join(lessons, name)).read():
+        return model_scene_case(name, site, render, tmp)
     scene = json.load(open(os.path.join(lessons, name)))
-    for k in OVERLAYS:
-        scene[k] = False
-    scene.pop("compare", None)
     bare = os.path.join(tmp, name)
     json.dump(scene, open(bare, "w"))
     query = "scene=" + urllib.parse.quote(json.dumps(scene))
-    return compare(name, site, render, tmp, query, ["--scene", bare], 0.02 if scene.get("texture") or scene.get("fog") else 0.0)
+    return compare(name, site, render, tmp, query, ["--scene", bare], 0.0)
 
 
 def bad_input(site, tmp):
@@ -322,7 +495,7 @@ def lesson_steps(site, tmp, lessons):
         got = browser.evaluate(script)
         for i, step in enumerate(lesson["steps"]):
             if '"model"' in open(os.path.join(lessons, step["scene"])).read():
-                continue  # models are not read by the page yet
+                continue  # its model is opened by Open Model, which the lesson controls leave to the user
             scene = open(os.path.join(lessons, step["scene"])).read()
             browser.open(site.base + "?scene=" + urllib.parse.quote(scene))
             expected = browser.evaluate("document.body.dataset.view")
@@ -415,6 +588,117 @@ def legend_case(site, tmp):
     return ok
 
 
+# Views probed by a click on the picture, and the pixels clicked (x, y from
+# the top left): the rods and the grass, each moving and at rest, the sphere,
+# the sky, a turned view, an effect off.
+PROBE_VIEWS = [
+    ("speed=0.3", ["--speed", "0.3"], [(160, 120), (620, 20), (320, 240), (620, 460), (20, 240)]),
+    ("speed=0.7&axis=1,2,3&angle=30&time=-8", ["--speed", "0.7", "--axis", "1,2,3", "--angle", "30", "--time", "-8"],
+     [(320, 20), (320, 240), (480, 240), (20, 20)]),
+    ("speed=0.6&object=sphere&pos=0,-5,-30&frame=object&time=12",
+     ["--speed", "0.6", "--object", "sphere", "--pos=0,-5,-30", "--frame", "object", "--time", "12"],
+     [(320, 240), (480, 120), (20, 20)]),
+    ("speed=0.5&frame=object&time=10", ["--speed", "0.5", "--frame", "object", "--time", "10"], [(100, 460), (600, 400)]),
+    ("speed=-0.8&no-light-delay=1&hue-shift=1", ["--speed", "-0.8", "--no-light-delay", "--hue-shift"],
+     [(20, 20), (480, 120), (320, 240)]),
+]
+
+
+def number(v, decimals):
+    """A number as the probe's panel writes it: fixed decimals, a true minus sign."""
+    text = f"{abs(v):.{decimals}f}"
+    return ("\u2212" if v < 0 and text.strip("0.") else "") + text
+
+
+def panel_lines(p):
+    """The lines of the probe's panel that the JSON's numbers fix."""
+    what = {"moving": "Probe: the object, moving", "rest": "Probe: the object, at rest", "ground": "Probe: the ground"}
+    triple = lambda v: "(" + ", ".join(number(c, 2) for c in v) + ")"
+    return {0: what[p["object"]], 3: "seen " + triple(p["seen"]),
+            5: f"\u03b8 = {number(p['theta_deg'], 1)}\u00b0    D = {number(p['D'], 3)}",
+            6: "its clock \u03c4 = " + number(p["proper_time"], 2)}
+
+
+def canvas_rows(browser, tmp):
+    """The canvas's pixels as rows of RGB bytes."""
+    import base64
+    data = browser.evaluate("document.getElementById('picture').toDataURL('image/png')")
+    path = os.path.join(tmp, "canvas.png")
+    open(path, "wb").write(base64.b64decode(data.split(",", 1)[1]))
+    return read_png(path)[2]
+
+
+def probe_case(site, render, tmp):
+    """A click on the picture (a real mouse click through the browser) gives
+    quarvel-render --probe's JSON line for that pixel to the character, the
+    probe's panel says the same numbers, and the picture shows the panel."""
+    ok = True
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        for query, options, pixels in PROBE_VIEWS:
+            args = [render] + options + ["-o", os.path.join(tmp, "probed.png")]
+            for x, y in pixels:
+                args += ["--probe", f"{x},{y}"]
+            r = subprocess.run(args, capture_output=True, text=True, check=True)
+            native = [l for l in (r.stdout + r.stderr).splitlines() if l.startswith("{")]
+            assert len(native) == len(pixels), r.stdout + r.stderr
+            for (x, y), expected in zip(pixels, native):
+                browser.open(site.base + "?bare=1&" + query)
+                before = canvas_rows(browser, tmp)
+                for kind in ("mousePressed", "mouseReleased"):
+                    browser.send("Input.dispatchMouseEvent", {"type": kind, "x": x + 0.5, "y": y + 0.5,
+                                                              "button": "left", "clickCount": 1})
+                got = browser.evaluate("document.body.dataset.probe || ''")
+                lines = (browser.evaluate("document.getElementById('probe-panel').textContent") or "").splitlines()
+                after = canvas_rows(browser, tmp)
+                probed = json.loads(expected)
+                good = got == expected
+                if probed["hit"]:
+                    want = panel_lines(probed)
+                    good = good and len(lines) == 8 and all(lines[i] == t for i, t in want.items())
+                    # The panel stands at the top right; the ring round the point.
+                    good = good and any(a[-3 * 200:] != b[-3 * 200:] for a, b in zip(before[:60], after[:60]))
+                else:
+                    good = good and lines == [] and before == after
+                print(f"{query} at {x},{y}: {probed.get('object', 'nothing')}, "
+                      f"{'as quarvel-render' if good else 'DIFFERENT'}")
+                if not good:
+                    print("  page:   " + got + "\n  native: " + expected + "\n  panel: " + repr(lines))
+                ok = ok and good
+    finally:
+        browser.close()
+    return ok
+
+
+def save_picture_case(site, render, tmp):
+    """Save Picture downloads the picture with its overlays: the file is
+    quarvel-render's PNG of the same view, pixel for pixel."""
+    import time
+    query = "speed=0.6&readout=1&legend=1&clocks=1&time=-10&hue-shift=1"
+    options = ["--speed", "0.6", "--readout", "--legend", "--clocks", "--time", "-10", "--hue-shift"]
+    folder = os.path.join(tmp, "downloads")
+    os.makedirs(folder)
+    browser = Browser(os.path.join(tmp, "profile"))
+    try:
+        browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder}, browser_wide=True)
+        browser.open(site.base + "?" + query)
+        browser.evaluate("document.getElementById('save-picture').click()")
+        saved = os.path.join(folder, "quarvel.png")
+        deadline = time.time() + 30
+        while not os.path.exists(saved) and time.time() < deadline:
+            time.sleep(0.1)
+    finally:
+        browser.close()
+    if not os.path.exists(saved):
+        print("Save Picture downloaded nothing", file=sys.stderr)
+        return False
+    native = os.path.join(tmp, "native.png")
+    subprocess.run([render] + options + ["-o", native], check=True, capture_output=True)
+    differ, beyond, total = differences(saved, native)
+    print(f"saved picture: {differ} of {total} pixels differ from quarvel-render's")
+    return differ == 0
+
+
 def dom_of(site, tmp, query):
     html = chromium(os.path.join(tmp, "profile"), ["--dump-dom", f"{site.base}?{query}"])
     def attribute(name):
@@ -446,6 +730,12 @@ def main():
             ok = diagram_case(site, render, tmp)
         elif case == "legend":
             ok = legend_case(site, tmp)
+        elif case == "probe":
+            ok = probe_case(site, render, tmp)
+        elif case == "models":
+            ok = model_case(site, render, tmp)
+        elif case == "save-picture":
+            ok = save_picture_case(site, render, tmp)
         elif case in CASES:
             query, options, allowed = CASES[case]
             ok = compare(case, site, render, tmp, query, options, allowed)
@@ -454,8 +744,7 @@ def main():
         elif case == "scenes":
             ok = True
             for name in sorted(os.listdir(lessons)):
-                # Models are not read by the page yet.
-                if name.endswith(".qsr") and '"model"' not in open(os.path.join(lessons, name)).read():
+                if name.endswith(".qsr"):
                     ok = scene_case(name, site, render, tmp, lessons) and ok
         else:
             print("no such case: " + case, file=sys.stderr)
