@@ -3,6 +3,7 @@
 // (its reduced levels made by the context, as the desktop's are) in window
 // pixels through glOrtho's matrix in float, blended over the scene.
 #include "text.h"
+#include "font_levels.h"
 #include "text_metrics.h"
 
 #include "font_atlas.h"
@@ -87,9 +88,16 @@ void makeAtlasTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, fontAtlasWidth, fontAtlasHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 fontAtlas);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The desktop's very levels (the atlas is a power of two both ways).
+    int w = fontAtlasWidth, h = fontAtlasHeight;
+    std::vector<std::uint8_t> level(fontAtlas, fontAtlas + std::size_t(w) * std::size_t(h));
+    for (int k = 0;; ++k) {
+        glTexImage2D(GL_TEXTURE_2D, k, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        level = fontReducedLevel(level, w, h);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
 }
 
 // Quads (four corners each, as GL_QUADS takes them) cut into the two
