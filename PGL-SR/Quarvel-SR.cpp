@@ -67,7 +67,7 @@ void titleFollowsView()
 void paint()
 {
     // Whatever asked for it, this picture shows every change so far.
-    Screen &s = app.screen;
+    OnScreen &s = app.screen;
     s.pending = false;
     s.shown = view;
     picturePaint(&view);
@@ -142,7 +142,7 @@ void ViewChanged()
     // follows (the time loop acts in the next picture either way).
     pictureApply(&view);
     show(app);
-    Screen &s = app.screen;
+    OnScreen &s = app.screen;
     if (s.pending || viewShowsSame(&view, &s.asked)) return;
     s.pending = true;
     s.asked = view;
@@ -169,8 +169,11 @@ int QuarvelMain(int argc, char **argv)
     void *groundImage = LoadBitmap(ui::findDataFile("grass.tex").c_str());
     pictureInit(objectImage, groundImage, app.screen.width, app.screen.height);
     pictureSetPixelRatio(ui::pixelRatio());
-    // The marks, the greyed items and the clock as the start settings have them.
+    // The marks, the greyed items and the clock as the start settings have
+    // them, and the first picture, now that the scene is set up.
     ViewChanged();
+    app.screen.pending = true;
+    RequestPaint();
 
     // QUARVEL-SR FILE.qsr starts from the scene; a bad one is told and the
     // start settings stay.

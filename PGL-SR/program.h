@@ -31,7 +31,7 @@ struct Scene;      // scene/scene_file.h
 struct Recording;  // record/RecordVideo.cpp: a clip being drawn
 
 // The picture as the window shows it.
-struct Screen {
+struct OnScreen {
     int width = 0, height = 0; // the picture's size in device pixels (from each resize)
     viewSettings shown{};      // the settings of the picture on screen (taken at each paint)
     viewSettings asked{};      // the record as the picture drawn or asked for last shows it
@@ -120,7 +120,7 @@ struct Choices {
 
 struct App {
     viewSettings view{};  // everything the next picture shows: the record scenes save
-    Screen screen;
+    OnScreen screen;
     Shown shown;
     Room room;
     Windows windows;
