@@ -32,7 +32,7 @@ unsigned switchId(ui::Dialog *panel, const char *text)
     return 0;
 }
 bool checked(ui::Dialog *panel, const char *text) { return valueOf(panel, switchId(panel, text)) == 1; }
-std::string labelOf(ui::Dialog *panel, unsigned id) { return plain(labelOf(panel, id)); }
+std::string labelOf(ui::Dialog *panel, unsigned id) { return plain(textOf(panel, id)); }
 int speedArm(ui::Dialog *panel) { return valueOf(panel, IDC_CP_SPEED_BAR); }
 
 } // namespace
