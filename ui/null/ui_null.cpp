@@ -410,9 +410,15 @@ bool start(int &, char **, const Application &app)
     if (s.refused == "start") return false;
     // A process may run the program more than once (the back end's own tests).
     if (null::picture().isOpen()) null::picture().close();
-    const std::string refused = s.refused;
-    s = State{};
-    s.refused = refused;
+    // What the test set before the program started stays: its script, its
+    // answers, its settings and its refusals.
+    State fresh;
+    fresh.refused = std::move(s.refused);
+    fresh.script = std::move(s.script);
+    fresh.dialogAnswers = std::move(s.dialogAnswers);
+    fresh.fileAnswers = std::move(s.fileAnswers);
+    fresh.settings = std::move(s.settings);
+    s = std::move(fresh);
     s.app = app;
     s.started = true;
     return true;
