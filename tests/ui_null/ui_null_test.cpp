@@ -193,6 +193,15 @@ TEST(UiNullPicture, OffscreenDrawsApartAndGivesThePictureBack)
             ASSERT_TRUE(off.read(rgba.data()));
             for (int y = 0; y < 17; ++y)
                 for (int x = 0; x < 33; ++x) ASSERT_EQ(at(rgba, 33, x, y), (Rgba{255, 255, 0, 255}));
+            // A picture painted meanwhile goes to the window, and the
+            // Offscreen is drawn into again after it.
+            const unsigned before = ui::test::pictures();
+            ui::requestPicture();
+            ui::test::settle();
+            EXPECT_EQ(ui::test::pictures(), before + 1);
+            GLint afterPaint = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &afterPaint);
+            EXPECT_EQ(afterPaint, own) << "a paint took the Offscreen's binding";
             ui::Offscreen tooLarge(1 << 20, 8);
             EXPECT_FALSE(tooLarge.ready());
         }

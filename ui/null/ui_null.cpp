@@ -342,11 +342,15 @@ void paintOnce()
     ++s.pictures;
     if (!s.windowOpen) return;
     null::Picture &p = null::picture();
+    p.ensureCurrent();
+    // An Offscreen the program draws into across events is bound again after.
+    const null::Picture::Binding before = p.binding();
     p.bindForPaint();
     call(s.window.picture.paint);
     p.show();
-    p.makeCurrent();
+    p.bindDrawn();
     call(s.window.picture.painted);
+    p.restore(before);
 }
 
 // The window laid out at a new size: the program hears it, then draws.
@@ -360,7 +364,7 @@ void applySize(int width, int height, double ratio)
         std::fprintf(stderr, "ui/null: cannot make a picture of %d x %d\n", width, height);
         std::fflush(stderr);
     }
-    null::picture().makeCurrent();
+    null::picture().ensureCurrent();
     call(s.window.picture.resized, width, height);
     s.queue.push_back({Pending::Picture, {}});
 }
@@ -443,7 +447,7 @@ bool openMainWindow(const MainWindow &window)
     // Shown: laid out at its size, then exposed once.
     s.queue.push_back({Pending::Work, [] {
                            State &st = state();
-                           null::picture().makeCurrent();
+                           null::picture().ensureCurrent();
                            call(st.window.picture.resized, st.width, st.height);
                        }});
     s.queue.push_back({Pending::Picture, {}});
@@ -773,7 +777,7 @@ int settle(int limit)
         ++handled;
         if (p.kind == Pending::Picture) paintOnce();
         else {
-            if (s.windowOpen) null::picture().makeCurrent();
+            if (s.windowOpen) null::picture().ensureCurrent();
             p.work();
         }
     }
@@ -799,7 +803,7 @@ void passTime(unsigned ms)
             t.dueMs += t.periodMs;
             if (t.dueMs <= s.nowMs) t.dueMs = s.nowMs + t.periodMs;
             const std::function<void()> tick = t.tick;
-            if (s.windowOpen) null::picture().makeCurrent();
+            if (s.windowOpen) null::picture().ensureCurrent();
             call(tick);
             settle();
         }
@@ -900,7 +904,7 @@ void pointer(const Pointer &event)
 {
     State &s = state();
     if (event.kind == Pointer::Move) s.lastMoveMs = s.nowMs;
-    if (s.windowOpen) null::picture().makeCurrent();
+    if (s.windowOpen) null::picture().ensureCurrent();
     if (s.window.picture.pointer) s.window.picture.pointer(event);
     settle();
 }
@@ -1119,7 +1123,7 @@ std::string sideTitle(const SideWindow &w) { return static_cast<const NullSide &
 void sidePointer(SideWindow &w, const Pointer &event)
 {
     auto &side = static_cast<NullSide &>(w);
-    if (state().windowOpen) null::picture().makeCurrent();
+    if (state().windowOpen) null::picture().ensureCurrent();
     if (side.events.pointer) side.events.pointer(event);
     settle();
 }
@@ -1130,7 +1134,7 @@ void resizeSide(SideWindow &w, int width, int height)
     side.width = width;
     side.height = height;
     side.sized = true;
-    if (state().windowOpen) null::picture().makeCurrent();
+    if (state().windowOpen) null::picture().ensureCurrent();
     call(side.events.resized, width, height);
     settle();
 }
