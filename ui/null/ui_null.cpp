@@ -211,14 +211,15 @@ NullDialog::NullDialog(const DialogTemplate &t, DialogEvents e, Place p, bool is
             c.high = int(c.control.data);
             break;
         case ControlKind::Dial:
-            c.high = 359;
+            c.high = 100; // until setRange, as Qt's dial
             break;
         case ControlKind::Check:
             c.high = 1;
             break;
         case ControlKind::Radio:
             c.high = 1;
-            if (c.control.group || group < 0) ++group;
+            // Radios in a row form a group, until one starts a new one.
+            if (c.control.group || controls.empty() || controls.back().control.kind != ControlKind::Radio) ++group;
             c.radioGroup = group;
             break;
         case ControlKind::Field:
