@@ -17,25 +17,18 @@
 
 namespace {
 
-// A new modeless control dialog, one more per selection. A dismissed one
-// goes at once, and its working values with it, instead of staying hidden
-// until the main window goes: a long session opens many of them.
-void openControl(unsigned dialog, PFNWP proc)
-{
-    if (HWND dlg = wsLoadDlg(hwndClient, proc, dialog, nullptr)) wsDestroyDlgOnDismiss(dlg);
-}
-
-void translate() { openControl(DLG_TRANSLATE, TranslateDlgProc); }
-void rotate() { openControl(DLG_ROTATE, RotateDlgProc); }
-void timeControl() { openControl(DLG_TIME, TimeDlgProc); }
-void speed() { openControl(DLG_SPEED, SpeedDlgProc); }
-void setValues() { openControl(DLG_SETVALUES, SetValuesDlgProc); }
-void productInfo() { wsDlgBox(hwndClient, ProdInfoDlgProc, DLG_PRODINFO, nullptr); }
-void helpIndex() { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
-void helpGeneral() { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(PANEL_GENERAL), HM_RESOURCEID); }
-void helpUsing() { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, HM_RESOURCEID); }
-// As the close button: the client hears WM_CLOSE, which ends the loop.
-void quit() { wsPostMsg(hwndClient, WM_CLOSE, 0, 0); }
+// A new modeless control dialog, one more per selection.
+void translate() { OpenControlDialog(DLG_TRANSLATE); }
+void rotate() { OpenControlDialog(DLG_ROTATE); }
+void timeControl() { OpenControlDialog(DLG_TIME); }
+void speed() { OpenControlDialog(DLG_SPEED); }
+void setValues() { OpenControlDialog(DLG_SETVALUES); }
+void productInfo() { ShowProductInfo(); }
+void helpIndex() { ui::showHelpIndex(); }
+void helpGeneral() { ui::showHelp(PANEL_GENERAL); }
+void helpUsing() { ui::showHelp(0); }
+// As the close button: the event loop ends.
+void quit() { ui::quit(); }
 void resetView() { viewResetCamera(&view); }
 void resetTime() { view.localTime = 0.0; }
 // Every view setting as at the start, from the one place the start is
@@ -69,21 +62,16 @@ using K = ActionKind;
 using V = viewSettings;
 
 // The rows' shapes, so that the table reads as a menu.
-struct Key {
-    unsigned flags;
-    char key;
-};
-constexpr Key none{0, 0};
-constexpr Key ctrl(char c) { return {AF_CHAR | AF_CONTROL, c}; }
-constexpr Key ctrlShift(char c) { return {AF_CHAR | AF_CONTROL | AF_SHIFT, c}; }
-constexpr Key virtualKey(unsigned vk) { return {AF_VIRTUALKEY, char(vk)}; }
-constexpr Key plainKey(char c) { return {AF_CHAR, c}; }
+using Key = ui::Shortcut;
+constexpr Key none{};
+constexpr Key ctrl(char c) { return {ui::Key::Character, c, ui::Ctrl}; }
+constexpr Key ctrlShift(char c) { return {ui::Key::Character, c, ui::Ctrl | ui::Shift}; }
+constexpr Key namedKey(ui::Key k) { return {k, 0, 0}; }
+constexpr Key plainKey(char c) { return {ui::Key::Character, c, 0}; }
 
 Action item(unsigned id, unsigned parent, K kind, const char *label, Key key, unsigned panel, const char *about)
 {
-    Action a{id, parent, kind, label};
-    a.keyFlags = key.flags;
-    a.key = key.key;
+    Action a{id, parent, kind, label, key};
     a.panel = panel;
     a.about = about;
     return a;
@@ -130,6 +118,12 @@ Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, i
 Action greyedWhile(unsigned effects, Action a)
 {
     a.greyedByEffects = effects;
+    return a;
+}
+// A toggle that does `run` once the record changed.
+Action then(void (*run)(), Action a)
+{
+    a.run = run;
     return a;
 }
 // A row greyed unless presenting.
@@ -189,7 +183,7 @@ std::vector<Action> tableRows()
         command(IDM_STEP_BACK, IDM_CONTROL, "Step ~Back", plainKey(','), PANEL_STEP, stepBack,
                 "one tick of local time back"),
         separator(IDM_CONTROL),
-        command(IDM_RESET_VIEW, IDM_CONTROL, "Reset ~View", virtualKey(VK_HOME), 250, resetView,
+        command(IDM_RESET_VIEW, IDM_CONTROL, "Reset ~View", namedKey(ui::Key::Home), 250, resetView,
                 "the camera back where it starts"),
         command(IDM_RESET_TIME, IDM_CONTROL, "Reset Ti~me", none, 260, resetTime, "the local time back to 0"),
         command(IDM_RESET_ALL, IDM_CONTROL, "R~eset All", none, 270, resetAll,
@@ -267,9 +261,10 @@ std::vector<Action> tableRows()
                 "the Minkowski diagram of the moment shown, in a window beside the picture"),
 
         submenu(IDM_VIEW, 0, "~View", PANEL_VIEW),
-        toggle(IDM_PRESENTER, IDM_VIEW, "~Presenter Mode", virtualKey(VK_F11), PANEL_PRESENTER, &V::presenting,
-               "full screen for a room, with large readout, legend and clocks; F11 or Esc leaves it"),
-        whilePresenting(command(IDM_PRESENTER_DIALOGS, IDM_VIEW, "Hide or Show ~Dialogs", virtualKey(VK_F10),
+        then(PresenterToggled,
+             toggle(IDM_PRESENTER, IDM_VIEW, "~Presenter Mode", namedKey(ui::Key::F11), PANEL_PRESENTER,
+                    &V::presenting, "full screen for a room, with large readout, legend and clocks; F11 or Esc leaves it")),
+        whilePresenting(command(IDM_PRESENTER_DIALOGS, IDM_VIEW, "Hide or Show ~Dialogs", namedKey(ui::Key::F10),
                                 PANEL_PRESENTER, PresenterToggleDialogs,
                                 "while presenting, the control dialogs out of the way and back")),
         command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", none, PANEL_CONTROL_PANEL, OpenControlPanel,
@@ -345,20 +340,56 @@ bool actionGreyed(const Action &a, const viewSettings &v)
 
 std::string actionShortcut(const Action &a)
 {
-    if (!a.keyFlags) return "";
+    const ui::Shortcut &k = a.shortcut;
+    if (k.none()) return "";
     std::string s;
-    if (a.keyFlags & AF_CONTROL) s += "Ctrl+";
-    if (a.keyFlags & AF_SHIFT) s += "Shift+";
-    if (a.keyFlags & AF_VIRTUALKEY) {
-        switch (unsigned(static_cast<unsigned char>(a.key))) {
-        case VK_HOME: return s + "Home";
-        case VK_END: return s + "End";
-        case VK_F10: return s + "F10";
-        case VK_F11: return s + "F11";
-        default: return s + "?";
-        }
+    if (k.modifiers & ui::Ctrl) s += "Ctrl+";
+    if (k.modifiers & ui::Shift) s += "Shift+";
+    switch (k.key) {
+    case ui::Key::Character: return s + char(std::toupper(static_cast<unsigned char>(k.character)));
+    case ui::Key::Home: return s + "Home";
+    case ui::Key::End: return s + "End";
+    case ui::Key::F10: return s + "F10";
+    case ui::Key::F11: return s + "F11";
+    default: return s + "?";
     }
-    return s + char(std::toupper(static_cast<unsigned char>(a.key)));
+}
+
+std::vector<ui::MenuItem> actionMenu()
+{
+    std::vector<ui::MenuItem> items;
+    for (const Action &a : actions()) {
+        ui::MenuItem m;
+        m.id = a.id;
+        m.parent = a.parent;
+        m.shortcut = a.shortcut;
+        m.helpPanel = a.panel;
+        if (a.label) {
+            const std::string key = actionShortcut(a);
+            m.label = key.empty() ? a.label : std::string(a.label) + "\t" + key;
+        }
+        switch (a.kind) {
+        case K::Submenu: m.kind = ui::ItemKind::Submenu; break;
+        case K::Separator: m.kind = ui::ItemKind::Separator; break;
+        case K::Toggle: m.kind = ui::ItemKind::Check; break;
+        case K::Choice: {
+            // One group per field of the record the choices set, numbered
+            // by the group's first row.
+            m.kind = ui::ItemKind::Radio;
+            int group = 0;
+            for (const Action &b : actions()) {
+                ++group;
+                if (b.kind == K::Choice && b.parent == a.parent && b.field == a.field && b.realField == a.realField)
+                    break;
+            }
+            m.group = group;
+            break;
+        }
+        default: m.kind = ui::ItemKind::Command; break;
+        }
+        items.push_back(m);
+    }
+    return items;
 }
 
 namespace {

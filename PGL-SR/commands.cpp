@@ -55,7 +55,7 @@ void MenuFollowsView()
 {
     for (const Action &a : actions()) {
         if (a.kind == ActionKind::Toggle || a.kind == ActionKind::Choice)
-            wsMenuSetMarked(hwndMenu, a.id, actionMarked(a, view));
-        if (a.needs || a.greyedByEffects) wsMenuSetGreyed(hwndMenu, a.id, actionGreyed(a, view));
+            ui::setMarked(a.id, actionMarked(a, view));
+        if (a.needs || a.greyedByEffects) ui::setGreyed(a.id, actionGreyed(a, view));
     }
 }

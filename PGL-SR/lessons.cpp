@@ -8,6 +8,7 @@
 
 #include "Quarvel-SR.h"
 #include "lesson.h"
+#include "resources.h"
 
 #include <string>
 #include <vector>
@@ -16,50 +17,53 @@ namespace {
 
 const char *kFirstLesson = "lessons/01-contraction-is-not-seen.lesson";
 
-std::vector<Lesson> lessons;
-std::size_t lessonAt = 0, stepAt = 0;
-bool shown = false;  // the step's scene is set and its explanation given
-HWND panel = nullptr;
+} // namespace
 
-void showStep()
+void LessonPanelFollows()
 {
-    const Lesson &l = lessons[lessonAt];
-    const LessonStep &s = l.steps[stepAt];
-    const std::string where = "Lesson " + std::to_string(lessonAt + 1) + " of " + std::to_string(lessons.size()) +
-                              ": " + l.title + " (step " + std::to_string(stepAt + 1) + " of " +
+    const LessonPlace &at = app.lessons;
+    ui::Dialog *panel = app.windows.lesson;
+    if (!panel) return;
+    const Lesson &l = at.lessons[at.lesson];
+    const LessonStep &s = l.steps[at.step];
+    const std::string where = "Lesson " + std::to_string(at.lesson + 1) + " of " + std::to_string(at.lessons.size()) +
+                              ": " + l.title + " (step " + std::to_string(at.step + 1) + " of " +
                               std::to_string(l.steps.size()) + ")";
-    wsSetWindowText(wsWindowFromID(panel, IDC_LE_TITLE), where.c_str());
-    const std::string text = shown ? s.predict + "\n\n" + s.explain : s.predict;
-    wsSetWindowText(wsWindowFromID(panel, IDC_LE_TEXT), text.c_str());
+    panel->setText(IDC_LE_TITLE, where);
+    panel->setText(IDC_LE_TEXT, at.shown ? s.predict + "\n\n" + s.explain : s.predict);
 }
+
+namespace {
 
 void go(int by)
 {
-    shown = false;
+    LessonPlace &at = app.lessons;
+    at.shown = false;
     if (by > 0) {
-        if (stepAt + 1 < lessons[lessonAt].steps.size()) ++stepAt;
-        else if (lessonAt + 1 < lessons.size()) ++lessonAt, stepAt = 0;
+        if (at.step + 1 < at.lessons[at.lesson].steps.size()) ++at.step;
+        else if (at.lesson + 1 < at.lessons.size()) ++at.lesson, at.step = 0;
     } else {
-        if (stepAt > 0) --stepAt;
-        else if (lessonAt > 0) --lessonAt, stepAt = lessons[lessonAt].steps.size() - 1;
+        if (at.step > 0) --at.step;
+        else if (at.lesson > 0) --at.lesson, at.step = at.lessons[at.lesson].steps.size() - 1;
     }
-    showStep();
+    show(app);
 }
 
 // The step's scene is read now, when it is shown.
-void show()
+void showScene()
 {
+    const LessonPlace &at = app.lessons;
     Scene scene;
     std::string error;
-    if (!lessonReadStep(lessons[lessonAt], stepAt, scene, error)) {
+    if (!lessonReadStep(at.lessons[at.lesson], at.step, scene, error)) {
         Complain(error);
         return;
     }
     // The explanation comes with the picture, once a model the scene
     // names is read.
-    ShowScene(scene, lessons[lessonAt].steps[stepAt].scenePath, [] {
-        shown = true;
-        if (panel) showStep();
+    ShowScene(scene, at.lessons[at.lesson].steps[at.step].scenePath, [] {
+        app.lessons.shown = true;
+        show(app);
     });
 }
 
@@ -67,43 +71,37 @@ void show()
 
 void OpenLessons()
 {
-    if (panel) return;  // one panel; it stays where the student left it
+    if (app.windows.lesson) return;  // one panel; it stays where the student left it
     std::vector<std::string> errors;
     // The lessons' folder is the one that holds the first shipped lesson
     // (data files are found by name: the current folder, then the data's).
-    const std::string first = wsFindDataFile(kFirstLesson);
+    const std::string first = ui::findDataFile(kFirstLesson);
     const std::string folder = first.substr(0, first.rfind('/') == std::string::npos ? 0 : first.rfind('/'));
-    lessons = lessonReadFolder(folder.empty() ? "." : folder, errors);
-    if (!errors.empty() || lessons.empty()) {
-        std::string text = lessons.empty() ? "No lessons found in \"" + folder + "\"." : "";
+    LessonPlace &at = app.lessons;
+    at.lessons = lessonReadFolder(folder.empty() ? "." : folder, errors);
+    if (!errors.empty() || at.lessons.empty()) {
+        std::string text = at.lessons.empty() ? "No lessons found in \"" + folder + "\"." : "";
         for (const std::string &e : errors) text += (text.empty() ? "" : "\n") + e;
         Complain(text);
-        if (lessons.empty()) return;
+        if (at.lessons.empty()) return;
     }
-    lessonAt = stepAt = 0;
-    shown = false;
-    panel = wsLoadDlg(hwndClient, LessonDlgProc, DLG_LESSON, nullptr);
-    if (panel) wsDestroyDlgOnDismiss(panel);
-}
-
-MRESULT LessonDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    switch (msg) {
-    case WM_INITDLG:
-        panel = hwnd;
-        showStep();
-        return 0;
-    case WM_COMMAND:
-        switch (wsLow(mp1)) {
-        case IDC_LE_BACK: go(-1); return 0;
-        case IDC_LE_NEXT: go(+1); return 0;
-        case IDC_LE_SHOW: show(); return 0;
+    at.lesson = at.step = 0;
+    at.shown = false;
+    ui::DialogEvents e;
+    e.opened = [](ui::Dialog &d) {
+        app.windows.lesson = &d;
+        show(app);
+    };
+    e.clicked = [](ui::Dialog &, unsigned id) {
+        switch (id) {
+        case IDC_LE_BACK: go(-1); return;
+        case IDC_LE_NEXT: go(+1); return;
+        case IDC_LE_SHOW: showScene(); return;
+        default: return;
         }
-        return 0;
-    case WM_DESTROY:
-        panel = nullptr;
-        return 0;
-    default:
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+    };
+    e.closed = [](ui::Dialog &d) {
+        if (app.windows.lesson == &d) app.windows.lesson = nullptr;
+    };
+    ui::openDialog(DialogTemplate(DLG_LESSON), std::move(e));
 }

@@ -26,21 +26,17 @@ constexpr double moveStep = 1.0; // scene units per wheel notch, Page key or Shi
 constexpr double ctrlFactor = 10.0;
 constexpr double wheelNotch = 120.0;
 
-// Where the pointer was at the last message of a drag.
-int lastX = 0, lastY = 0;
-
-double degreesPerPixel() { return fieldOfView / double(clientHeight > 0 ? clientHeight : 1); }
-double unitsPerPixel()
-{
-    return 2.0 * slideDistance * std::tan(fieldOfView / 2.0 * pi / 180.0) / double(clientHeight > 0 ? clientHeight : 1);
-}
-double moveLength(unsigned keys) { return (keys & KC_CTRL) ? moveStep * ctrlFactor : moveStep; }
+int pictureHeight() { return app.screen.height > 0 ? app.screen.height : 1; }
+double degreesPerPixel() { return fieldOfView / double(pictureHeight()); }
+double unitsPerPixel() { return 2.0 * slideDistance * std::tan(fieldOfView / 2.0 * pi / 180.0) / double(pictureHeight()); }
+double moveLength(unsigned modifiers) { return (modifiers & ui::Ctrl) ? moveStep * ctrlFactor : moveStep; }
 
 // The pointer moved by (dx, dy) pixels, y up, with `buttons` held.
-void drag(int dx, int dy, unsigned buttons, unsigned keys)
+void drag(int dx, int dy, unsigned buttons, unsigned modifiers)
 {
-    const bool turning = (buttons & WS_BUTTON1) && !(keys & KC_SHIFT);
-    const bool sliding = (buttons & WS_BUTTON3) || ((buttons & WS_BUTTON1) && (keys & KC_SHIFT));
+    const bool shift = (modifiers & ui::Shift) != 0;
+    const bool turning = (buttons & ui::LeftButton) && !shift;
+    const bool sliding = (buttons & ui::MiddleButton) || ((buttons & ui::LeftButton) && shift);
     if (turning) {
         // The scene goes right with the pointer: the head turns left.
         viewTurn(&view, dx * degreesPerPixel(), -dy * degreesPerPixel());
@@ -53,53 +49,48 @@ void drag(int dx, int dy, unsigned buttons, unsigned keys)
     ViewChanged();
 }
 
-bool key(unsigned vk, unsigned keys)
+} // namespace
+
+bool ViewKey(const ui::KeyPress &k)
 {
-    const bool slide = (keys & KC_SHIFT) != 0;
-    const double move = moveLength(keys);
-    switch (vk) {
-    case VK_LEFT: slide ? viewMove(&view, 0.0, -move, 0.0) : viewTurn(&view, turnStep, 0.0); break;
-    case VK_RIGHT: slide ? viewMove(&view, 0.0, move, 0.0) : viewTurn(&view, -turnStep, 0.0); break;
-    case VK_UP: slide ? viewMove(&view, 0.0, 0.0, move) : viewTurn(&view, 0.0, turnStep); break;
-    case VK_DOWN: slide ? viewMove(&view, 0.0, 0.0, -move) : viewTurn(&view, 0.0, -turnStep); break;
-    case VK_PAGEUP: viewMove(&view, move, 0.0, 0.0); break;
-    case VK_PAGEDOWN: viewMove(&view, -move, 0.0, 0.0); break;
+    const bool slide = (k.modifiers & ui::Shift) != 0;
+    const double move = moveLength(k.modifiers);
+    switch (k.key) {
+    case ui::Key::Left: slide ? viewMove(&view, 0.0, -move, 0.0) : viewTurn(&view, turnStep, 0.0); break;
+    case ui::Key::Right: slide ? viewMove(&view, 0.0, move, 0.0) : viewTurn(&view, -turnStep, 0.0); break;
+    case ui::Key::Up: slide ? viewMove(&view, 0.0, 0.0, move) : viewTurn(&view, 0.0, turnStep); break;
+    case ui::Key::Down: slide ? viewMove(&view, 0.0, 0.0, -move) : viewTurn(&view, 0.0, -turnStep); break;
+    case ui::Key::PageUp: viewMove(&view, move, 0.0, 0.0); break;
+    case ui::Key::PageDown: viewMove(&view, -move, 0.0, 0.0); break;
     default: return false;
     }
     ViewChanged();
     return true;
 }
 
-} // namespace
-
-bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2)
+bool ViewPointer(const ui::Pointer &p)
 {
-    switch (msg) {
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON3DOWN:
-        lastX = wsShortLow(mp1);
-        lastY = wsShortHigh(mp1);
-        // With Ctrl the left button probes the point under it; the window's
+    Room &room = app.room;
+    switch (p.kind) {
+    case ui::Pointer::Press:
+        if (p.button != ui::LeftButton && p.button != ui::MiddleButton) return false;
+        room.lastX = p.x;
+        room.lastY = p.y;
+        // With Ctrl the left button probes the point under it; the picture's
         // y counts from the bottom.
-        if (msg == WM_BUTTON1DOWN && (wsHigh(mp2) & KC_CTRL)) ProbeAt(lastX, clientHeight - 1 - lastY);
+        if (p.button == ui::LeftButton && (p.modifiers & ui::Ctrl)) ProbeAt(p.x, app.screen.height - 1 - p.y);
         return true;
-    case WM_MOUSEMOVE: {
-        const int x = wsShortLow(mp1), y = wsShortHigh(mp1);
-        const int dx = x - lastX, dy = y - lastY;
-        lastX = x;
-        lastY = y;
-        if (dx || dy) drag(dx, dy, wsLow(mp2), wsHigh(mp2));
+    case ui::Pointer::Move: {
+        const int dx = p.x - room.lastX, dy = p.y - room.lastY;
+        room.lastX = p.x;
+        room.lastY = p.y;
+        if (dx || dy) drag(dx, dy, p.buttons, p.modifiers);
         return true;
     }
-    case WM_MOUSEWHEEL:
-        viewMove(&view, wsShortLow(mp2) / wheelNotch * moveLength(wsHigh(mp2)), 0.0, 0.0);
+    case ui::Pointer::Wheel:
+        viewMove(&view, p.wheel / wheelNotch * moveLength(p.modifiers), 0.0, 0.0);
         ViewChanged();
         return true;
-    case WM_CHAR: {
-        const unsigned flags = wsLow(mp1);
-        if ((flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY)) return false;
-        return key(wsHigh(mp2), flags);
-    }
     default: return false;
     }
 }

@@ -1,71 +1,190 @@
-// State and entry points shared by the parts of QUARVEL-SR: the start-up
-// and frame loop (Quarvel-SR.cpp), the commands (commands.cpp), the control
-// dialogs (dialogs.cpp) and the help set-up (help.cpp).
+// The program's one state and the entry points its parts share: the
+// start-up and the picture (Quarvel-SR.cpp), the commands (commands.cpp),
+// the dialogs (dialogs.cpp, pictures.cpp, record/, setvalues/, panel/,
+// lessons.cpp), the model and scene files (models.cpp, scenes.cpp).
+//
+// The state is one record, `app`: the view record that scenes save, and
+// beside it what belongs to the window and the room (the picture on screen,
+// presenting, the pointer's drag, the dialogs open, the model being read,
+// the lesson's place, the choices the dialogs keep for next time). Every
+// command, dialog, tick and input edits the record and calls ViewChanged;
+// ViewChanged and every picture end in show(app), the one follow pass that
+// makes every follower (menu marks and greying, open dialogs, the panel,
+// the clock's timer, the title, presenter mode, the diagram) show the
+// record. Nothing else sets a follower, and no follower is read back.
 #pragma once
 
+#include "diagram.h"
+#include "lesson.h"
+#include "offscreen.h"
 #include "picture.h"
-#include "ws.h"
+#include "ui.h"
 
+#include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
-struct Scene;  // scene/scene_file.h
+struct Scene;      // scene/scene_file.h
+struct Recording;  // record/RecordVideo.cpp: a clip being drawn
 
-// Everything the next picture shows; set to the start settings by QuarvelMain.
-extern viewSettings view;
-// The view values by their own names: fields of `view`.
+// The picture as the window shows it.
+struct OnScreen {
+    int width = 0, height = 0; // the picture's size in device pixels (from each resize)
+    viewSettings shown{};      // the settings of the picture on screen (taken at each paint)
+    viewSettings asked{};      // the record as the picture drawn or asked for last shows it
+    bool pending = false;      // a picture asked for by ViewChanged is not drawn yet
+};
+
+// What the followers show now, so that a follow pass changes only what differs.
+struct Shown {
+    bool clockRunning = false; // the animation timer runs
+    std::string title;         // the main window's title
+    bool presented = false;    // the window is in presenter mode
+    bool dialogsHidden = false; // the dialogs and side windows are out of the way
+};
+
+// The room: presenting and the pointer's drag over the picture.
+struct Room {
+    bool dialogsHidden = false; // while presenting, the dialogs are out of the way (F10 toggles)
+    int lastX = 0, lastY = 0;   // where the pointer was at the drag's last event
+};
+
+// A control dialog open now, with its own working values.
+struct ControlDialog {
+    ui::Dialog *dialog = nullptr;
+    unsigned kind = 0;           // its template: DLG_TRANSLATE, DLG_ROTATE, DLG_TIME, DLG_SPEED, DLG_SETVALUES
+    double scale = 1.0;          // Translate, Time: the buttons' step, 1 or 10
+    std::vector<std::string> shown; // Set Values: the text each field showed last (any other was typed)
+};
+
+// The spacetime diagram's window.
+struct DiagramState {
+    ui::SideWindow *window = nullptr; // made at the first Graphics > Spacetime Diagram
+    int width = 720, height = 520;    // device pixels to draw at
+    diagramDrawing drawing{};         // the drawing on show, for the ct under the pointer
+    viewSettings drawnFor{};          // the settings it was drawn for
+    bool drawn = false;               // `drawing` shows `drawnFor` at the window's size
+    bool dragging = false;            // the left button sets the time: the axes hold still
+};
+
+// The windows the program holds open.
+struct Windows {
+    std::vector<ControlDialog> controls;  // Translate, Rotate, Time, Speed, Set Values: as many as opened
+    ui::Dialog *panel = nullptr;          // the control panel, one at most
+    ui::Dialog *lesson = nullptr;         // the lesson panel, one at most
+    DiagramState diagram;
+    std::map<ui::Dialog *, std::shared_ptr<Recording>> recordings; // by progress dialog
+    unsigned recordingsStarted = 0;       // numbers the recordings' timers
+};
+
+// The model files: the one open and the one being read.
+struct ModelRead {
+    int opened = 0;          // models opened so far: the record's model number
+    std::string file;        // the file of the model open ("" none)
+    std::string lastFolder;  // of the model opened last: the next file dialog starts there
+    std::string path;        // the file being read, "" when no read goes on
+    std::chrono::steady_clock::time_point since; // when that read began
+    bool noted = false;      // the read took long enough for the title to say so
+    std::function<void(int result)> then; // what follows the read under way
+};
+
+// The lessons and the place in them.
+struct LessonPlace {
+    std::vector<Lesson> lessons;
+    std::size_t lesson = 0, step = 0;
+    bool shown = false;      // the step's scene is set and its explanation given
+};
+
+// What the file dialogs and picture dialogs offer next time.
+struct Choices {
+    // Save Picture: the size and the content; Copy Picture copies the content chosen last.
+    bool pictureAsShown = true;
+    int pictureWidth = 1920, pictureHeight = 1080;
+    offscreen::Shows pictureShows = offscreen::Shows::Picture;
+    std::string pictureFile = "Quarvel-SR.png";
+    // Record Video: at the start one loop of the scene's time at the
+    // animation's own rate, as shown, in MP4.
+    bool videoByTime = true;
+    int videoTime = 100, videoPictures = 100, videoRate = 10;
+    bool videoAsShown = true;
+    int videoWidth = 1280, videoHeight = 720;
+    bool videoMp4 = true;
+    offscreen::Shows videoShows = offscreen::Shows::Picture;
+    std::string videoFile = "Quarvel-SR.mp4";
+    // Scene files: the folder opened or saved last.
+    std::string sceneFolder;
+};
+
+struct App {
+    viewSettings view{};  // everything the next picture shows: the record scenes save
+    OnScreen screen;
+    Shown shown;
+    Room room;
+    Windows windows;
+    ModelRead read;
+    LessonPlace lessons;
+    Choices choices;
+};
+
+// The program's state; QuarvelMain starts it afresh.
+extern App app;
+// The view values by their own names: fields of `app.view`.
+extern viewSettings &view;
 extern double (&pos)[3];     // scene translation, through the library's model matrix
 extern double (&rotAxis)[3]; // axis of the view rotation; only its direction matters
 extern double &angle;        // view rotation in degrees, on OpenGL's modelview matrix
 
-extern HAB hab;
-extern HWND hwndFrame;
-extern HWND hwndClient;
-extern HWND hwndMenu;
-extern HWND hwndHelp;
-
-// The body of main(): start-up, message loop, orderly shutdown (returns 0).
+// The body of main(): start-up, the event loop, orderly shutdown (returns 0).
 // A start-up failure shows its box and exits the process with status 1.
 int QuarvelMain(int argc, char **argv);
-MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-[[noreturn]] void DisplayError(const char *msg);
 // What went wrong, in a box over the main window titled with the program's
 // name (the warning box for input the user can correct); plain text.
-void Complain(const std::string &text, unsigned style = MB_ERROR);
+void Complain(const std::string &text, ui::Box kind = ui::Box::Error);
+// The help viewer and which panel F1 shows where (help.cpp).
 void HelpInit();
 
-// Carries out the menu or accelerator command `id`; unknown ids do nothing.
+// Carries out the menu or shortcut command `id`; unknown ids do nothing.
 void RunCommand(unsigned id);
-// Posts one paint request to the client window.
+// Asks for one more picture.
 void RequestPaint();
-
-// The settings of the picture on screen (taken at each paint), and the
-// client window's size in pixels (from each WM_SIZE).
-extern viewSettings shownView;
-extern int clientWidth, clientHeight;
-
-// The mouse and the keys in the picture (navigation.cpp): turns the
-// pointer, wheel and key messages into changes of the view; false for a
-// message it does not take.
-bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2);
-// Ctrl and a click at (x, y) of the picture, from its top left in pixels:
-// the point there becomes the record's probe (a click on nothing clears it).
-void ProbeAt(int x, int yFromTop);
-// After any change of the record `view` (every command, dialog and input
-// edits only the record, then calls this): the scene takes the settings,
-// every menu mark and greyed item, every open control, the clock and the
-// window title show the record, and one picture follows when the record
+// After any change of the record (every command, dialog and input edits
+// only the record, then calls this): the scene takes the settings, the
+// follow pass shows the record, and one picture follows when the record
 // shows something else than the picture drawn or asked for last (one for a
 // burst of changes, not one each).
 void ViewChanged();
-// The menu's marks and greyed items as the record has them (commands.cpp).
-void MenuFollowsView();
+// The one follow pass: every follower shows the record as it is now. After
+// every change and after every picture (the time loop may have wound the
+// clock back).
+void show(App &app);
+// The followers, each part of show(app).
+void MenuFollowsView();          // commands.cpp: marks and greyed items
+void ControlDialogsFollowView(); // dialogs.cpp: every open Speed, Rotation and Time Control
+void SetValuesFollowView();      // setvalues/: the fields the user has not edited
+void ControlPanelFollowsView();  // panel/
+void PresenterFollowsView();     // presenter/
+void DiagramFollowView();        // diagramwindow/
+void LessonPanelFollows();       // lessons.cpp: where the lessons are, the step's text
+// The title as the record and the read under way have it: "Quarvel - SR",
+// the model's name before it while the model is shown, and after it what
+// goes on ("reading x.obj (Esc cancels)").
+std::string TitleOfApp(const App &app);
+
+// The mouse and the keys in the picture (navigation.cpp): changes of the
+// view; false for an event it does not take.
+bool ViewPointer(const ui::Pointer &p);
+bool ViewKey(const ui::KeyPress &k);
+// Ctrl and a click at (x, y) of the picture, from its top left in pixels:
+// the point there becomes the record's probe (a click on nothing clears it).
+void ProbeAt(int x, int yFromTop);
 
 // The File menu's pictures (pictures.cpp): the picture on screen, or one of
 // its scene at another size, to a PNG file or to the clipboard.
 void SavePicture();
 void CopyPicture();
-MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 
 // A model file as the object (models.cpp). OpenModel asks for a file with
 // the file dialog; OpenModelFile opens `path` (chosen there or dropped on
@@ -84,12 +203,8 @@ void OpenModelFile(const char *path);
 // why) or -1 (cancelled, by Escape or by another read); nothing else is
 // changed or said.
 void ReadModelThen(const char *path, std::function<void(int result)> then);
-// The read's timer (WM_TIMER `timer`) and keys: true when they were its.
-bool ModelReadTick(unsigned timer);
-// What goes on, shown after the window's title by ViewChanged ("" for
-// nothing): "reading x.obj (Esc cancels)".
-extern std::string titleNote;
-bool ModelReadKey(MPARAM mp1, MPARAM mp2);
+// Escape while a model is read: true when it took the key.
+bool ModelReadKey(const ui::KeyPress &k);
 // A detail or a placement for the model open (any time, shown or not): true
 // when the model library takes it, or no model is open; otherwise the
 // library's reason is shown and the caller keeps the setting it had.
@@ -131,16 +246,11 @@ void CopyRenderCommand();
 // Help > Lessons (lessons.cpp): the lesson panel, opened once; its steps go
 // Back, Show (the step's scene, and the explanation), Next.
 void OpenLessons();
-MRESULT LessonDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 
-MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-// Every open Speed, Rotation and Time Control shows the record as it is now,
-// as if it had just been opened; nobody is notified (part of ViewChanged).
-void ControlDialogsFollowView();
+// The control dialogs (dialogs.cpp): a new modeless one each time.
+void OpenControlDialog(unsigned dialog);
+// Help > Product information, modal.
+void ShowProductInfo();
 // A number as the dialogs write it, by printf's `format`: never "-0"
 // ("%+.3f" of -0.0001 says "+0.000").
 std::string WrittenNumber(const char *format, double x);

@@ -17,11 +17,9 @@
 namespace {
 
 // The folder of the scene opened or saved last: the file dialog starts there.
-std::string lastFolder;
-
 void remember(const std::string &path)
 {
-    if (path.rfind('/') != std::string::npos) lastFolder = path.substr(0, path.rfind('/') + 1);
+    if (path.rfind('/') != std::string::npos) app.choices.sceneFolder = path.substr(0, path.rfind('/') + 1);
 }
 
 auto placement(const viewSettings &v) { return v.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT; }
@@ -109,7 +107,7 @@ bool OpenSceneFile(const char *path)
     if (!warnings.empty()) {
         std::string text;
         for (const std::string &w : warnings) text += (text.empty() ? "" : "\n") + w;
-        Complain(text, MB_WARNING);
+        Complain(text, ui::Box::Warning);
     }
     return true;
 }
@@ -117,19 +115,22 @@ bool OpenSceneFile(const char *path)
 void OpenScene()
 {
     const std::string path =
-        wsChooseFile(hwndClient, {.save = false, .title = "Open Scene", .type = "Scenes (*.qsr)", .start = lastFolder.c_str()});
+        ui::chooseFile(
+        {.save = false, .title = "Open Scene", .type = "Scenes (*.qsr)", .defaultSuffix = "", .start = app.choices.sceneFolder});
     if (!path.empty()) OpenSceneFile(path.c_str());
 }
 
 void SaveScene()
 {
-    const std::string start = lastFolder + "scene.qsr";
-    const std::string path = wsChooseFile(
-        hwndClient, {.save = true, .title = "Save Scene", .type = "Scenes (*.qsr)", .defaultSuffix = "qsr", .start = start.c_str()});
+    const std::string path = ui::chooseFile({.save = true,
+                                             .title = "Save Scene",
+                                             .type = "Scenes (*.qsr)",
+                                             .defaultSuffix = "qsr",
+                                             .start = app.choices.sceneFolder + "scene.qsr"});
     if (path.empty()) return;
     std::string error;
     // The view as the picture on screen shows it.
-    if (!sceneWrite(path, currentScene(shownView), error)) {
+    if (!sceneWrite(path, currentScene(app.screen.shown), error)) {
         Complain(error);
         return;
     }
@@ -139,6 +140,6 @@ void SaveScene()
 void CopyRenderCommand()
 {
     const std::string line =
-        shellCommandLine(sceneRenderArguments(currentScene(shownView), clientWidth, clientHeight));
-    if (!wsCopyText(line.c_str())) Complain("The render command could not be put on the clipboard.");
+        shellCommandLine(sceneRenderArguments(currentScene(app.screen.shown), app.screen.width, app.screen.height));
+    if (!ui::copyText(line)) Complain("The render command could not be put on the clipboard.");
 }

@@ -1,5 +1,5 @@
 // The control panel (panel.h): its template made from the action table's
-// rows, and its procedure, which hands every switch to the menu's command.
+// rows, and its events, which hand every switch to the menu's command.
 #include "panel.h"
 
 #include "Quarvel-SR.h"
@@ -47,9 +47,9 @@ const Action *groupOf(const Action &a)
 
 struct Template {
     std::vector<std::string> texts; // the controls' texts, kept for the template's pointers
-    std::vector<wsControl> controls;
-    std::vector<wsHelpSubItem> help;
-    wsDialogTemplate dialog{};
+    std::vector<ui::Control> controls;
+    std::vector<ui::HelpItem> help;
+    ui::DialogTemplate dialog{};
 };
 
 Template build()
@@ -60,14 +60,14 @@ Template build()
     const int height = 2 * margin + switchRows * rowHeight + 58;
     const int top = height - margin;
     // The speed and the time, across the top.
-    t.controls.push_back({WS_CTL_TEXT, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
-    t.controls.push_back({WS_CTL_TEXT, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 60, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 60, 8, 0, true});
     t.controls.push_back(
-        {WS_CTL_HSLIDER, IDC_CP_SPEED_BAR, nullptr, margin, top - 26, panelWidth - 2 * margin, 16, speedIncrements, false});
-    t.controls.push_back({WS_CTL_TEXT, IDC_CP_TIME_VALUE, nullptr, margin, top - 40, 80, 8, 0, true});
-    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_STEP_BACK, "<", 92, top - 44, 20, 14, 0, false});
-    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_PLAY, "Play", 114, top - 44, 40, 14, 0, false});
-    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_STEP_FORWARD, ">", 156, top - 44, 20, 14, 0, false});
+        {ui::ControlKind::HSlider, IDC_CP_SPEED_BAR, nullptr, margin, top - 26, panelWidth - 2 * margin, 16, speedIncrements, false});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_TIME_VALUE, nullptr, margin, top - 40, 80, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_BACK, "<", 92, top - 44, 20, 14, 0, false});
+    t.controls.push_back({ui::ControlKind::Button, IDC_CP_PLAY, "Play", 114, top - 44, 40, 14, 0, false});
+    t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_FORWARD, ">", 156, top - 44, 20, 14, 0, false});
     t.help.push_back({IDC_CP_STEP_BACK, PANEL_STEP});
     t.help.push_back({IDC_CP_STEP_FORWARD, PANEL_STEP});
     t.help.push_back({IDC_CP_PLAY, 340});
@@ -87,13 +87,13 @@ Template build()
             t.texts.push_back(group->label);
             y[col] -= rowHeight;
             t.controls.push_back(
-                {WS_CTL_TEXT, IDC_CP_HEADING_FIRST + headings++, t.texts.back().c_str(), x, y[col], columnWidth, 8, 0, true});
+                {ui::ControlKind::Text, IDC_CP_HEADING_FIRST + headings++, t.texts.back().c_str(), x, y[col], columnWidth, 8, 0, true});
         }
         lastGroup[col] = group;
         t.texts.push_back(a->label);
         y[col] -= rowHeight;
         const bool radio = a->kind == ActionKind::Choice;
-        t.controls.push_back({radio ? WS_CTL_AUTORADIO : WS_CTL_AUTOCHECK, IDC_CP_SWITCH_FIRST + i,
+        t.controls.push_back({radio ? ui::ControlKind::Radio : ui::ControlKind::Check, IDC_CP_SWITCH_FIRST + i,
                               t.texts.back().c_str(), x + (group ? 6 : 0), y[col], columnWidth - 6, 10, 0,
                               newGroup});
         if (a->panel) t.help.push_back({IDC_CP_SWITCH_FIRST + i, a->panel});
@@ -111,8 +111,6 @@ Template &panelTemplate()
     return t;
 }
 
-HWND panel = nullptr; // the open panel, or null
-
 int speedArm(double speed)
 {
     const long arm = std::lround(speed / speedStep) + speedMiddle;
@@ -121,63 +119,51 @@ int speedArm(double speed)
 
 } // namespace
 
-const wsDialogTemplate &ControlPanelTemplate() { return panelTemplate().dialog; }
-const wsHelpSubItem *ControlPanelHelp(std::size_t *count)
-{
-    *count = panelTemplate().help.size();
-    return panelTemplate().help.data();
-}
+const ui::DialogTemplate &ControlPanelTemplate() { return panelTemplate().dialog; }
+std::vector<ui::HelpItem> ControlPanelHelp() { return panelTemplate().help; }
 
 void OpenControlPanel()
 {
-    if (panel) return; // one panel: the open one shows everything already
-    if (HWND dlg = wsLoadDlg(hwndClient, ControlPanelDlgProc, DLG_CONTROL_PANEL, nullptr))
-        wsDestroyDlgOnDismiss(dlg);
+    if (app.windows.panel) return; // one panel: the open one shows everything already
+    ui::DialogEvents events;
+    events.opened = [](ui::Dialog &d) {
+        app.windows.panel = &d;
+        show(app);
+    };
+    events.changed = [](ui::Dialog &d, unsigned id) {
+        if (id != IDC_CP_SPEED_BAR) return;
+        view.speed = (d.value(id) - speedMiddle) * speedStep;
+        ViewChanged();
+    };
+    events.clicked = [](ui::Dialog &, unsigned id) {
+        switch (id) {
+        case IDC_CP_STEP_BACK: RunCommand(IDM_STEP_BACK); return;
+        case IDC_CP_PLAY: RunCommand(IDM_FREEZE); return;
+        case IDC_CP_STEP_FORWARD: RunCommand(IDM_STEP_FORWARD); return;
+        default: break;
+        }
+        if (id >= IDC_CP_SWITCH_FIRST && id < IDC_CP_SWITCH_FIRST + switchCount) {
+            RunCommand(switches[id - IDC_CP_SWITCH_FIRST].command);
+            // A switch refused (a greyed item, a detail the model won't take)
+            // changed nothing, and its box has checked itself: show the record again.
+            show(app);
+        }
+    };
+    events.closed = [](ui::Dialog &d) {
+        if (app.windows.panel == &d) app.windows.panel = nullptr;
+    };
+    ui::openDialog(ControlPanelTemplate(), std::move(events));
 }
 
 void ControlPanelFollowsView()
 {
+    ui::Dialog *panel = app.windows.panel;
     if (!panel) return;
-    wsSliderSetArm(wsWindowFromID(panel, IDC_CP_SPEED_BAR), speedArm(view.speed));
-    wsSetWindowText(wsWindowFromID(panel, IDC_CP_SPEED_VALUE), (WrittenNumber("%+.2f", view.speed) + " c").c_str());
-    wsSetWindowText(wsWindowFromID(panel, IDC_CP_TIME_VALUE), ("ct = " + WrittenNumber("%+.2f", view.localTime)).c_str());
-    wsSetWindowText(wsWindowFromID(panel, IDC_CP_PLAY), view.frozen ? "Play" : "Pause");
+    panel->setValue(IDC_CP_SPEED_BAR, speedArm(view.speed));
+    panel->setText(IDC_CP_SPEED_VALUE, WrittenNumber("%+.2f", view.speed) + " c");
+    panel->setText(IDC_CP_TIME_VALUE, "ct = " + WrittenNumber("%+.2f", view.localTime));
+    panel->setText(IDC_CP_PLAY, view.frozen ? "Play" : "Pause");
     for (unsigned i = 0; i < switchCount; ++i)
         if (const Action *a = findAction(switches[i].command))
-            wsSendMsg(wsWindowFromID(panel, IDC_CP_SWITCH_FIRST + i), BM_SETCHECK, actionMarked(*a, view) ? 1 : 0, 0);
-}
-
-MRESULT ControlPanelDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    switch (msg) {
-    case WM_INITDLG:
-        panel = hwnd;
-        ControlPanelFollowsView();
-        return 0;
-    case WM_CONTROL: {
-        const unsigned id = wsLow(mp1), code = wsHigh(mp1);
-        if (id == IDC_CP_SPEED_BAR && code == SLN_CHANGE) {
-            view.speed = (wsSliderArm(wsWindowFromID(hwnd, id)) - speedMiddle) * speedStep;
-            ViewChanged();
-        } else if (id >= IDC_CP_SWITCH_FIRST && id < IDC_CP_SWITCH_FIRST + switchCount && code == BN_CLICKED) {
-            RunCommand(switches[id - IDC_CP_SWITCH_FIRST].command);
-            // A switch refused (a greyed item, a detail the model won't take) shows the record again.
-            ControlPanelFollowsView();
-        }
-        return 0;
-    }
-    case WM_COMMAND:
-        switch (wsLow(mp1)) {
-        case IDC_CP_STEP_BACK: RunCommand(IDM_STEP_BACK); break;
-        case IDC_CP_PLAY: RunCommand(IDM_FREEZE); break;
-        case IDC_CP_STEP_FORWARD: RunCommand(IDM_STEP_FORWARD); break;
-        default: break;
-        }
-        return 0;
-    case WM_DESTROY:
-        if (panel == hwnd) panel = nullptr;
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    default:
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+            panel->setValue(IDC_CP_SWITCH_FIRST + i, actionMarked(*a, view) ? 1 : 0);
 }

@@ -7,17 +7,17 @@
 // each change made anywhere: the panel and the menus cannot disagree.
 #pragma once
 
-#include "ws.h"
+#include "ui.h"
 
-#include <cstddef>
+#include <vector>
 
 // The panel's dialog template, built once from the action table's labels.
-const wsDialogTemplate &ControlPanelTemplate();
-// Its help subtable: each switch to its menu item's panel; `count` rows.
-const wsHelpSubItem *ControlPanelHelp(std::size_t *count);
-// The menu command: opens the panel, or raises the one open.
+const ui::DialogTemplate &ControlPanelTemplate();
+// Its help table: each switch to its menu item's panel.
+std::vector<ui::HelpItem> ControlPanelHelp();
+// The menu command: opens the panel (floating beside the picture), or
+// leaves the one open as it is.
 void OpenControlPanel();
-MRESULT ControlPanelDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-// The open panel shows the record as it is now (part of ViewChanged, and
-// after each picture for the running time); nobody is notified.
+// The open panel shows the record as it is now (part of the follow pass);
+// nobody is notified.
 void ControlPanelFollowsView();

@@ -3,7 +3,7 @@
  * The control dialogs step and slide the view's values; this dialog takes
  * them typed: the speed of the moving frame, the observer's local time, the
  * camera position and the view angle. Control > Set Values... opens one more
- * modeless instance each time (SetValuesDlgProc, template DLG_SETVALUES).
+ * modeless instance each time (SetValuesEvents, template DLG_SETVALUES).
  *
  * The fields and what they accept (typedFields):
  *   speed         view.speed, a fraction of c from -0.98 to 0.98: the Speed
@@ -30,14 +30,15 @@
  * range, gets one warning box naming the field, the text and the range, and
  * nothing changes at all. After a change: one picture, and every open Speed
  * and Rotation Control shows the new values (ControlDialogsFollowView).
- * SetValuesFollowView, called after every picture, brings the fields that
+ * SetValuesFollowView, part of every follow pass, brings the fields that
  * the user has not edited up to date.
  *
- * State: per open instance, its fields and the text each showed last.
+ * State: per open instance (app.windows.controls), the text each field
+ * showed last.
  */
 #pragma once
 
-#include "ws.h"
+#include "ui.h"
 
 #include <string>
 
@@ -58,7 +59,8 @@ bool readTypedValue(int field, const char *text, double *value, std::string *mes
  * a plain "-" and never "-0". */
 std::string showTypedValue(double value);
 
-MRESULT SetValuesDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-/* The fields of every open Set Values dialog that the user has not edited
- * show the values of `view` as they are now. */
-void SetValuesFollowView();
+/* What one Set Values dialog does with its buttons (program.h's
+ * OpenControlDialog notes the instance); SetValuesFollowView (program.h),
+ * part of the follow pass, brings the fields the user has not edited up to
+ * date. */
+ui::DialogEvents SetValuesEvents();

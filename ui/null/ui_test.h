@@ -23,11 +23,16 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui::test {
 
 // ---- Running ---------------------------------------------------------------
+
+// Makes `call` ("start" or "openMainWindow") fail as if the desktop refused
+// it, until cleared with "".
+void refuse(const std::string &call);
 
 // Called once, from inside ui::run(), after everything queued before it
 // was handled. When it returns, ui::run() goes on until ui::quit().
@@ -98,6 +103,13 @@ void press(Dialog &d, Key key, unsigned modifiers = 0);
 void closeDialog(Dialog &d);
 // The control kinds and ids of a dialog in order (what its template made).
 std::vector<Control> controls(const Dialog &d);
+// The title it shows, and a control's range (low, high) as the back end
+// keeps it (from the template's `data` until setRange).
+std::string dialogTitle(const Dialog &d);
+std::pair<int, int> rangeOf(const Dialog &d, unsigned control);
+// How many dialogs and side windows the back end holds (open ones, and
+// closed ones whose callback has not returned yet): none may gather.
+unsigned windowObjects();
 
 // Modal dialogs and boxes cannot wait for a hand: each one opened calls the
 // next answer queued here (with the dialog open, before runDialog returns);
@@ -127,6 +139,13 @@ bool helpIndexShown();
 // or the menu item `item` highlighted (0: the main window itself).
 void pressHelp(Dialog &d, unsigned control);
 void pressHelpOnItem(unsigned item);
+// F1 in a side window.
+void pressHelp(SideWindow &w);
+// The panel F1 would show in the window with help id `window` (the main
+// window's, a dialog template's, a side window's) with `item` highlighted
+// or focused (0: none), from the tables given to setHelp and the menu
+// items' own panels; 0 when the window has no entry at all.
+unsigned contextHelpPanel(unsigned window, unsigned item);
 std::string helpLibrary();    // the library path given to setHelp
 // Settings start empty in every process.
 void setSettingForTest(const std::string &key, const std::string &value);
