@@ -20,7 +20,6 @@
 #include "picture.h"
 #include "ui.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,7 +85,7 @@ struct ModelRead {
     std::string file;        // the file of the model open ("" none)
     std::string lastFolder;  // of the model opened last: the next file dialog starts there
     std::string path;        // the file being read, "" when no read goes on
-    std::chrono::steady_clock::time_point since; // when that read began
+    unsigned ticks = 0;      // of its timer since that read began
     bool noted = false;      // the read took long enough for the title to say so
     std::function<void(int result)> then; // what follows the read under way
 };
