@@ -262,9 +262,9 @@ void RecordVideo()
     ui::startTimer(r->timer, 0, [dlg] { nextChunk(*dlg); });
 }
 
-bool RecordVideoProgress(const ui::Dialog &dlg, int *done, int *total)
+bool RecordVideoProgress(const ui::Dialog *dlg, int *done, int *total)
 {
-    auto it = app.windows.recordings.find(const_cast<ui::Dialog *>(&dlg));
+    auto it = app.windows.recordings.find(const_cast<ui::Dialog *>(dlg));
     if (it == app.windows.recordings.end()) return false;
     if (done) *done = it->second->done;
     if (total) *total = it->second->total;
