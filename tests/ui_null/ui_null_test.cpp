@@ -417,9 +417,9 @@ TEST(UiNullDialog, ModalDialogsAndFileQuestionsTakeTheQueuedAnswers)
 TEST(UiNullDialog, ClosedDialogsAreFreedAndHearItOnceAfterTheirCallback)
 {
     int closedHeard = 0;
+    bool insideClick = false; // heard by the dialogs still open at finish() too
     runProgram(ui::MainWindow{}, [&] {
         ui::DialogEvents events;
-        bool insideClick = false;
         events.clicked = [&](ui::Dialog &d, unsigned) {
             insideClick = true;
             const int heardBefore = closedHeard;
