@@ -119,7 +119,7 @@ Picture columns(const Picture &p, int left, int width)
     Picture part;
     part.width = width;
     part.height = p.height;
-    for (int y = 0; y < p.height; ++y) part.rgb.insert(part.rgb.end(), p.at(left, y), p.at(left, y) + 3 * width);
+    for (int y = 0; y < p.height; ++y) part.rgb.insert(part.rgb.end(), pixelAt(p, left, y), pixelAt(p, left, y) + 3 * width);
     return part;
 }
 
@@ -169,14 +169,14 @@ SCENARIO(SavePicture, AnotherSizeDrawsTheSameSceneAtThatSize)
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
             ++pixels;
-            const char k = kindOf(screen.at(x, y));
+            const char k = kindOf(pixelAt(screen, x, y));
             int agree = 0;
             bool uniform = true;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx) {
-                    const unsigned char *b = big.at(2 * x + dx, 2 * y + dy);
+                    const unsigned char *b = pixelAt(big, 2 * x + dx, 2 * y + dy);
                     agree += kindOf(b) == k;
-                    uniform = uniform && std::memcmp(b, big.at(2 * x, 2 * y), 3) == 0;
+                    uniform = uniform && std::memcmp(b, pixelAt(big, 2 * x, 2 * y), 3) == 0;
                 }
             same += agree >= 2;
             finer += !uniform;
