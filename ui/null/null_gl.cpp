@@ -175,9 +175,15 @@ void Picture::freeBuffers()
 bool Picture::resize(int width, int height)
 {
     if (!context_) return false;
-    makeCurrent();
+    ensureCurrent();
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    const bool pictureBound = GLuint(bound) == drawnFbo_;
     freeBuffers();
-    return allocate(width, height);
+    const bool made = allocate(width, height);
+    // An Offscreen being drawn into stays bound.
+    if (!pictureBound) glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    return made;
 }
 
 void Picture::close()
@@ -197,13 +203,38 @@ void Picture::close()
 
 bool Picture::current() const { return context_ && eglGetCurrentContext() == static_cast<EGLContext>(context_); }
 
+void Picture::ensureCurrent()
+{
+    if (context_ && !current())
+        eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                       static_cast<EGLContext>(context_));
+}
+
 void Picture::makeCurrent()
 {
     if (!context_) return;
-    if (!current())
-        eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
-                       static_cast<EGLContext>(context_));
+    ensureCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, drawnFbo_);
+}
+
+Picture::Binding Picture::binding() const
+{
+    Binding b;
+    if (!current()) return b;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &b.draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &b.read);
+    glGetIntegerv(GL_VIEWPORT, b.viewport);
+    return b;
+}
+
+void Picture::restore(const Binding &b)
+{
+    if (!current()) return;
+    // One that went meanwhile gives the picture back.
+    auto live = [this](int fbo) { return fbo != 0 && glIsFramebuffer(GLuint(fbo)) ? GLuint(fbo) : drawnFbo_; };
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, live(b.draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, live(b.read));
+    glViewport(b.viewport[0], b.viewport[1], b.viewport[2], b.viewport[3]);
 }
 
 void Picture::bindDrawn()
@@ -220,7 +251,7 @@ void Picture::bindForPaint()
 void Picture::show()
 {
     if (!context_) return;
-    makeCurrent();
+    ensureCurrent();
     // The copy is cut by the scissor, which the program may have left on.
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLint readFbo = 0, drawFbo = 0;
@@ -247,7 +278,7 @@ std::vector<unsigned char> Picture::readShown()
 {
     std::vector<unsigned char> rgba(std::size_t(width_) * height_ * 4);
     if (!context_) return rgba;
-    makeCurrent();
+    ensureCurrent();
     readFramebuffer(shownFbo_, width_, height_, rgba.data());
     return rgba;
 }

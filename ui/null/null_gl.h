@@ -22,6 +22,16 @@ public:
     bool resize(int width, int height);
     // The context current and the drawn buffer bound, as drawing expects it.
     void makeCurrent();
+    // The context current, the bindings left as the program left them (an
+    // Offscreen of its own may be drawn into across events).
+    void ensureCurrent();
+    // The framebuffers bound and the viewport, to put back after a paint.
+    struct Binding {
+        int draw = 0, read = 0;
+        int viewport[4] = {0, 0, 0, 0};
+    };
+    Binding binding() const;
+    void restore(const Binding &b);
     // Before a paint: the drawn buffer bound and the viewport over it.
     void bindForPaint();
     // The drawn buffer bound again (after an Offscreen went).

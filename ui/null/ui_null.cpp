@@ -1,6 +1,20 @@
 // ui/null: the recording back end of ui.h (see ui_test.h). Every window is a
 // record; the one queue holds the program's later() work and its picture
 // requests in order; time is a manual clock that only passTime moves.
+//
+// Where a window system would act of itself, this one does as Qt does:
+// - the main window, once opened, is laid out (`resized`) and exposed (one
+//   paint); every change of its size (resize(), full screen on and off)
+//   gives `resized` and one more paint, the window's own, which the
+//   program did not request (picturesRequested() does not count it);
+// - full screen covers a screen of 1280 x 1024 device pixels and gives the
+//   window its size back when it ends;
+// - a side window hears its size at its first show;
+// - the modal dialogs and the file dialog let the queued work go on while
+//   they show, before their answer;
+// - message boxes are kept (boxes()) and written to standard error as
+//   "ui/null error box: TEXT", so that a process that ends early still
+//   says what it showed.
 #include "null_gl.h"
 #include "ui.h"
 #include "ui_test.h"
@@ -211,14 +225,15 @@ NullDialog::NullDialog(const DialogTemplate &t, DialogEvents e, Place p, bool is
             c.high = int(c.control.data);
             break;
         case ControlKind::Dial:
-            c.high = 359;
+            c.high = 100; // until setRange, as Qt's dial
             break;
         case ControlKind::Check:
             c.high = 1;
             break;
         case ControlKind::Radio:
             c.high = 1;
-            if (c.control.group || group < 0) ++group;
+            // Radios in a row form a group, until one starts a new one.
+            if (c.control.group || controls.empty() || controls.back().control.kind != ControlKind::Radio) ++group;
             c.radioGroup = group;
             break;
         case ControlKind::Field:
@@ -342,11 +357,15 @@ void paintOnce()
     ++s.pictures;
     if (!s.windowOpen) return;
     null::Picture &p = null::picture();
+    p.ensureCurrent();
+    // An Offscreen the program draws into across events is bound again after.
+    const null::Picture::Binding before = p.binding();
     p.bindForPaint();
     call(s.window.picture.paint);
     p.show();
-    p.makeCurrent();
+    p.bindDrawn();
     call(s.window.picture.painted);
+    p.restore(before);
 }
 
 // The window laid out at a new size: the program hears it, then draws.
@@ -360,7 +379,7 @@ void applySize(int width, int height, double ratio)
         std::fprintf(stderr, "ui/null: cannot make a picture of %d x %d\n", width, height);
         std::fflush(stderr);
     }
-    null::picture().makeCurrent();
+    null::picture().ensureCurrent();
     call(s.window.picture.resized, width, height);
     s.queue.push_back({Pending::Picture, {}});
 }
@@ -443,7 +462,7 @@ bool openMainWindow(const MainWindow &window)
     // Shown: laid out at its size, then exposed once.
     s.queue.push_back({Pending::Work, [] {
                            State &st = state();
-                           null::picture().makeCurrent();
+                           null::picture().ensureCurrent();
                            call(st.window.picture.resized, st.width, st.height);
                        }});
     s.queue.push_back({Pending::Picture, {}});
@@ -773,7 +792,7 @@ int settle(int limit)
         ++handled;
         if (p.kind == Pending::Picture) paintOnce();
         else {
-            if (s.windowOpen) null::picture().makeCurrent();
+            if (s.windowOpen) null::picture().ensureCurrent();
             p.work();
         }
     }
@@ -799,7 +818,7 @@ void passTime(unsigned ms)
             t.dueMs += t.periodMs;
             if (t.dueMs <= s.nowMs) t.dueMs = s.nowMs + t.periodMs;
             const std::function<void()> tick = t.tick;
-            if (s.windowOpen) null::picture().makeCurrent();
+            if (s.windowOpen) null::picture().ensureCurrent();
             call(tick);
             settle();
         }
@@ -900,7 +919,7 @@ void pointer(const Pointer &event)
 {
     State &s = state();
     if (event.kind == Pointer::Move) s.lastMoveMs = s.nowMs;
-    if (s.windowOpen) null::picture().makeCurrent();
+    if (s.windowOpen) null::picture().ensureCurrent();
     if (s.window.picture.pointer) s.window.picture.pointer(event);
     settle();
 }
@@ -1119,7 +1138,7 @@ std::string sideTitle(const SideWindow &w) { return static_cast<const NullSide &
 void sidePointer(SideWindow &w, const Pointer &event)
 {
     auto &side = static_cast<NullSide &>(w);
-    if (state().windowOpen) null::picture().makeCurrent();
+    if (state().windowOpen) null::picture().ensureCurrent();
     if (side.events.pointer) side.events.pointer(event);
     settle();
 }
@@ -1130,7 +1149,7 @@ void resizeSide(SideWindow &w, int width, int height)
     side.width = width;
     side.height = height;
     side.sized = true;
-    if (state().windowOpen) null::picture().makeCurrent();
+    if (state().windowOpen) null::picture().ensureCurrent();
     call(side.events.resized, width, height);
     settle();
 }

@@ -9,6 +9,7 @@
 // from the event loop.
 #include "qt_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +51,8 @@ public:
     PaneDock(QtDialog *d, const QString &title, QWidget *parent) : QDockWidget(title, parent), d_(d) {}
 
 protected:
-    void closeEvent(QCloseEvent *e) override
-    {
-        e->ignore();
-        d_->close(0);
-    }
+    // Not by Qt: its close button closes the dialog (see build).
+    void closeEvent(QCloseEvent *e) override { e->ignore(); }
 
 private:
     QtDialog *d_;
@@ -180,6 +179,9 @@ bool QtDialog::build(const DialogTemplate &t)
         dock->setAllowedAreas(place == Place::DockRight ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea);
         body = new QWidget(dock);
         dock->setWidget(body);
+        // Its close button closes the dialog: Qt would only hide the pane.
+        if (auto *button = dock->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton")))
+            QObject::connect(button, &QAbstractButton::clicked, dock, [this] { close(0); });
         window = dock;
     }
     this->body = body;

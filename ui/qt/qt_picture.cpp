@@ -322,9 +322,15 @@ bool copyPicture(int width, int height, const unsigned char *rgba)
 {
     QClipboard *clipboard = haveApp() ? QGuiApplication::clipboard() : nullptr;
     if (!clipboard || !rgba || width <= 0 || height <= 0) return false;
-    // The window shows no alpha: the fourth byte is not a transparency.
-    const QImage picture(rgba, width, height, qsizetype(width) * 4, QImage::Format_RGBX8888);
-    clipboard->setImage(picture.copy());
+    // The window shows no alpha: the fourth byte is not a transparency, and
+    // an image without alpha must hold 255 there.
+    QImage picture(width, height, QImage::Format_RGBX8888);
+    for (int y = 0; y < height; ++y) {
+        unsigned char *row = picture.scanLine(y);
+        std::memcpy(row, rgba + std::size_t(y) * std::size_t(width) * 4, std::size_t(width) * 4);
+        for (int x = 0; x < width; ++x) row[4 * x + 3] = 255;
+    }
+    clipboard->setImage(picture);
     return true;
 }
 
