@@ -129,6 +129,7 @@ void show(App &)
     MenuFollowsView();
     ControlDialogsFollowView();
     SetValuesFollowView();
+    RecordingsFollow();
     ControlPanelFollowsView();
     LessonPanelFollows();
     clockFollowsView();

@@ -4,7 +4,7 @@
 #ifndef QUARVEL_SR_H
 #define QUARVEL_SR_H
 
-/* Frame window: menu, accelerator table and icon. */
+/* The main window, as the help tables name it. */
 #define ID_QUARVEL 101
 
 /* Menu bar and commands. */
@@ -126,8 +126,6 @@
 #define IDC_SV_OK 2520
 #define IDC_SV_APPLY 2521
 #define IDC_SV_CANCEL 2522
-/* Its help subtable, in the dialog's own id range. */
-#define HELP_SUB_SETVALUES 2530
 
 /* Save Picture. */
 #define DLG_SAVE_PICTURE 2601
@@ -139,15 +137,6 @@
 #define IDC_PIC_HEIGHT 2607
 #define IDC_PIC_OK 2610
 #define IDC_PIC_CANCEL 2611
-
-/* Help table and its subtables. */
-#define HELP_TABLE 5001
-#define HELP_SUB_MAIN 5002
-#define HELP_SUB_TRANSLATE 5003
-#define HELP_SUB_ROTATE 5004
-#define HELP_SUB_TIME 5005
-#define HELP_SUB_SPEED 5006
-#define HELP_SUB_SAVE_PICTURE 5007
 
 #define PANEL_GENERAL 100
 
@@ -187,8 +176,8 @@
 /* Where the frames' clocks agree at time 0: a check item and its panel. */
 #define IDM_TIME_ORIGIN 1215
 #define PANEL_TIME_ORIGIN 640
-/* Record Video: the menu item, the dialog, the progress dialog, their help
-   subtables (in the dialogs' own id range). */
+/* Record Video: the menu item, the dialog and the progress dialog (their
+   help tables are in resources.cpp). */
 #define IDM_RECORD_VIDEO 1080
 #define DLG_RECORD_VIDEO 2701
 #define IDC_RV_BY_TIME 2702
@@ -210,13 +199,10 @@
 #define DLG_RECORD_PROGRESS 2720
 #define IDC_RP_TEXT 2721
 #define IDC_RP_CANCEL 2722
-#define HELP_SUB_RECORD_VIDEO 2729
-#define HELP_SUB_RECORD_PROGRESS 2730
-/* The spacetime diagram: the menu item, its window and its help subtable
-   (for the help table) and its help panel. */
+/* The spacetime diagram: the menu item, its window (for the help table)
+   and its help panel. */
 #define IDM_DIAGRAM 1090
 #define IDW_DIAGRAM 2800
-#define HELP_SUB_DIAGRAM 2801
 #define PANEL_DIAGRAM 460
 /* Scene files, the render command and the lessons: the menu items, the
    lesson panel and its controls, their help panels. */
@@ -230,7 +216,6 @@
 #define IDC_LE_BACK 2904
 #define IDC_LE_SHOW 2905
 #define IDC_LE_NEXT 2906
-#define HELP_SUB_LESSON 2909
 #define PANEL_OPEN_SCENE 550
 #define PANEL_SAVE_SCENE 551
 #define PANEL_COPY_RENDER_COMMAND 552
@@ -247,7 +232,7 @@
 #define PANEL_PRESENTER 701
 /* The control panel: its menu item, its dialog, its controls (a switch per
    row of the panel's table from IDC_CP_SWITCH_FIRST, their group headings
-   from IDC_CP_HEADING_FIRST), its help subtable and panel. */
+   from IDC_CP_HEADING_FIRST), its help panel. */
 #define IDM_CONTROL_PANEL 1403
 #define DLG_CONTROL_PANEL 3000
 #define IDC_CP_SPEED_LABEL 3001
@@ -259,7 +244,6 @@
 #define IDC_CP_STEP_FORWARD 3007
 #define IDC_CP_SWITCH_FIRST 3010
 #define IDC_CP_HEADING_FIRST 3050
-#define HELP_SUB_CONTROL_PANEL 3090
 #define PANEL_CONTROL_PANEL 702
 
 /* What Save Picture, Copy Picture and Record Video show: the picture, the

@@ -1,6 +1,6 @@
 // The program's action table: every menu item once, with its label, its
 // shortcut, its kind, the field of `view` it shows, its help panel and what
-// it does. The menu bar, the accelerators, the main window's help subtable,
+// it does. The menu bar, the shortcuts, the items' help panels,
 // the menus' marks and greyed items and the menu part of `QUARVEL-SR --help`
 // (and so the manual page) are all read from it (actions.cpp); nothing else
 // lists the menu.

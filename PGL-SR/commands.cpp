@@ -1,4 +1,4 @@
-// The menu and accelerator commands, as the action table (actions.h) says.
+// The menu and shortcut commands, as the action table (actions.h) says.
 // Each edits the record `view` alone and then calls ViewChanged, which sets
 // the marks from it: no mark is ever read to decide what a command does.
 #include "program.h"

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char *kFirstLesson = "lessons/01-contraction-is-not-seen.lesson";
+const char *const kFirstLesson = "lessons/01-contraction-is-not-seen.lesson";
 
 } // namespace
 

@@ -8,7 +8,6 @@
 #include "Quarvel-SR.h"
 #include "model.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -40,7 +39,8 @@ std::string fileFilter()
 // A read that takes longer than a moment goes on under a timer of its own.
 constexpr unsigned kReadTimer = 2;       // the animation's is 1
 constexpr int kReadAtOnceMs = 250;       // what OpenModelFile waits before going on
-constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr unsigned kReadTickMs = 100;
+constexpr unsigned kNoteAfterTicks = 10;  // a second of ticks: then the title says what is read
 
 void finishRead(int result)
 {
@@ -81,7 +81,7 @@ void readTick()
     }
     const int result = modelOpenPoll(0);
     if (result == MODEL_READING) {
-        if (!r.noted && std::chrono::steady_clock::now() - r.since >= kProgressAfter) {
+        if (!r.noted && ++r.ticks >= kNoteAfterTicks) {
             r.noted = true;
             ViewChanged(); // the title says what goes on
         }
@@ -134,8 +134,8 @@ void ReadModelThen(const char *path, std::function<void(int result)> then)
     if (result == MODEL_READING) result = modelOpenPoll(kReadAtOnceMs);
     if (result == MODEL_READING) {
         app.read.path = name;
-        app.read.since = std::chrono::steady_clock::now();
-        ui::startTimer(kReadTimer, 100, readTick);
+        app.read.ticks = 0;
+        ui::startTimer(kReadTimer, kReadTickMs, readTick);
         return;
     }
     finishRead(result);

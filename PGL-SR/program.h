@@ -20,7 +20,6 @@
 #include "picture.h"
 #include "ui.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +57,7 @@ struct ControlDialog {
     unsigned kind = 0;           // its template: DLG_TRANSLATE, DLG_ROTATE, DLG_TIME, DLG_SPEED, DLG_SETVALUES
     double scale = 1.0;          // Translate, Time: the buttons' step, 1 or 10
     std::vector<std::string> shown; // Set Values: the text each field showed last (any other was typed)
+    bool showAll = true;         // Set Values: the next pass shows every field, typed ones too
 };
 
 // The spacetime diagram's window.
@@ -86,7 +86,7 @@ struct ModelRead {
     std::string file;        // the file of the model open ("" none)
     std::string lastFolder;  // of the model opened last: the next file dialog starts there
     std::string path;        // the file being read, "" when no read goes on
-    std::chrono::steady_clock::time_point since; // when that read began
+    unsigned ticks = 0;      // of its timer since that read began
     bool noted = false;      // the read took long enough for the title to say so
     std::function<void(int result)> then; // what follows the read under way
 };
@@ -163,7 +163,8 @@ void show(App &app);
 // The followers, each part of show(app).
 void MenuFollowsView();          // commands.cpp: marks and greyed items
 void ControlDialogsFollowView(); // dialogs.cpp: every open Speed, Rotation and Time Control
-void SetValuesFollowView();      // setvalues/: the fields the user has not edited
+void SetValuesFollowView();      // setvalues/: the fields the user has not edited (all after open and Apply)
+void RecordingsFollow();         // record/: each progress dialog's count
 void ControlPanelFollowsView();  // panel/
 void PresenterFollowsView();     // presenter/
 void DiagramFollowView();        // diagramwindow/

@@ -10,7 +10,7 @@
 // the animation's rate. The
 // geometry and the drawing are the Qt-free diagram module's (diagram.h);
 // the window draws the very raster quarvel-render --diagram writes, at the
-// window's size, and the platform layer shows it (wsSetSidePicture).
+// window's size, and the window layer shows it (ui::SideWindow).
 //
 // Pressing the left button in the diagram and dragging up or down sets the
 // local time to the ct under the pointer, and one picture follows; the

@@ -55,10 +55,6 @@ void failed(const std::string &path, const std::string &reason)
     Complain("The video could not be recorded as \"" + path + "\": " + reason + ".");
 }
 
-void showProgress(ui::Dialog &dlg, const Recording &r)
-{
-    dlg.setText(IDC_RP_TEXT, std::to_string(r.done) + " of " + std::to_string(r.total) + " pictures");
-}
 
 // Ends the recording of progress dialog `dlg`: the file completed (or not),
 // the dialog closed unless it is going already.
@@ -123,8 +119,8 @@ void nextChunk(ui::Dialog &dlg)
         failed(path, reason);
         return;
     }
-    showProgress(dlg, r);
     if (r.done >= r.total) endRecording(dlg, true);
+    show(app); // the count, in the follow pass
 }
 
 bool hasSuffix(const std::string &path, const char *suffix)
@@ -258,13 +254,19 @@ void RecordVideo()
         return; // the writer cancels
     }
     app.windows.recordings[dlg] = r;
-    showProgress(*dlg, *r);
+    show(app);
     ui::startTimer(r->timer, 0, [dlg] { nextChunk(*dlg); });
 }
 
-bool RecordVideoProgress(const ui::Dialog &dlg, int *done, int *total)
+void RecordingsFollow()
 {
-    auto it = app.windows.recordings.find(const_cast<ui::Dialog *>(&dlg));
+    for (const auto &[dlg, r] : app.windows.recordings)
+        dlg->setText(IDC_RP_TEXT, std::to_string(r->done) + " of " + std::to_string(r->total) + " pictures");
+}
+
+bool RecordVideoProgress(const ui::Dialog *dlg, int *done, int *total)
+{
+    auto it = app.windows.recordings.find(const_cast<ui::Dialog *>(dlg));
     if (it == app.windows.recordings.end()) return false;
     if (done) *done = it->second->done;
     if (total) *total = it->second->total;

@@ -43,5 +43,6 @@
 void RecordVideo();
 
 // The pictures drawn so far by the recording of progress dialog `dlg`, and
-// the number it will draw; false when `dlg` runs no recording.
-bool RecordVideoProgress(const ui::Dialog &dlg, int *done, int *total);
+// the number it will draw; false when `dlg` runs no recording (or is gone:
+// only its address is looked at).
+bool RecordVideoProgress(const ui::Dialog *dlg, int *done, int *total);

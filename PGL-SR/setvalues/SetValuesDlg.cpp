@@ -79,7 +79,8 @@ bool applyTyped(ui::Dialog &d)
     if (!any) return true;
     for (int f = 0; f < TYPED_FIELDS; ++f)
         if (typed[f]) storeValue(f, values[f]);
-    showValues(*c, true);
+    // Taken: every field shows the record again, the typed ones too.
+    c->showAll = true;
     ViewChanged();
     return true;
 }
@@ -89,9 +90,6 @@ bool applyTyped(ui::Dialog &d)
 ui::DialogEvents SetValuesEvents()
 {
     ui::DialogEvents e;
-    e.opened = [](ui::Dialog &d) {
-        if (ControlDialog *c = valuesOf(d)) showValues(*c, true);
-    };
     e.clicked = [](ui::Dialog &d, unsigned id) {
         switch (id) {
         case IDC_SV_OK:
@@ -107,6 +105,9 @@ ui::DialogEvents SetValuesEvents()
 
 void SetValuesFollowView()
 {
-    for (ControlDialog &c : app.windows.controls)
-        if (c.kind == DLG_SETVALUES && c.dialog->shown()) showValues(c, false);
+    for (ControlDialog &c : app.windows.controls) {
+        if (c.kind != DLG_SETVALUES) continue;
+        showValues(c, c.showAll);
+        c.showAll = false;
+    }
 }

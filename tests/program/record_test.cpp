@@ -10,6 +10,7 @@
 #include "diagram.h"
 #include "record.h"
 #include "tarv.h"
+#include "ui_test.h"
 
 #include <csignal>
 #include <dirent.h>
@@ -42,49 +43,62 @@ struct Answer {
 };
 Answer answer;
 
-void answerDialog(HWND dlg)
+// The Record Video dialog answered as `answer` says; on OK the file dialog
+// that follows is answered with `file`.
+void answerDialog(ui::Dialog &dlg, const std::string &file)
 {
-    answer.shown = dlg != nullptr;
-    if (!dlg) return;
-    answer.rateAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_RV_RATE));
+    answer.shown = dlg.id() == DLG_RECORD_VIDEO;
+    if (!answer.shown) return;
+    answer.rateAtFirst = dlg.value(IDC_RV_RATE);
     // Typing the numbers chooses a length in pictures and another size.
-    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_PICTURES), answer.pictures);
+    ui::test::setValue(dlg, IDC_RV_PICTURES, answer.pictures);
     if (answer.byTime > 0) {
-        wsTestClick(wsWindowFromID(dlg, IDC_RV_BY_TIME));
-        wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_TIME), answer.byTime);
+        ui::test::click(dlg, IDC_RV_BY_TIME);
+        ui::test::setValue(dlg, IDC_RV_TIME, answer.byTime);
     }
-    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_WIDTH), answer.width);
-    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_HEIGHT), answer.height);
-    wsTestClick(wsWindowFromID(dlg, answer.webm ? IDC_RV_WEBM : IDC_RV_MP4));
-    if (answer.shows) wsTestClick(wsWindowFromID(dlg, answer.shows));
-    wsTestClick(wsWindowFromID(dlg, IDC_RV_OK));
+    ui::test::setValue(dlg, IDC_RV_WIDTH, answer.width);
+    ui::test::setValue(dlg, IDC_RV_HEIGHT, answer.height);
+    ui::test::click(dlg, answer.webm ? IDC_RV_WEBM : IDC_RV_MP4);
+    if (answer.shows) ui::test::click(dlg, answer.shows);
+    ui::test::answerFileDialog(file);
+    ui::test::click(dlg, IDC_RV_OK);
 }
 
+// The texts of the message boxes shown since the last clearBoxes(), each
+// an error box.
+std::vector<std::string> boxTexts()
+{
+    std::vector<std::string> texts;
+    for (const ui::test::BoxShown &b : ui::test::boxes()) {
+        EXPECT_EQ(b.kind, ui::Box::Error) << b.text;
+        texts.push_back(b.text);
+    }
+    return texts;
+}
 std::vector<std::string> boxes;
-void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
+
+// The recording's chunks, one a tick of its timer, until it ended (it
+// writes through the encoders, on the machine's time); bounded.
+void recordUntilDone(const ui::Dialog *dlg)
+{
+    for (int i = 0; i < 200000 && RecordVideoProgress(dlg, nullptr, nullptr); ++i) passTimerTime(10);
+    EXPECT_FALSE(RecordVideoProgress(dlg, nullptr, nullptr)) << "the recording did not end";
+}
 
 // Record Video... as a user, answered by `a` and the file `file`; the
-// messages come back from `said`. Returns the progress dialog (null when
-// none came up). With `wait`, handles events until the recording ended.
-HWND record(const Answer &a, const std::string &file, bool wait = true)
+// messages come back in `boxes`. Returns the progress dialog (null when
+// none came up). With `wait`, moves the clock on until the recording ended.
+ui::Dialog *record(const Answer &a, const std::string &file, bool wait = true)
 {
     answer = a;
-    boxes.clear();
-    wsTestSetModalHook(answerDialog);
-    wsTestSetMessageBoxHook(keepBox);
-    wsTestSetFileDlgAnswer(file.c_str());
-    const HWND before = wsTestLastDialog();
-    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(IDM_RECORD_VIDEO, 0), 0);
+    ui::test::clearBoxes();
+    ui::test::answerNextDialog([file](ui::Dialog &d) { answerDialog(d, file); });
+    choose(IDM_RECORD_VIDEO);
     // The dialogs, then the progress dialog comes (or a message instead).
-    waitUntil([&] { return answer.shown && (wsTestLastDialog() != before || !boxes.empty()); }, 10000);
-    const HWND dlg = wsTestLastDialog() != before ? wsTestLastDialog() : nullptr;
-    if (wait && dlg) {
-        EXPECT_TRUE(waitUntil([&] { return !RecordVideoProgress(dlg, nullptr, nullptr); }, 60000));
-    }
-    if (wait) {
-        wsTestSetMessageBoxHook(nullptr);
-        quiet();
-    }
+    ui::Dialog *dlg = ui::test::dialog(DLG_RECORD_PROGRESS);
+    if (wait && dlg) recordUntilDone(dlg);
+    if (wait) quiet();
+    boxes = boxTexts();
     EXPECT_TRUE(answer.shown) << "Record Video... showed no dialog";
     return dlg;
 }
@@ -93,16 +107,20 @@ HWND record(const Answer &a, const std::string &file, bool wait = true)
 // scene; the window's size and settings are put back.
 std::vector<unsigned char> still(viewSettings settings, int width, int height)
 {
-    std::vector<unsigned char> rgb(std::size_t(width) * std::size_t(height) * 3);
-    const HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
-    EXPECT_NE(off, nullptr);
-    if (!off) return rgb;
-    pictureResize(width, height);
-    picturePaint(&settings);
-    EXPECT_TRUE(glbReadOffscreen(hab, off, rgb.data()));
-    glbDestroyOffscreen(hab, off);
-    pictureResize(clientWidth, clientHeight);
+    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
+    ui::makeCurrent();
+    {
+        ui::Offscreen off(width, height);
+        EXPECT_TRUE(off.ready());
+        if (!off.ready()) return rgb;
+        pictureResize(width, height);
+        picturePaint(&settings);
+        EXPECT_TRUE(off.read(rgba.data()));
+    }
+    pictureResize(ui::pictureWidth(), ui::pictureHeight());
     pictureApply(&view);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
     return rgb;
 }
 
@@ -262,22 +280,25 @@ SCENARIO(RecordVideo, CancelHalfWayLeavesNoFileAndTheWindowWorks)
     ASSERT_FALSE(dir.empty());
     Answer a;
     a.pictures = 2000;
-    const HWND dlg = record(a, dir + "/long.mp4", false);
+    ui::Dialog *dlg = record(a, dir + "/long.mp4", false);
     ASSERT_NE(dlg, nullptr);
     int done = 0, total = 0;
-    ASSERT_TRUE(waitUntil([&] { return RecordVideoProgress(dlg, &done, &total) && done >= 12; }));
+    for (int i = 0; i < 100000 && RecordVideoProgress(dlg, &done, &total) && done < 12; ++i) passTimerTime(10);
+    ASSERT_TRUE(RecordVideoProgress(dlg, &done, &total)) << "the recording ended by itself";
+    EXPECT_GE(done, 12);
     EXPECT_EQ(total, 2000);
     EXPECT_LT(done, total);
     // The window is drawn meanwhile: the recording gives way to it.
     const unsigned paintsBefore = paints();
     RequestPaint();
-    EXPECT_TRUE(waitUntil([&] { return paints() > paintsBefore; }));
+    settle();
+    EXPECT_GT(paints(), paintsBefore);
     EXPECT_TRUE(RecordVideoProgress(dlg, &done, &total)) << "the recording stopped by itself";
-    wsTestClick(control(dlg, IDC_RP_CANCEL));
+    click(dlg, IDC_RP_CANCEL);
     EXPECT_FALSE(RecordVideoProgress(dlg, nullptr, nullptr));
+    EXPECT_FALSE(isOpen(dlg)) << "the progress dialog stays";
     quiet();
-    wsTestSetMessageBoxHook(nullptr);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(ui::test::boxes().empty()) << ui::test::boxes().front().text;
     EXPECT_TRUE(entries(dir).empty()) << "something was left behind: " << *entries(dir).begin();
     rmdir(dir.c_str());
 }
@@ -320,7 +341,6 @@ SCENARIO(RecordVideo, AFailedWriteSaysWhichFileAndWhyAndLeavesNothing)
             std::signal(SIGXFSZ, oldSignal);
         }
         ASSERT_EQ(boxes.size(), 1u) << "no message, or more than one";
-        EXPECT_NE(boxes[0].find("Quarvel - SR: "), std::string::npos) << boxes[0];
         EXPECT_NE(boxes[0].find("\"" + path + "\""), std::string::npos) << "the message does not name the file: "
                                                                          << boxes[0];
         EXPECT_NE(boxes[0].find(f.reason), std::string::npos) << "the message does not say why: " << boxes[0];

@@ -417,9 +417,9 @@ TEST(UiNullDialog, ModalDialogsAndFileQuestionsTakeTheQueuedAnswers)
 TEST(UiNullDialog, ClosedDialogsAreFreedAndHearItOnceAfterTheirCallback)
 {
     int closedHeard = 0;
+    bool insideClick = false; // heard by the dialogs still open at finish() too
     runProgram(ui::MainWindow{}, [&] {
         ui::DialogEvents events;
-        bool insideClick = false;
         events.clicked = [&](ui::Dialog &d, unsigned) {
             insideClick = true;
             const int heardBefore = closedHeard;
@@ -546,6 +546,59 @@ TEST(UiNullWindow, FullScreenAndOwnedWindowsComeBackAsTheyWere)
         EXPECT_EQ(ui::pictureHeight(), 200);
         ASSERT_EQ(sizes.size(), 2u);
         EXPECT_EQ(sizes[1], std::make_pair(300, 200));
+    });
+}
+
+TEST(UiNullWindow, SideWindowsDropsClipboardAndSettingsAreKeptAsGiven)
+{
+    ui::MainWindow window;
+    std::vector<std::string> dropped;
+    window.picture.dropped = [&](const std::string &path) { dropped.push_back(path); };
+    ui::test::setSettingForTest("folder", "/tmp/scenes"); // before the start, as a test sets it
+    runProgram(window, [&] {
+        EXPECT_EQ(ui::setting("folder"), "/tmp/scenes");
+        EXPECT_EQ(ui::setting("never"), "");
+        ui::setSetting("folder", "/tmp/other");
+        EXPECT_EQ(ui::setting("folder"), "/tmp/other");
+
+        ui::test::drop("/tmp/a model.obj");
+        EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/a model.obj"}));
+
+        EXPECT_TRUE(ui::copyText("ct = 1.00"));
+        EXPECT_EQ(ui::test::clipboardText(), "ct = 1.00");
+        const unsigned char two[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+        EXPECT_TRUE(ui::copyPicture(2, 1, two));
+        int w = 0, h = 0;
+        EXPECT_EQ(ui::test::clipboardPicture(&w, &h), std::vector<unsigned char>(two, two + 8));
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 1);
+        EXPECT_EQ(ui::test::clipboardText(), "") << "the picture did not take the clipboard's place";
+
+        std::vector<std::string> heard;
+        ui::SideEvents events;
+        events.resized = [&](int sw, int sh) { heard.push_back("size " + std::to_string(sw) + "x" + std::to_string(sh)); };
+        events.pointer = [&](const ui::Pointer &p) { return heard.push_back("at " + std::to_string(p.y)), true; };
+        events.closed = [&] { heard.push_back("closed"); };
+        ui::SideWindow *side = ui::openSideWindow(7, "Diagram", 120, 80, events);
+        ASSERT_EQ(ui::test::sideWindows(), (std::vector<ui::SideWindow *>{side}));
+        EXPECT_EQ(ui::test::sideTitle(*side), "Diagram");
+        EXPECT_FALSE(side->shown()) << "made shown";
+        side->show(true);
+        ui::test::settle();
+        side->show(false);
+        side->show(true);
+        ui::test::settle();
+        const unsigned char one[4] = {9, 8, 7, 255};
+        side->setPicture(1, 1, one);
+        EXPECT_EQ(ui::test::sidePicture(*side, &w, &h), std::vector<unsigned char>(one, one + 4));
+        ui::Pointer p;
+        p.y = 33;
+        ui::test::sidePointer(*side, p);
+        ui::test::resizeSide(*side, 200, 100);
+        ui::test::closeSide(*side);
+        EXPECT_FALSE(side->shown());
+        EXPECT_EQ(heard, (std::vector<std::string>{"size 120x80", "at 33", "size 200x100", "closed"}))
+            << "the size reaches the program once at the first show, then at each resize";
     });
 }
 

@@ -1,6 +1,20 @@
 // ui/null: the recording back end of ui.h (see ui_test.h). Every window is a
 // record; the one queue holds the program's later() work and its picture
 // requests in order; time is a manual clock that only passTime moves.
+//
+// Where a window system would act of itself, this one does as Qt does:
+// - the main window, once opened, is laid out (`resized`) and exposed (one
+//   paint); every change of its size (resize(), full screen on and off)
+//   gives `resized` and one more paint, the window's own, which the
+//   program did not request (picturesRequested() does not count it);
+// - full screen covers a screen of 1280 x 1024 device pixels and gives the
+//   window its size back when it ends;
+// - a side window hears its size at its first show;
+// - the modal dialogs and the file dialog let the queued work go on while
+//   they show, before their answer;
+// - message boxes are kept (boxes()) and written to standard error as
+//   "ui/null error box: TEXT", so that a process that ends early still
+//   says what it showed.
 #include "null_gl.h"
 #include "ui.h"
 #include "ui_test.h"
