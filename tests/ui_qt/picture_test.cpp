@@ -216,6 +216,7 @@ TEST_F(UiQt, ThePointerIsInDevicePixelsFromTheLowerLeftCorner)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(s, &wheel);
     settle();
+    QTest::mouseRelease(s, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 6));
     // Presses, releases and turns as they came; among the moves (Qt's test
     // hand moves the pointer before each press) the one with the button held.
     std::vector<std::string> pointer, moves;

@@ -237,6 +237,8 @@ void destroyMainWindow()
     s.shortcutActions.clear();
     s.owners.clear();
     s.fullScreen = false;
+    s.invalid = false;
+    s.noticeUp = false;
     s.width = s.height = 0;
 }
 
