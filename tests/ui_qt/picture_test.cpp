@@ -216,7 +216,6 @@ TEST_F(UiQt, ThePointerIsInDevicePixelsFromTheLowerLeftCorner)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(s, &wheel);
     settle();
-    QTest::mouseRelease(s, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 6));
     // Presses, releases and turns as they came; among the moves (Qt's test
     // hand moves the pointer before each press) the one with the button held.
     std::vector<std::string> pointer, moves;
@@ -232,4 +231,5 @@ TEST_F(UiQt, ThePointerIsInDevicePixelsFromTheLowerLeftCorner)
     };
     EXPECT_EQ(pointer, expected);
     EXPECT_NE(std::find(moves.begin(), moves.end(), "pointer move 0 held 1 at " + at(30, 25) + " wheel 0 mods 0"), moves.end());
+    QTest::mouseRelease(s, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 6)); // Qt's test hand lets go
 }
