@@ -177,7 +177,9 @@ TEST_F(UiQt, TheUsersHandReachesTheProgram)
         c.hand(w);
         settle();
         EXPECT_EQ(dialogEvents(), std::vector<std::string>{ev(c.event, DLG_SAMPLE, c.id)});
-        if (c.id != C_FIELD && c.id != C_STEP) EXPECT_EQ(d->value(c.id), c.value);
+        if (c.id != C_FIELD && c.id != C_STEP) {
+            EXPECT_EQ(d->value(c.id), c.value);
+        }
     }
     EXPECT_EQ(d->text(C_FIELD), "typedx");
     EXPECT_EQ(d->value(C_RADIO_A), 0);

@@ -121,7 +121,9 @@ void UiQt::SetUp()
 void UiQt::TearDown()
 {
     ui::finish();
-    if (!oldCwd.empty()) EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+    if (!oldCwd.empty()) {
+        EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+    }
 }
 
 } // namespace fx

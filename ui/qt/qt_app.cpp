@@ -101,6 +101,7 @@ protected:
         if (s.queue.empty()) return true;
         std::function<void()> work = std::move(s.queue.front());
         s.queue.pop_front();
+        keepCurrent(); // the program may draw in any of its callbacks
         if (work) work();
         return true;
     }

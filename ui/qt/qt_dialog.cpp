@@ -253,12 +253,16 @@ void QtDialog::showNow()
 
 void QtDialog::clickedBy(unsigned control)
 {
-    if (!closing && events.clicked) events.clicked(*this, control);
+    if (closing || !events.clicked) return;
+    keepCurrent();
+    events.clicked(*this, control);
 }
 
 void QtDialog::changedBy(unsigned control)
 {
-    if (!closing && events.changed) events.changed(*this, control);
+    if (closing || !events.changed) return;
+    keepCurrent();
+    events.changed(*this, control);
 }
 
 bool QtDialog::shown() const { return !closing && window && window->isVisible(); }

@@ -76,9 +76,6 @@ struct State {
     QOpenGLContext *context = nullptr;
     int width = 0, height = 0;        // the picture in device pixels, as last told
     bool invalid = false;             // exposed or resized: a picture of the layer's own is queued
-    bool inPainted = false;
-    unsigned shownFbo = 0, shownColour = 0; // a copy of the picture as it was shown
-    int shownWidth = 0, shownHeight = 0;
     QString title;                    // as the program set it last
     unsigned notices = 0;             // serial of the last title notice
     bool noticeUp = false;

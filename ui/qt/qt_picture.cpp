@@ -1,8 +1,7 @@
 // The picture: one OpenGL context (compatibility profile, for the program's
 // immediate-mode calls; double buffered, with a depth buffer) made current
 // on the main window's native surface and kept current for the program's
-// life. Each picture asked for is one paint, then one swap; a copy of the
-// back buffer as it was shown stays for `painted`. Framebuffers off screen
+// life. Each picture asked for is one paint, then one swap. Framebuffers off screen
 // live in the same context, with buffers of the window's own kind. The
 // clipboard takes text and pictures.
 #include "qt_internal.h"
@@ -68,55 +67,9 @@ GLuint boundRead()
     gl()->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &b);
     return GLuint(b);
 }
-GLuint boundDraw()
-{
-    GLint b = 0;
-    gl()->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &b);
-    return GLuint(b);
-}
-
 void clearErrors()
 {
     while (gl()->glGetError() != GL_NO_ERROR) {}
-}
-
-void dropShownCopy()
-{
-    State &s = state();
-    if (!s.context || !s.shownFbo) return;
-    gl()->glDeleteFramebuffers(1, &s.shownFbo);
-    gl()->glDeleteRenderbuffers(1, &s.shownColour);
-    s.shownFbo = s.shownColour = 0;
-    s.shownWidth = s.shownHeight = 0;
-}
-
-// The back buffer as drawn, into a framebuffer of its own, pixel for pixel.
-void keepShownCopy()
-{
-    State &s = state();
-    if (s.width <= 0 || s.height <= 0) return;
-    QOpenGLExtraFunctions *f = gl();
-    if (s.shownWidth != s.width || s.shownHeight != s.height) {
-        dropShownCopy();
-        f->glGenFramebuffers(1, &s.shownFbo);
-        f->glGenRenderbuffers(1, &s.shownColour);
-        f->glBindRenderbuffer(GL_RENDERBUFFER, s.shownColour);
-        f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, s.width, s.height);
-        f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        const GLuint draw = boundDraw();
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.shownFbo);
-        f->glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.shownColour);
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
-        s.shownWidth = s.width;
-        s.shownHeight = s.height;
-    }
-    const GLuint read = boundRead(), draw = boundDraw();
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, s.context->defaultFramebufferObject());
-    f->glReadBuffer(GL_BACK);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.shownFbo);
-    f->glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
 }
 
 } // namespace
@@ -171,13 +124,8 @@ void paintPicture()
     followSize();
     if (s.window.picture.paint) s.window.picture.paint();
     keepCurrent();
-    if (s.window.picture.painted) keepShownCopy();
     if (s.surface->isExposed()) s.context->swapBuffers(s.surface);
-    if (const auto &painted = s.window.picture.painted) {
-        s.inPainted = true;
-        painted();
-        s.inPainted = false;
-    }
+    if (const auto &painted = s.window.picture.painted) painted();
 }
 
 void destroyContext()
@@ -185,7 +133,6 @@ void destroyContext()
     State &s = state();
     if (!s.context) return;
     keepCurrent();
-    dropShownCopy();
     s.context->doneCurrent();
     delete s.context;
     s.context = nullptr;
@@ -217,13 +164,11 @@ bool readPicture(unsigned char *rgba)
     QOpenGLExtraFunctions *f = gl();
     clearErrors();
     const GLuint read = boundRead();
-    // After the swap the back buffer is the driver's: the copy kept as shown.
-    if (s.inPainted && s.shownFbo) {
-        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, s.shownFbo);
-    } else {
-        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, s.context->defaultFramebufferObject());
-        f->glReadBuffer(GL_BACK);
-    }
+    // The back buffer, also in `painted`: Mesa's swaps keep it as drawn (a
+    // copy of every picture kept for the rare read would cost two thirds
+    // of a picture's time at 1280 x 980 on llvmpipe).
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, s.context->defaultFramebufferObject());
+    f->glReadBuffer(GL_BACK);
     readRows(s.width, s.height, rgba);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     return f->glGetError() == GL_NO_ERROR;
