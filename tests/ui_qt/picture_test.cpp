@@ -231,4 +231,5 @@ TEST_F(UiQt, ThePointerIsInDevicePixelsFromTheLowerLeftCorner)
     };
     EXPECT_EQ(pointer, expected);
     EXPECT_NE(std::find(moves.begin(), moves.end(), "pointer move 0 held 1 at " + at(30, 25) + " wheel 0 mods 0"), moves.end());
+    QTest::mouseRelease(s, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 6)); // Qt's test hand lets go
 }
