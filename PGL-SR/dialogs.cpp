@@ -6,13 +6,13 @@
 #include "program.h"
 
 #include "Quarvel-SR.h"
+#include "numbers.h"
 #include "resources.h"
 #include "setvalues.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -52,7 +52,7 @@ void showRotation(ui::Dialog &d)
     d.setValue(IDC_RO_X, axisArm(rotAxis[0]));
     d.setValue(IDC_RO_Y, axisArm(rotAxis[1]));
     d.setValue(IDC_RO_Z, axisArm(rotAxis[2]));
-    d.setText(IDC_RO_ANGLE_VALUE, WrittenNumber("%.0f", angle) + "\xC2\xB0");
+    d.setText(IDC_RO_ANGLE_VALUE, numbers::writeFixed(angle, 0) + "\xC2\xB0");
 }
 
 // The speed slider's arm for a speed: its size in steps of 0.02 c (the
@@ -65,11 +65,11 @@ int speedArm(double speed) { return int(std::fabs(speed) * 50.1); }
 void showSpeed(ui::Dialog &d)
 {
     d.setValue(IDC_SP_BAR, speedArm(view.speed));
-    d.setText(IDC_SP_VALUE, WrittenNumber("%+.3f", view.speed) + " c");
+    d.setText(IDC_SP_VALUE, numbers::writeFixed(view.speed, 3, {.plus = true}) + " c");
 }
 
 // The number of one Time Control shows the local time.
-void showTime(ui::Dialog &d) { d.setText(IDC_TI_VALUE, "ct = " + WrittenNumber("%.2f", view.localTime)); }
+void showTime(ui::Dialog &d) { d.setText(IDC_TI_VALUE, "ct = " + numbers::writeFixed(view.localTime, 2)); }
 
 // Moving the scene by -scale is moving the camera by +scale: each "+"
 // button moves the camera (as the readout shows it) along its axis.
@@ -213,14 +213,4 @@ void ControlDialogsFollowView()
         default: break;
         }
     }
-}
-
-// A number as a person writes it: no "-0" ("%+.3f" of -0.0001 says "-0.000").
-std::string WrittenNumber(const char *format, double x)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, x);
-    std::string s = text;
-    if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s[0] == '-') s[0] = '+';
-    return s;
 }

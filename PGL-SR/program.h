@@ -252,6 +252,3 @@ void OpenLessons();
 void OpenControlDialog(unsigned dialog);
 // Help > Product information, modal.
 void ShowProductInfo();
-// A number as the dialogs write it, by printf's `format`: never "-0"
-// ("%+.3f" of -0.0001 says "+0.000").
-std::string WrittenNumber(const char *format, double x);

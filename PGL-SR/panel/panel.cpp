@@ -4,6 +4,7 @@
 
 #include "Quarvel-SR.h"
 #include "actions.h"
+#include "numbers.h"
 #include "program.h"
 
 #include <cmath>
@@ -160,8 +161,8 @@ void ControlPanelFollowsView()
     ui::Dialog *panel = app.windows.panel;
     if (!panel) return;
     panel->setValue(IDC_CP_SPEED_BAR, speedArm(view.speed));
-    panel->setText(IDC_CP_SPEED_VALUE, WrittenNumber("%+.2f", view.speed) + " c");
-    panel->setText(IDC_CP_TIME_VALUE, "ct = " + WrittenNumber("%+.2f", view.localTime));
+    panel->setText(IDC_CP_SPEED_VALUE, numbers::writeFixed(view.speed, 2, {.plus = true}) + " c");
+    panel->setText(IDC_CP_TIME_VALUE, "ct = " + numbers::writeFixed(view.localTime, 2, {.plus = true}));
     panel->setText(IDC_CP_PLAY, view.frozen ? "Play" : "Pause");
     for (unsigned i = 0; i < switchCount; ++i)
         if (const Action *a = findAction(switches[i].command))

@@ -53,15 +53,4 @@ bool readTypedValue(int field, const char *text, double *value, std::string *mes
     return true;
 }
 
-std::string showTypedValue(double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", value);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string showTypedValue(double value) { return numbers::writeFixed(value, 4, {.trim = true}); }
