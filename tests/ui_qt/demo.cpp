@@ -51,6 +51,9 @@ const ui::Control sampleControls[] = {
 const ui::Control narrowControls[] = {
     {ControlKind::DefaultButton, C_NARROW_OK, "OK", 5, 5, 30, 14, 0, false},
 };
+const ui::Control farControls[] = {
+    {ControlKind::DefaultButton, C_FAR_OK, "OK", 5, 5, 40, 14, 0, false},
+};
 const ui::Control paneControls[] = {
     {ControlKind::DefaultButton, C_PANE_OK, "OK", 5, 5, 40, 14, 0, false},
     {ControlKind::Text, C_PANE_TEXT, "A pane", 5, 25, 60, 8, 0, false},
@@ -61,6 +64,8 @@ const ui::Control paneControls[] = {
 const ui::DialogTemplate sample = {DLG_SAMPLE, "Sample Dialog", 20, 30, 260, 150, sampleControls, std::size(sampleControls)};
 const ui::DialogTemplate narrow = {DLG_NARROW, "A Title Far Wider Than Its Dialog", 10, 10, 40, 25, narrowControls,
                                    std::size(narrowControls)};
+// Placed far beyond the screen's lower-left corner.
+const ui::DialogTemplate farAway = {DLG_FAR, "Far Away", -5000, -5000, 50, 25, farControls, std::size(farControls)};
 const ui::DialogTemplate pane = {DLG_PANE, "Sample Pane", 0, 0, 80, 40, paneControls, std::size(paneControls)};
 
 const char *const helpLibraryName = "demo.hlp";

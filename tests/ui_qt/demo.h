@@ -24,6 +24,7 @@ enum : unsigned {
     C_RADIO_B = 514, C_RADIO_C = 515, C_RADIO_D = 516, C_KEYED = 517,
     DLG_NARROW = 800, C_NARROW_OK = 801,
     DLG_PANE = 900, C_PANE_OK = 901, C_PANE_TEXT = 902,
+    DLG_FAR = 700, C_FAR_OK = 701,
     // help
     PANEL_GENERAL = 1000, PANEL_FILE = 1010, PANEL_VIEW = 1020, PANEL_ZOOM = 1021, PANEL_GRID = 1024,
     PANEL_MARK = 1012, PANEL_SAMPLE = 5000, PANEL_VSLIDER = 5006, PANEL_DIAL = 5008, PANEL_SIDE = 6000,
@@ -31,7 +32,7 @@ enum : unsigned {
 };
 
 extern const std::vector<ui::MenuItem> menu;
-extern const ui::DialogTemplate sample, narrow, pane;
+extern const ui::DialogTemplate sample, narrow, pane, farAway;
 extern const char *const helpLibraryName;
 extern const char *const helpText;
 

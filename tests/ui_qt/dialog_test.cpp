@@ -13,6 +13,8 @@
 #include <QDockWidget>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -372,4 +374,91 @@ TEST_F(UiQt, AThousandDialogsOpenedAndClosedLeaveNothingBehind)
     EXPECT_EQ(demo::countOf("closed"), 1000 + 2);
     EXPECT_TRUE(waitFor([&] { return dialogsAlive() == dialogs && widgetsAlive() == widgets; }))
         << dialogsAlive() << " dialogs, " << widgetsAlive() - widgets << " widgets more than before" << demo::countOf("closed");
+}
+
+TEST_F(UiQt, TheTabOrderIsTheTemplatesOrder)
+{
+    ui::Dialog *d = ui::openDialog(sample, loggingEvents());
+    std::vector<QWidget *> expected;
+    for (std::size_t i = 0; i < sample.count; ++i) {
+        QWidget *w = controlOf(d, sample.controls[i].id);
+        if (w->focusPolicy() & Qt::TabFocus) expected.push_back(w);
+    }
+    ASSERT_EQ(expected.size(), 13u) << "buttons, check box, sliders, dial, number, field, radios";
+    std::vector<QWidget *> chain{expected.front()};
+    for (QWidget *w = expected.front()->nextInFocusChain(); w != expected.front() && chain.size() < 80;
+         w = w->nextInFocusChain())
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(UiQt, DialogsStayOnTheScreenAndCopiesInItsCornerMoveTheOtherWay)
+{
+    // Placed at (-5000, -5000) dialog units: held in the lower left corner.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<QWidget *> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(windowOf(ui::openDialog(farAway, loggingEvents())));
+    for (QWidget *w : copies) EXPECT_TRUE(avail.contains(w->geometry()));
+    EXPECT_EQ(copies[0]->geometry().left(), avail.left());
+    EXPECT_EQ(copies[0]->geometry().bottom(), avail.bottom());
+    const QPoint step = copies[1]->pos() - copies[0]->pos();
+    EXPECT_GT(step.x(), 0) << "right: there is room on the right";
+    EXPECT_LT(step.y(), 0) << "up: the screen ends below";
+    EXPECT_EQ(copies[2]->pos(), copies[0]->pos() + 2 * step);
+}
+
+TEST_F(UiQt, ADialogClosedAsItOpensIsNeverShown)
+{
+    ui::DialogEvents events = loggingEvents();
+    events.opened = [](ui::Dialog &d) { d.close(7); };
+    EXPECT_EQ(ui::openDialog(sample, events), nullptr) << "gone already";
+    EXPECT_EQ(ui::runDialog(narrow, events), 7);
+    for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<QDialog *>(w) && w->isVisible());
+    settle();
+    EXPECT_EQ(demo::countOf("closed"), 2);
+    ui::DialogTemplate empty = sample;
+    empty.count = 0;
+    EXPECT_EQ(ui::openDialog(empty, loggingEvents()), nullptr) << "a template without controls";
+}
+
+TEST_F(UiQt, AFieldTakesWhatIsTypedUpToItsLimitAndEnterPressesTheDefaultButton)
+{
+    ui::Dialog *d = ui::openDialog(sample, loggingEvents());
+    ASSERT_TRUE(activate(windowOf(d)));
+    auto *field = static_cast<QLineEdit *>(controlOf(d, C_FIELD));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "0.25c and more");
+    EXPECT_EQ(d->text(C_FIELD), "0.25c an") << "8 characters at most";
+    EXPECT_EQ(demo::countOf("changed 500/511"), 8);
+    d->setText(C_FIELD, "\xCE\xB3 = 2");
+    EXPECT_EQ(d->text(C_FIELD), "\xCE\xB3 = 2") << "UTF-8 both ways";
+    clearHeard();
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dialogEvents(), (std::vector<std::string>{ev("clicked", DLG_SAMPLE, C_OK), "closed 500"}));
+}
+
+TEST_F(UiQt, RadiosInARowClearEachOtherAndANewGroupStandsApart)
+{
+    ui::Dialog *d = ui::openDialog(sample, loggingEvents());
+    ASSERT_TRUE(activate(windowOf(d)));
+    struct Step {
+        unsigned clicked;
+        std::vector<unsigned> on;
+    };
+    const Step steps[] = {
+        {C_RADIO_A, {C_RADIO_A}},
+        {C_RADIO_C, {C_RADIO_A, C_RADIO_C}},
+        {C_RADIO_B, {C_RADIO_B, C_RADIO_C}},
+        {C_RADIO_D, {C_RADIO_B, C_RADIO_D}},
+        {C_RADIO_D, {C_RADIO_B, C_RADIO_D}}, // again: stays
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.clicked);
+        QWidget *w = controlOf(d, s.clicked);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2));
+        for (unsigned id : {C_RADIO_A, C_RADIO_B, C_RADIO_C, C_RADIO_D})
+            EXPECT_EQ(d->value(id), std::count(s.on.begin(), s.on.end(), id) ? 1 : 0) << id;
+    }
 }

@@ -231,4 +231,16 @@ TEST_F(UiQt, ThePointerIsInDevicePixelsFromTheLowerLeftCorner)
     };
     EXPECT_EQ(pointer, expected);
     EXPECT_NE(std::find(moves.begin(), moves.end(), "pointer move 0 held 1 at " + at(30, 25) + " wheel 0 mods 0"), moves.end());
+    QTest::mouseRelease(s, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 6)); // Qt's test hand lets go
+}
+
+TEST_F(UiQt, AResizeBringsOnePictureAfterTheQueuedWork)
+{
+    ui::later([] { heard().push_back("later A"); });
+    mainWidget()->resize(mainWidget()->width() - 30, mainWidget()->height() - 20);
+    ui::later([] { heard().push_back("later B"); });
+    ASSERT_TRUE(waitFor([] { return demo::countOf("resized") == 1 && demo::countOf("painted") >= 1; }));
+    settle();
+    const std::vector<std::string> expected = {"later A", "later B", "paint", "painted"};
+    EXPECT_EQ(pictureEvents(), expected) << "however many expose and resize events came";
 }

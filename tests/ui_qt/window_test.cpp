@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QUrl>
 #include <QWindow>
 
@@ -327,4 +328,60 @@ TEST_F(UiQt, F1WithAMenuOpenShowsTheHighlightedItemsPanel)
         EXPECT_EQ(shownPanel(), c.panel);
         EXPECT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; })) << "the menu made way for help";
     }
+}
+
+TEST_F(UiQt, TheHelpViewersButtonsIndexAndLinksLeadToPanels)
+{
+    QWidget *viewer = ui::qt::state().help->window;
+    auto button = [viewer](const char *text) -> QAction * {
+        for (QAction *a : viewer->findChild<QToolBar *>()->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    ui::showHelp(PANEL_GENERAL);
+    // A link to another panel is followed.
+    auto *browser = viewer->findChild<QTextBrowser *>();
+    emit browser->anchorClicked(QUrl("panel:1010"));
+    EXPECT_EQ(shownPanel(), PANEL_FILE);
+    button("Back")->trigger();
+    EXPECT_EQ(shownPanel(), PANEL_GENERAL);
+    button("Using help")->trigger();
+    EXPECT_EQ(shownPanel(), ui::qt::HelpViewer::UsingHelpPage);
+    button("Index")->trigger();
+    EXPECT_EQ(shownPanel(), ui::qt::HelpViewer::IndexPage);
+    // A click on an entry shows its panel.
+    auto *index = viewer->findChild<QListView *>();
+    int gridRow = -1;
+    for (int r = 0; r < index->model()->rowCount(); ++r)
+        if (index->model()->index(r, 0).data().toString().startsWith("grid")) gridRow = r;
+    ASSERT_GE(gridRow, 0);
+    const QModelIndex at = index->model()->index(gridRow, 0);
+    index->scrollTo(at);
+    QTest::mouseClick(index->viewport(), Qt::LeftButton, {}, index->visualRect(at).center());
+    EXPECT_EQ(shownPanel(), PANEL_GRID);
+    button("Back")->trigger();
+    EXPECT_EQ(shownPanel(), ui::qt::HelpViewer::IndexPage);
+}
+
+TEST_F(UiQt, TheCloseButtonOfTheMainWindowAsksTheProgram)
+{
+    mainWidget()->close();
+    settle();
+    EXPECT_EQ(demo::countOf("close"), 1);
+    EXPECT_TRUE(mainWidget()->isVisible()) << "the program decides";
+    // The demo quits: run() returns at once.
+    ui::run();
+}
+
+TEST_F(UiQt, ADragBeyondThePictureGivesPositionsOutsideIt)
+{
+    const int h = ui::pictureHeight();
+    const double ratio = ui::pixelRatio();
+    QTest::mousePress(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseMove(surface(), QPoint(-20, surface()->height() + 30));
+    settle();
+    const std::string outside = "pointer move 0 held 1 at " + std::to_string(int(-20 * ratio)) + "," +
+                                std::to_string(h - 1 - int((surface()->height() + 30) * ratio)) + " wheel 0 mods 0";
+    EXPECT_EQ(demo::countOf(outside), 1) << outside << "\n" << testing::PrintToString(heard());
+    QTest::mouseRelease(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(-20, surface()->height() + 30));
 }

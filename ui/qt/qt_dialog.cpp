@@ -298,7 +298,6 @@ void QtDialog::close(int r)
     if (events.closed) events.closed(*this);
     // The widgets and this object go from the event loop: the call may come
     // from one of their own handlers (a button's click).
-    State &s = state();
     QtDialog *self = this;
     if (QWidget *w = window) {
         QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), [self] { state().dialogs.erase(self); });
@@ -307,7 +306,6 @@ void QtDialog::close(int r)
     } else {
         enqueue([self] { state().dialogs.erase(self); });
     }
-    (void)s;
 }
 
 void closeAllDialogs()

@@ -61,7 +61,11 @@ public:
         setSurfaceType(QSurface::OpenGLSurface);
         // Keyboard focus stays with the main window, so its shortcuts and F1 work.
         setFlag(Qt::WindowDoesNotAcceptFocus);
-        connect(this, &QWindow::screenChanged, this, [] { followSize(); });
+        // Moved to a screen of another density: another size in device pixels.
+        connect(this, &QWindow::screenChanged, this, [] {
+            followSize();
+            invalidate();
+        });
     }
 
 protected:
@@ -237,6 +241,8 @@ void destroyMainWindow()
     s.shortcutActions.clear();
     s.owners.clear();
     s.fullScreen = false;
+    s.invalid = false;
+    s.noticeUp = false;
     s.width = s.height = 0;
 }
 
