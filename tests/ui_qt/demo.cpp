@@ -197,6 +197,7 @@ std::vector<ui::HelpWindow> helpTables()
         {MAIN_WINDOW, {{M_FILE, PANEL_FILE}, {M_VIEW, PANEL_VIEW}, {M_ZOOM, PANEL_ZOOM}, {M_GRID, PANEL_GRID}}, PANEL_GENERAL},
         {DLG_SAMPLE, {{C_VSLIDER, PANEL_VSLIDER}, {C_DIAL, PANEL_DIAL}}, PANEL_SAMPLE},
         {SIDE_WINDOW, {}, PANEL_SIDE},
+        {DLG_PANE, {{C_PANE_OK, PANEL_FILE}}, PANEL_VIEW},
     };
 }
 

@@ -84,9 +84,14 @@ int widgetsAlive() { return int(QApplication::allWidgets().size()); }
 
 bool activate(QWidget *w)
 {
-    w->raise();
-    w->activateWindow();
-    return waitFor([w] { return QApplication::activeWindow() == w; });
+    // Asked again while it is not: without a window manager the X server
+    // may hand the focus on to another window (one just hidden) meanwhile.
+    return waitFor([w] {
+        if (QApplication::activeWindow() == w) return true;
+        w->raise();
+        w->activateWindow();
+        return false;
+    });
 }
 
 void UiQt::SetUp()

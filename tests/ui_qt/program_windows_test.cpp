@@ -138,7 +138,9 @@ const NamedDialog controlDialogs[] = {
 // shows; the process ends with the status of what was looked at.
 void runProgram(const char *cwd, std::function<void()> look)
 {
-    if (cwd) ASSERT_EQ(chdir(cwd), 0);
+    if (cwd) {
+        ASSERT_EQ(chdir(cwd), 0);
+    }
     static int argc = 1;
     static char name[] = "QUARVEL-SR";
     static char *argv[] = {name, nullptr};

@@ -269,6 +269,8 @@ TEST_F(UiQt, AnUnreadableHelpLibrarySaysSoInTheViewerAndOnce)
 TEST_F(UiQt, F1ShowsThePanelOfWhatHasTheKeyboard)
 {
     ui::Dialog *d = ui::openDialog(sample, loggingEvents());
+    ui::Dialog *p = ui::openDialog(pane, loggingEvents(), ui::Place::DockRight);
+    ui::Dialog *unhelped = ui::openDialog(narrow, loggingEvents());
     ui::SideWindow *side = ui::openSideWindow(SIDE_WINDOW, "Side", 300, 200, {});
     struct Case {
         const char *name;
@@ -280,6 +282,8 @@ TEST_F(UiQt, F1ShowsThePanelOfWhatHasTheKeyboard)
         {"the dialog's dial", [d] { return controlOf(d, C_DIAL); }, PANEL_DIAL},
         {"the dialog's vertical slider", [d] { return controlOf(d, C_VSLIDER); }, PANEL_VSLIDER},
         {"a control without a panel", [d] { return controlOf(d, C_STEP); }, PANEL_SAMPLE},
+        {"the pane's button", [p] { return controlOf(p, C_PANE_OK); }, PANEL_FILE},
+        {"a dialog the tables do not name", [unhelped] { return controlOf(unhelped, C_NARROW_OK); }, -100},
         {"the side window", [side] {
              side->show(true);
              for (QWidget *top : QApplication::topLevelWidgets())
