@@ -123,6 +123,8 @@ std::string TitleOfApp(const App &a)
     return title;
 }
 
+// The followers read the program's one state, `app`, which is the one
+// passed; each does nothing where it shows the record already.
 void show(App &)
 {
     PresenterFollowsView();
