@@ -163,12 +163,15 @@ diagramGeometry diagramCompute(const viewSettings &view)
 namespace {
 
 // A point of the object on its own world line (tarv's, under the motion of
-// `view`), at rest coordinates `rest` after the camera: its seen event and
-// clock, and its event at now as the tangent z0 + slope ct.
+// `view`), at rest coordinates `rest` in tarv's coordinates of the placed
+// frame (viewFramePlacement): its seen event and clock, and its event at now
+// as the tangent z0 + slope ct.
 diagramWorldLine motionLine(const viewSettings &view, const double rest[3])
 {
     diagramWorldLine line;
-    line.restZ = rest[2];
+    viewPlacement placed;
+    viewFramePlacement(&view, view.speed, &placed);
+    line.restZ = rest[2] - placed.translation[2] + view.pos[2];
     clockEvent seen;
     motionEventOfRest(view, view.speed, rest, &seen);
     line.emission = {seen.seen[2], seen.emissionCt};
@@ -241,8 +244,9 @@ void rimPoints(const viewSettings &view, double first[3], double second[3])
     viewObjectMotion(&view, &m);
     const double gamma = 1.0 / std::sqrt(1.0 - view.speed * view.speed);
     const bool contraction = (view.effects & TARV_CONTRACTION) != 0;
-    // The centre frame's time at the centre at now, and the turn since.
-    const double tRest = contraction ? view.localTime / gamma - view.speed * m.centre[2] : view.localTime;
+    // The centre frame's own time at the centre at now (tarv's and the
+    // placement's offset), and the turn since.
+    const double tRest = (contraction ? view.localTime / gamma - view.speed * m.centre[2] : view.localTime) + m.clockOffset;
     const double rim = view.motion == VIEW_MOTION_ROLL ? view.speed : m.rimSpeed;
     const double angle = -(rim / m.radius) * tRest;
     const double c = std::cos(angle), s = std::sin(angle);
@@ -325,7 +329,11 @@ diagramGeometry diagramComputeInMotion(const viewSettings &view, const diagramEx
     diagramGeometry g = diagramComputeUniform(view, object, world);
     std::vector<std::array<double, 3>> rests;
     if (view.motion == VIEW_MOTION_ACCELERATE) {
-        for (const diagramWorldLine &p : g.planes) rests.push_back({0.0, 0.0, p.restZ});
+        // The planes' own z where the picture puts the frame for tarv.
+        viewPlacement placed;
+        viewFramePlacement(&view, view.speed, &placed);
+        for (const diagramWorldLine &p : g.planes)
+            rests.push_back({0.0, 0.0, p.restZ - view.pos[2] + placed.translation[2]});
     } else {
         double a[3], b[3];
         rimPoints(view, a, b);

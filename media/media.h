@@ -1,7 +1,8 @@
-// media: pictures and clips of the scene written to files, safely. Qt-free;
-// used by quarvel-render and by the program's File menu.
+// media: pictures and clips of the scene written to files, safely. Qt-free
+// (only the read-back, 4, calls OpenGL); used by quarvel-render and by the
+// program's File menu.
 //
-// Three services, each usable alone:
+// Four services (the fourth feeds the third), the first three usable alone:
 //
 //  1. SafeFile: a file is written under a temporary name beside its target
 //     (same folder, a unique hidden name, created with O_EXCL and the mode
@@ -39,8 +40,22 @@
 //     libvpx-vp9 realtime, cpu-used 8, CRF 24; both on all processors, with a
 //     key picture every 5 seconds.
 //     MP4's index is written at the end of the file (no "faststart").
+//     FFmpeg's libraries (and the hundred they bring) are loaded when the
+//     first clip is opened, from a module of media's own beside the
+//     program's libraries (libquarvel-video.so): a process that records
+//     nothing starts without them.
 //     FFmpeg's own log is kept quiet; its last error, if any, is added to
 //     the reason of a failure.
+//
+//  4. ClipReadback: the pictures of a clip read from OpenGL's framebuffer
+//     through two pixel buffers, each collected once the next is drawn, and
+//     handed to a VideoWriter, which turns the rows upright on its thread:
+//     the drawing thread neither waits for the driver's copy nor flips rows.
+//       VideoWriter v;  v.open(path, w, h, fps)                  start
+//       { ClipReadback r(v);  draw, r.add()...  }                per picture
+//       v.finish()                                               finish
+//     The clip's bytes are those of glReadPixels, the rows turned and
+//     VideoWriter::addPicture (the encoders read no alpha).
 //
 // Pictures are RGBA rows, top row first (glReadPixels gives the bottom row
 // first: a caller reading the window flips the rows).
@@ -199,14 +214,50 @@ public:
     void cancel();
 
     int pictures() const { return pictures_; }  // pictures added since open()
+    int width() const;   // of the open clip's pictures (0 when none is open)
+    int height() const;
     const std::string &error() const { return error_; }
 
 private:
+    friend class ClipReadback;  // reports a failed read-back as the clip's failure
     struct State;
     bool queuePicture(const std::uint8_t *rgba, bool bottomUp);
     bool fail(const std::string &reason);
-    bool failAv(int averror, const char *step);
     std::unique_ptr<State> s_;
     std::string path_, error_;
     int pictures_ = 0;
+};
+
+// ---- 4. Clips read back from OpenGL --------------------------------------------
+
+// The framebuffer's pictures of a clip, read back while the next is drawn.
+// A reader lives in the OpenGL context that draws the pictures, current on
+// its thread from construction to destruction (a run of pictures; another
+// reader may follow on the same writer, in this or another framebuffer).
+// Each add() asks the driver to copy the bound read framebuffer's lower
+// left writer.width() x writer.height() pixels into a pixel buffer and
+// hands the picture asked for before it to the writer; at most two wait.
+// It binds no framebuffer and leaves no pixel buffer bound.
+class ClipReadback {
+public:
+    explicit ClipReadback(VideoWriter &writer);
+    ~ClipReadback();  // flush(), then the buffers are freed
+    ClipReadback(const ClipReadback &) = delete;
+    ClipReadback &operator=(const ClipReadback &) = delete;
+
+    // The picture just drawn. False (the writer's error() says why) when
+    // the writer failed or the driver could not hand a picture over.
+    bool add();
+    // The picture just drawn, `pictureWidth` pixels wide, with `beside`
+    // (RGBA rows top first, writer.width() - pictureWidth wide; copied) on
+    // its right: one picture of the clip, as two images side by side.
+    bool addBeside(int pictureWidth, const std::uint8_t *beside);
+    // Hands every picture asked for to the writer, waiting for the driver.
+    bool flush();
+
+    int waiting() const;  // pictures asked for and not yet handed over (0 to 2)
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
 };

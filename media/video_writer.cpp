@@ -1,52 +1,25 @@
-// VideoWriter: RGBA pictures to an H.264 MP4 or a VP9 WebM through FFmpeg's
-// libraries, written through a SafeFile.
+// VideoWriter: RGBA pictures to an H.264 MP4 or a VP9 WebM, written through
+// a SafeFile. The encoding is the video module's (video_encoder.h), loaded
+// when the first clip is opened; here are the checks that need no FFmpeg,
+// the file and the worker thread.
 #include "media.h"
+#include "video_encoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
+#include <dlfcn.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
+#include <climits>
 #include <condition_variable>
-#include <cstring>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// One row per format: the container, the encoder and its settings. Both
-// encode at a constant quality (no bit rate to guess) with speed settings
-// that keep recording at the pace of drawing.
-struct Codec {
-    VideoFormat format;
-    const char *extension;
-    const char *muxer;
-    const char *encoder;
-    const char *label;  // for messages
-    bool evenSize;      // yuv420p in this codec needs an even width and height
-    const char *options[6][2];
-};
-
-const Codec kCodecs[] = {
-    {VideoFormat::Mp4, ".mp4", "mp4", "libx264", "H.264 (libx264)", true,
-     {{"preset", "veryfast"}, {"crf", "18"}, {"threads", "0"}}},
-    {VideoFormat::WebM, ".webm", "webm", "libvpx-vp9", "VP9 (libvpx-vp9)", false,
-     {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "24"}, {"b", "0"}, {"row-mt", "1"}, {"threads", "0"}}},
-};
+using media::Codec;
+using media::kCodecs;
 
 const Codec *codecFor(VideoFormat f)
 {
@@ -55,31 +28,45 @@ const Codec *codecFor(VideoFormat f)
     return nullptr;
 }
 
-// FFmpeg's log goes to standard error by default, with a line for every
-// encoder's start; here it is kept quiet, and the last error a library
-// reported on this thread is added to the reason of a failure.
-thread_local char lastLibraryError[256];
-
-void quietLog(void *avcl, int level, const char *format, va_list args)
+// The folder of this executable, "" if it cannot be told.
+std::string executableFolder()
 {
-    if (level > AV_LOG_ERROR) return;
-    (void)avcl;
-    std::vsnprintf(lastLibraryError, sizeof lastLibraryError, format, args);
-    std::size_t n = std::strlen(lastLibraryError);
-    while (n > 0 && (lastLibraryError[n - 1] == '\n' || lastLibraryError[n - 1] == ' ')) lastLibraryError[--n] = '\0';
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    const std::string path(buf, std::size_t(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-void quietenLibraries()
+// The video module, loaded once: from the libraries' folder beside the
+// executable's (an installed program, and the build's bin/, which stages
+// it there), else where the build made it (the tests' executables). Its
+// FFmpeg stays out of the process's global symbols. Null with `why`.
+const media::VideoEncoderModule *videoModule(std::string &why)
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(quietLog); });
-}
-
-std::string avText(int averror)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(averror, text, sizeof text);
-    return text;
+    static const media::VideoEncoderModule *module = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        void *handle = nullptr;
+        const std::string folder = executableFolder();
+        if (!folder.empty()) handle = dlopen((folder + "/" QUARVEL_VIDEO_MODULE_BESIDE).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) handle = dlopen(QUARVEL_VIDEO_MODULE_BUILT, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char *e = dlerror();
+            failure = std::string("the video encoders cannot be loaded: ") + (e ? e : "no module");
+            return;
+        }
+        auto entry = reinterpret_cast<const media::VideoEncoderModule *(*)()>(dlsym(handle, QUARVEL_VIDEO_MODULE_ENTRY));
+        if (!entry) {
+            failure = "the video encoders' module has no entry point";
+            return;
+        }
+        module = entry();
+    });
+    why = failure;
+    return module;
 }
 
 } // namespace
@@ -95,18 +82,9 @@ VideoFormat mediaVideoFormatOf(const std::string &path)
 }
 
 struct VideoWriter::State {
-    SafeFile file;
-    const Codec *codec = nullptr;
+    SafeFile file;  // outlives the encoder, which writes on its descriptor
+    std::unique_ptr<media::VideoEncoder> encoder;
     int width = 0, height = 0;
-    AVFormatContext *format = nullptr;
-    AVIOContext *io = nullptr;
-    AVCodecContext *encoder = nullptr;
-    AVStream *stream = nullptr;
-    SwsContext *scaler = nullptr;
-    AVFrame *frame = nullptr;
-    AVPacket *packet = nullptr;
-    std::int64_t next = 0;  // pts of the next picture, in 1/fps
-    int ioErrno = 0;        // the system's reason when a write or seek failed
 
     // The pictures go to a worker thread that converts and encodes them
     // while the caller draws the next; at most kQueued wait for it.
@@ -127,93 +105,11 @@ struct VideoWriter::State {
     ~State()
     {
         stopWorker();
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&encoder);
-        if (format) avformat_free_context(format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
-
-    // The muxer writes and seeks (MP4 goes back to fill in sizes) on the
-    // temporary file's descriptor.
-    static int writeOut(void *opaque, std::uint8_t *buf, int size)
-    {
-        auto *s = static_cast<State *>(opaque);
-        const std::uint8_t *p = buf;
-        int left = size;
-        while (left > 0) {
-            ssize_t n = ::write(s->file.fd(), p, std::size_t(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                s->ioErrno = n < 0 ? errno : ENOSPC;
-                return AVERROR(s->ioErrno);
-            }
-            p += n;
-            left -= int(n);
-        }
-        return size;
-    }
-
-    // The reason of a failed FFmpeg call: the system's when a write or a
-    // seek failed, else FFmpeg's, with the last error its log reported.
-    std::string reason(int averror, const char *step) const
-    {
-        if (ioErrno) return std::strerror(ioErrno);
-        std::string text = std::string(step) + ": " + avText(averror);
-        if (lastLibraryError[0]) text += std::string(" (") + lastLibraryError + ")";
-        return text;
-    }
-
-    // Hands the encoder's packets to the muxer; "" or the reason.
-    std::string drain(bool flush)
-    {
-        for (;;) {
-            int rc = avcodec_receive_packet(encoder, packet);
-            if (rc == AVERROR(EAGAIN) && !flush) return "";
-            if (rc == AVERROR_EOF) return "";
-            if (rc < 0) return reason(rc, "encoding");
-            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(format, packet);  // takes the packet's data
-            if (rc < 0) return reason(rc, "writing");
-        }
-    }
-
-    std::string encode(const std::uint8_t *rgba, bool bottomUp)
-    {
-        int rc = av_frame_make_writable(frame);
-        if (rc < 0) return reason(rc, "picture buffer");
-        // Bottom first: from the last row upwards, a negative stride.
-        const std::uint8_t *src[1] = {bottomUp ? rgba + std::size_t(height - 1) * width * 4 : rgba};
-        const int stride[1] = {bottomUp ? -width * 4 : width * 4};
-        sws_scale(scaler, src, stride, 0, height, frame->data, frame->linesize);
-        frame->pts = next++;
-        rc = avcodec_send_frame(encoder, frame);
-        if (rc < 0) return reason(rc, "encoding");
-        return drain(false);
-    }
-
-    // Drains the encoder and completes the file (not yet renamed).
-    std::string complete()
-    {
-        int rc = avcodec_send_frame(encoder, nullptr);
-        if (rc < 0) return reason(rc, "encoding");
-        std::string why = drain(true);
-        if (!why.empty()) return why;
-        rc = av_write_trailer(format);
-        if (rc < 0) return reason(rc, "completing the file");
-        avio_flush(io);
-        if (io->error < 0 || ioErrno) return reason(io->error, "writing");
-        return "";
+        encoder.reset();
     }
 
     void work()
     {
-        lastLibraryError[0] = '\0';
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return stopping || closing || !queue.empty(); });
@@ -222,7 +118,7 @@ struct VideoWriter::State {
             queue.pop_front();
             const bool skip = !failure.empty();
             lock.unlock();
-            std::string why = skip ? "" : encode(picture.rgba.data(), picture.bottomUp);
+            std::string why = skip ? "" : encoder->encode(picture.rgba.data(), picture.bottomUp);
             lock.lock();
             if (!why.empty()) failure = why;
             spare.push_back(std::move(picture.rgba));
@@ -240,22 +136,6 @@ struct VideoWriter::State {
         changed.notify_all();
         worker.join();
     }
-
-    static std::int64_t seekIn(void *opaque, std::int64_t offset, int whence)
-    {
-        auto *s = static_cast<State *>(opaque);
-        if (whence & AVSEEK_SIZE) {
-            struct stat st;
-            if (fstat(s->file.fd(), &st) != 0) return AVERROR(errno);
-            return st.st_size;
-        }
-        off_t at = lseek(s->file.fd(), off_t(offset), whence & ~AVSEEK_FORCE);
-        if (at < 0) {
-            s->ioErrno = errno;
-            return AVERROR(errno);
-        }
-        return at;
-    }
 };
 
 VideoWriter::VideoWriter() = default;
@@ -269,16 +149,12 @@ bool VideoWriter::fail(const std::string &reason)
     return false;
 }
 
-bool VideoWriter::failAv(int averror, const char *step) { return fail(s_->reason(averror, step)); }
-
 bool VideoWriter::open(const std::string &path, int width, int height, double fps)
 {
     cancel();
     path_ = path;
     error_.clear();
     pictures_ = 0;
-    quietenLibraries();
-    lastLibraryError[0] = '\0';
 
     const Codec *codec = codecFor(mediaVideoFormatOf(path));
     if (!codec) return fail("unknown video format (the name must end in .mp4 or .webm)");
@@ -288,12 +164,14 @@ bool VideoWriter::open(const std::string &path, int width, int height, double fp
     if (codec->evenSize && (width % 2 || height % 2))
         return fail(std::string(codec->label) + " needs an even width and height, not " + size);
     if (!(fps > 0.0 && fps <= 1000.0)) return fail("the rate must be more than 0 and at most 1000 pictures a second");
-    const AVCodec *avCodec = avcodec_find_encoder_by_name(codec->encoder);
-    if (!avCodec) return fail(std::string("this FFmpeg has no ") + codec->label + " encoder");
+    std::string why;
+    const media::VideoEncoderModule *module = videoModule(why);
+    if (!module) return fail(why);
+    why = module->lacks(*codec);
+    if (!why.empty()) return fail(why);
 
     s_.reset(new State);
     State &s = *s_;
-    s.codec = codec;
     s.width = width;
     s.height = height;
     if (!s.file.open(path)) {
@@ -301,69 +179,14 @@ bool VideoWriter::open(const std::string &path, int width, int height, double fp
         s_.reset();
         return false;
     }
-
-    int rc = avformat_alloc_output_context2(&s.format, nullptr, codec->muxer, nullptr);
-    if (rc < 0 || !s.format) return failAv(rc, "no muxer");
-    const int ioSize = 1 << 16;
-    auto *ioBuffer = static_cast<unsigned char *>(av_malloc(ioSize));
-    if (!ioBuffer) return fail("out of memory");
-    s.io = avio_alloc_context(ioBuffer, ioSize, 1, &s, nullptr, State::writeOut, State::seekIn);
-    if (!s.io) {
-        av_free(ioBuffer);
-        return fail("out of memory");
-    }
-    s.format->pb = s.io;
-    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-
-    s.stream = avformat_new_stream(s.format, nullptr);
-    s.encoder = avcodec_alloc_context3(avCodec);
-    if (!s.stream || !s.encoder) return fail("out of memory");
-    AVCodecContext *enc = s.encoder;
-    const AVRational rate = av_d2q(fps, 100000);
-    enc->width = width;
-    enc->height = height;
-    enc->pix_fmt = AV_PIX_FMT_YUV420P;
-    enc->framerate = rate;
-    enc->time_base = av_inv_q(rate);
-    // A key picture every 5 seconds: seeking stays quick, and the encoders
-    // do not start afresh every 12 pictures (FFmpeg's default).
-    enc->gop_size = int(std::max(1L, std::lround(fps * 5.0)));
-    enc->color_range = AVCOL_RANGE_MPEG;
-    enc->colorspace = AVCOL_SPC_BT709;
-    enc->color_primaries = AVCOL_PRI_BT709;
-    enc->color_trc = AVCOL_TRC_BT709;
-    if (s.format->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary *options = nullptr;
-    for (const auto &kv : codec->options)
-        if (kv[0]) av_dict_set(&options, kv[0], kv[1], 0);
-    rc = avcodec_open2(enc, avCodec, &options);
-    av_dict_free(&options);
-    if (rc < 0) return failAv(rc, "the encoder refused the settings");
-    rc = avcodec_parameters_from_context(s.stream->codecpar, enc);
-    if (rc < 0) return failAv(rc, "stream set-up");
-    s.stream->time_base = enc->time_base;
-    s.stream->avg_frame_rate = rate;
-    rc = avformat_write_header(s.format, nullptr);
-    if (rc < 0) return failAv(rc, "header");
-
-    s.frame = av_frame_alloc();
-    s.packet = av_packet_alloc();
-    if (!s.frame || !s.packet) return fail("out of memory");
-    s.frame->format = enc->pix_fmt;
-    s.frame->width = width;
-    s.frame->height = height;
-    rc = av_frame_get_buffer(s.frame, 0);
-    if (rc < 0) return failAv(rc, "picture buffer");
-
-    // Full-range RGB to limited-range BT.709 YUV, as the stream is tagged.
-    s.scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
-                              SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!s.scaler) return fail("no RGBA to yuv420p conversion");
-    const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(s.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    s.encoder.reset(module->open(*codec, width, height, fps, s.file.fd(), why));
+    if (!s.encoder) return fail(why);
     s.worker = std::thread([&s] { s.work(); });
     return true;
 }
+
+int VideoWriter::width() const { return s_ ? s_->width : 0; }
+int VideoWriter::height() const { return s_ ? s_->height : 0; }
 
 bool VideoWriter::addPicture(const std::uint8_t *rgba) { return queuePicture(rgba, false); }
 bool VideoWriter::addPictureBottomUp(const std::uint8_t *rgba) { return queuePicture(rgba, true); }
@@ -413,8 +236,7 @@ bool VideoWriter::finish()
     s.changed.notify_all();
     s.worker.join();  // after the last picture
     if (!s.failure.empty()) return fail(s.failure);
-    lastLibraryError[0] = '\0';
-    const std::string why = s.complete();
+    const std::string why = s.encoder->complete();
     if (!why.empty()) return fail(why);
     if (!s.file.commit()) {
         error_ = s.file.error();

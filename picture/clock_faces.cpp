@@ -3,8 +3,6 @@
 // the picture, and labelled with the time its own clock shows there.
 #include "clock_faces.h"
 
-#include "motion.h"
-
 #include "overlay.h"
 #include "probe.h"
 
@@ -25,19 +23,13 @@ std::vector<clockFace> clockFaces(const viewSettings &view)
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     std::vector<clockFace> faces;
+    // The clocks are the moving frame's: the grass's while the object rests.
+    const int part = view.restFrame == VIEW_OBJECT_AT_REST ? PROBE_GROUND : PROBE_MOVING;
     for (const std::vector<double> &p : clockRestPoints(view)) {
         // Where the picture puts the frame, and the point's own clock.
         const double own[3] = {p[0], p[1], p[2]};
         clockFace f;
-        if (view.motion != VIEW_MOTION_UNIFORM && view.restFrame != VIEW_OBJECT_AT_REST) {
-            viewPlacement placed;
-            viewFramePlacement(&view, view.speed, &placed);
-            const double rest[3] = {own[0] + placed.translation[0], own[1] + placed.translation[1],
-                                    own[2] + placed.translation[2]};
-            motionEventOfRest(view, view.speed, rest, &f.event);
-        } else {
-            pictureEventOfOwn(&view, view.speed, own, &f.event);
-        }
+        pictureEventOfPart(&view, part, own, &f.event);
         double wx, wy, wz;
         if (!gluProject(f.event.seen[0], f.event.seen[1], f.event.seen[2], model, projection, viewport, &wx, &wy,
                         &wz))

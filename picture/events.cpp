@@ -2,6 +2,7 @@
 // OpenGL, so that every edition of the picture (and the diagram) shares them.
 #include "probe.h"
 
+#include "motion.h"
 #include "picture.h"
 
 namespace {
@@ -13,6 +14,21 @@ void ownTerms(const viewSettings &view, const viewPlacement &placed, clockEvent 
 {
     for (int i = 0; i < 3; ++i) e->rest[i] -= placed.translation[i] - view.pos[i];
     e->properTime += placed.clockOffset;
+}
+
+// The object on a motion beyond uniform goes by its own world line, in
+// either role; the ground, and the object in uniform motion, by clocks.h's.
+bool onOwnWorldLine(const viewSettings &view, int what)
+{
+    return what != PROBE_GROUND && view.motion != VIEW_MOTION_UNIFORM;
+}
+
+// tarv's event of a point of the object's placed frame told as ownTerms
+// tells it; its clock is the frame's own already (the motion carries the
+// placement's offset).
+void ownMotionTerms(const viewSettings &view, const viewPlacement &placed, clockEvent *e)
+{
+    for (int i = 0; i < 3; ++i) e->rest[i] -= placed.translation[i] - view.pos[i];
 }
 
 } // namespace
@@ -35,6 +51,41 @@ void pictureEventOfSeen(const viewSettings *view, double beta, const double seen
     viewFramePlacement(view, beta, &placed);
     clockEventOfSeen(beta, view->localTime, view->effects, seen, out);
     ownTerms(*view, placed, out);
+}
+
+double pictureProbeSpeed(const viewSettings *view, int what)
+{
+    const bool objectRests = view->restFrame == VIEW_OBJECT_AT_REST;
+    const bool moves = what == PROBE_GROUND ? objectRests : !objectRests;
+    return moves ? view->speed : 0.0;
+}
+
+void pictureEventOfPart(const viewSettings *view, int what, const double own[3], clockEvent *out)
+{
+    const double beta = pictureProbeSpeed(view, what);
+    if (!onOwnWorldLine(*view, what)) {
+        pictureEventOfOwn(view, beta, own, out);
+        return;
+    }
+    viewPlacement placed;
+    viewFramePlacement(view, beta, &placed);
+    double rest[3];
+    for (int i = 0; i < 3; ++i) rest[i] = own[i] + placed.translation[i];
+    motionEventOfRest(*view, beta, rest, out);
+    ownMotionTerms(*view, placed, out);
+}
+
+void pictureEventOfPartSeen(const viewSettings *view, int what, const double seen[3], clockEvent *out)
+{
+    const double beta = pictureProbeSpeed(view, what);
+    if (!onOwnWorldLine(*view, what)) {
+        pictureEventOfSeen(view, beta, seen, out);
+        return;
+    }
+    viewPlacement placed;
+    viewFramePlacement(view, beta, &placed);
+    motionEventOfSeen(*view, beta, seen, out);
+    ownMotionTerms(*view, placed, out);
 }
 
 } // extern "C"

@@ -213,16 +213,23 @@ void viewObjectMotion(const viewSettings *view, tarvMotion *out)
     *out = tarvMotion{};
     double lo[3], hi[3];
     viewObjectBounds(*view, lo, hi);
+    // The object's frame where the picture puts it: its own coordinates
+    // to tarv's, its origin and its clocks.
+    viewPlacement placed;
+    viewFramePlacement(view, view->restFrame == VIEW_OBJECT_AT_REST ? 0.0 : view->speed, &placed);
+    out->originZ = placed.originZ;
+    out->clockOffset = placed.clockOffset;
+    const double *shift = placed.translation;
     double centre[3];
-    for (int i = 0; i < 3; ++i) centre[i] = 0.5 * (lo[i] + hi[i]) + view->pos[i];
+    for (int i = 0; i < 3; ++i) centre[i] = 0.5 * (lo[i] + hi[i]) + shift[i];
     switch (view->motion) {
     case VIEW_MOTION_ACCELERATE:
         out->kind = TARV_MOTION_ACCELERATE;
         out->acceleration = view->acceleration;
         out->accelerateAt = view->accelerateAt;
         out->accelerateFor = view->accelerateFor;
-        out->extent[0] = lo[2] + view->pos[2];
-        out->extent[1] = hi[2] + view->pos[2];
+        out->extent[0] = lo[2] + shift[2];
+        out->extent[1] = hi[2] + shift[2];
         break;
     case VIEW_MOTION_SPIN: {
         out->kind = TARV_MOTION_SPIN;
@@ -277,6 +284,35 @@ const char *viewMotionWhyNot(const viewSettings *view)
     // tarv's answer lasts until its next call, which puts the motion back.
     why = tarvSetMotion(&wanted);
     tarvSetMotion(&kept);
+    return why.c_str();
+}
+
+const char *viewSetSpeed(viewSettings *view, double speed)
+{
+    viewSettings wanted = *view;
+    wanted.speed = speed;
+    static std::string why;
+    why = viewMotionWhyNot(&wanted);
+    // Taken as it is, or where the motion is refused whatever the speed
+    // (the speed is not the reason).
+    auto drawableAt = [&](double beta) {
+        wanted.speed = beta;
+        return viewMotionWhyNot(&wanted)[0] == 0;
+    };
+    if (why.empty() || !drawableAt(0.0)) {
+        view->speed = speed;
+        return "";
+    }
+    // The fastest speed the motion can take towards the one asked for, by
+    // halving, in whole hundredths of c (the Speed Control's steps are two).
+    const double sign = speed < 0.0 ? -1.0 : 1.0;
+    double lo = 0.0, hi = std::fabs(speed);
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (drawableAt(sign * mid) ? lo : hi) = mid;
+    }
+    const double clipped = sign * std::floor(lo * 100.0) / 100.0;
+    if (drawableAt(clipped)) view->speed = clipped;
     return why.c_str();
 }
 

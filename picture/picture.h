@@ -177,13 +177,22 @@ void viewCompared(const viewSettings *view, viewSettings *out);
 const char *viewCompareLabel(int compare);
 
 /* The object's motion as tarv takes it, for the settings of `view`: its
- * axis through the object's centre, its rim from the object's extent, the
- * camera translation included (the frame's origin at the eye). */
+ * axis through the object's centre, its rim from the object's extent, in
+ * tarv's coordinates of the object's frame where viewFramePlacement puts
+ * it, with that placement's origin and clock offset. */
 struct tarvMotion;
 void viewObjectMotion(const viewSettings *view, struct tarvMotion *out);
 /* "" when the motion of `view` can be drawn, else one line why not (the
  * object reaching its horizon, a rim at the speed of light). */
 const char *viewMotionWhyNot(const viewSettings *view);
+/* The record's speed set to `speed` where its motion can be drawn at it:
+ * "" then; else the line viewMotionWhyNot gives for that speed (a rolling
+ * object whose farthest point would reach c), and the speed becomes the
+ * fastest one towards `speed` that the motion can take, in whole
+ * hundredths of c. A motion refused whatever the speed takes the speed as
+ * asked ("": the speed is not the reason). Every change of the speed goes
+ * through here, so that no later change leaves the motion beyond c. */
+const char *viewSetSpeed(viewSettings *view, double speed);
 /* The motion's name as the menu and the readout give it: "Uniform",
  * "Accelerating", "Spinning" or "Rolling". */
 const char *viewMotionName(int motion);
@@ -197,13 +206,17 @@ const char *viewMotionName(int motion);
  * along the motion; its clock, ct_e/gamma - beta z', is then the one
  * clocks.h reckons from tarv's coordinates plus gamma beta pos[2]. Without
  * the contraction the motion is Galileo's: z' + pos[2] + beta ct, one time
- * for both frames. A frame at rest (beta 0), the time origin at the
- * camera, or a moving object on a motion beyond uniform (whose phases tarv
- * reckons in the model matrix's frame) gets pos itself. The one place the
- * moving frame is put. */
+ * for both frames. A frame at rest (beta 0) or the time origin at the
+ * camera gets pos itself. The frame's origin (where its clocks read 0 at
+ * ct = 0, and the point an accelerating object's acceleration is that of)
+ * is its own origin, and tarv's origin with the time origin at the camera;
+ * a motion beyond uniform takes it and the clock offset (tarvMotion's
+ * originZ and clockOffset), so that its phases and clocks go by the same
+ * time. The one place the moving frame is put. */
 typedef struct viewPlacement {
     double translation[3]; /* tarv's model translation: the frame's own coordinates to tarv's */
     double clockOffset;    /* its own time at tarv's origin event: added to a clock clocks.h reckons */
+    double originZ;        /* the frame's origin along z in tarv's coordinates (tarvMotion's originZ) */
 } viewPlacement;
 void viewFramePlacement(const viewSettings *view, double beta, viewPlacement *out);
 

@@ -110,11 +110,8 @@ void pictureProbeAt(const viewSettings *view, double ct, int width, int height, 
         gluUnProject(x + 0.5, glY + 0.5, nearest, model, projection, viewport, &seen[0], &seen[1], &seen[2]);
         viewSettings at = *view;
         at.localTime = ct;
-        if (f.isObject && view->motion != VIEW_MOTION_UNIFORM)
-            motionEventOfSeen(at, f.beta, seen, &out->event);
-        else
-            pictureEventOfSeen(&at, f.beta, seen, &out->event);
         out->what = !f.isObject ? PROBE_GROUND : objectRests ? PROBE_REST : PROBE_MOVING;
+        pictureEventOfPartSeen(&at, out->what, seen, &out->event);
         // The position steps alone give the colour as set at the same place.
         colourAt(*view, f, ct, view->effects & (TARV_CONTRACTION | TARV_LIGHT_DELAY), x, glY, out->restColour);
         colourAt(*view, f, ct, view->effects, x, glY, out->seenColour);
@@ -125,13 +122,6 @@ void pictureProbeAt(const viewSettings *view, double ct, int width, int height, 
     tarvSetLocalTime(keptTime);
 }
 
-double pictureProbeSpeed(const viewSettings *view, int what)
-{
-    const bool objectRests = view->restFrame == VIEW_OBJECT_AT_REST;
-    const bool moves = what == PROBE_GROUND ? objectRests : !objectRests;
-    return moves ? view->speed : 0.0;
-}
-
 void pictureProbeFollow(const viewSettings *view, pictureProbe *out)
 {
     *out = pictureProbe{};
@@ -139,16 +129,7 @@ void pictureProbeFollow(const viewSettings *view, pictureProbe *out)
     // Whether the object or the ground moves follows the frame chosen now.
     const bool objectRests = view->restFrame == VIEW_OBJECT_AT_REST;
     out->what = view->probe == PROBE_GROUND ? PROBE_GROUND : objectRests ? PROBE_REST : PROBE_MOVING;
-    if (out->what != PROBE_GROUND && view->motion != VIEW_MOTION_UNIFORM) {
-        const double beta = pictureProbeSpeed(view, out->what);
-        viewPlacement placed;
-        viewFramePlacement(view, beta, &placed);
-        double rest[3];
-        for (int i = 0; i < 3; ++i) rest[i] = view->probePoint[i] + placed.translation[i];
-        motionEventOfRest(*view, beta, rest, &out->event);
-    } else {
-        pictureEventOfOwn(view, pictureProbeSpeed(view, out->what), view->probePoint, &out->event);
-    }
+    pictureEventOfPart(view, out->what, view->probePoint, &out->event);
     const GLfloat set[4] = {view->probeColour[0], view->probeColour[1], view->probeColour[2], 1.0f};
     GLfloat seen[4];
     tarvShiftRGBA(set, out->event.D, seen);

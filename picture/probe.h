@@ -59,6 +59,16 @@ void pictureEventOfSeen(const viewSettings *view, double beta, const double seen
 /* Which frame a probed thing moves with: the speed it is drawn at. */
 double pictureProbeSpeed(const viewSettings *view, int what);
 
+/* The event that the eye sees now of the point `own` (its coordinates in its
+ * own frame, before the camera) of `what` (PROBE_MOVING, PROBE_REST or
+ * PROBE_GROUND), in the terms of pictureEventOfOwn, for every motion: the
+ * object on a motion beyond uniform (in either role) on its own world line
+ * as tarv draws it, under the same placement; else pictureEventOfOwn's for
+ * the frame it moves with. */
+void pictureEventOfPart(const viewSettings *view, int what, const double own[3], clockEvent *out);
+/* The same found from where the point is seen (relative to the eye). */
+void pictureEventOfPartSeen(const viewSettings *view, int what, const double seen[3], clockEvent *out);
+
 /* One line of JSON for the probe: {"hit": false} or {"hit": true, "object":
  * "moving"|"rest"|"ground", "rest": [x,y,z], "now": ..., "seen": ...,
  * "emission_ct", "light_time", "theta_deg", "D", "proper_time", "velocity": [vx,vy,vz],

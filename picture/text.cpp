@@ -17,6 +17,31 @@ namespace {
 
 GLuint atlasTexture = 0;
 
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The half of a and b as Mesa's software rasteriser filters 8-bit texels
+// at the midpoint between two: the weight 128 of 256, rounded, shifted.
+int halfway(int a, int b) { return a + (((b - a) * 128 + 128) >> 8); }
+
+// The next level of a w x h alpha image (both powers of two): each texel
+// the bilinear sample at the centre of the four below it, across and then
+// down, as the driver's own mipmap generation gives it.
+std::vector<std::uint8_t> reducedLevel(const std::vector<std::uint8_t> &image, int w, int h)
+{
+    const int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+    std::vector<std::uint8_t> out(std::size_t(nw) * std::size_t(nh));
+    for (int y = 0; y < nh; ++y) {
+        const std::uint8_t *top = &image[std::size_t(h > 1 ? 2 * y : y) * std::size_t(w)];
+        const std::uint8_t *bottom = &image[std::size_t(h > 1 ? 2 * y + 1 : y) * std::size_t(w)];
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = w > 1 ? 2 * x : x, x1 = w > 1 ? 2 * x + 1 : x;
+            out[std::size_t(y) * std::size_t(nw) + std::size_t(x)] =
+                std::uint8_t(halfway(halfway(top[x0], top[x1]), halfway(bottom[x0], bottom[x1])));
+        }
+    }
+    return out;
+}
+
 void makeAtlasTexture()
 {
     glGenTextures(1, &atlasTexture);
@@ -24,13 +49,27 @@ void makeAtlasTexture()
     // Small text is the atlas shrunk several times: without the reduced
     // levels thin strokes would fall between the samples.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, fontAtlasWidth, fontAtlasHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 fontAtlas);
+    int w = fontAtlasWidth, h = fontAtlasHeight;
+    if (!powerOfTwo(w) || !powerOfTwo(h)) {
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, fontAtlas);
+        return;
+    }
+    // The reduced levels are made here, the very texels of the driver's
+    // GL_GENERATE_MIPMAP: Mesa makes them with a blit whose program it
+    // compiles afresh in every process, a tenth of a second of the start.
+    std::vector<std::uint8_t> level(fontAtlas, fontAtlas + std::size_t(w) * std::size_t(h));
+    for (int k = 0;; ++k) {
+        glTexImage2D(GL_TEXTURE_2D, k, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        level = reducedLevel(level, w, h);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
 }
 
 // Quads from arrays in one call, as the scene is drawn: corners (x, y),

@@ -59,17 +59,20 @@ void viewFramePlacement(const viewSettings *view, double beta, viewPlacement *ou
 {
     for (int i = 0; i < 3; ++i) out->translation[i] = view->pos[i];
     out->clockOffset = 0.0;
-    if (view->timeOrigin == VIEW_TIME_ORIGIN_CAMERA || !(view->effects & TARV_CONTRACTION) || beta == 0.0) return;
-    // A moving object on world lines of its own (tarv's motions) keeps its
-    // time origin at the camera: tarv reckons its phases (the start of an
-    // acceleration, a wheel's turn) in the frame as the model matrix gives it.
-    if (view->motion != VIEW_MOTION_UNIFORM && view->restFrame == VIEW_WORLD_AT_REST) return;
+    // At the camera: tarv's own origin, the eye's place at ct = 0.
+    if (view->timeOrigin == VIEW_TIME_ORIGIN_CAMERA) {
+        out->originZ = 0.0;
+        return;
+    }
+    out->originZ = view->pos[2];
+    if (!(view->effects & TARV_CONTRACTION) || beta == 0.0) return;
     // The eye's event (ct = 0 at -pos) in the moving frame's own
     // coordinates is z' = -gamma pos[2], t' = gamma beta pos[2]; tarv's
     // coordinates of the frame start there.
     const double gamma = 1.0 / std::sqrt(1.0 - beta * beta);
     out->translation[2] = gamma * view->pos[2];
     out->clockOffset = gamma * beta * view->pos[2];
+    out->originZ = out->translation[2];
 }
 
 void viewCompared(const viewSettings *view, viewSettings *out)

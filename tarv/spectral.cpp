@@ -143,6 +143,12 @@ double tarvSpectrumBrightness(const GLfloat *rgba, GLdouble D, int searchlight, 
     double a[3], b[3], seen[3];
     seenAt(n, light, a);
     seenAt(n + 1, light, b);
+    // The row of factor 1 is the colour as set, as in the tables: the basis
+    // gives a saturated red a little dimmer than the display's.
+    for (int i = 0; i < 3; ++i) {
+        if (n == restSample) a[i] = light[i];
+        if (n + 1 == restSample) b[i] = light[i];
+    }
     const double k = searchlight ? 1.0 : (1.0 - w) * exposureAt(n) + w * exposureAt(n + 1);
     for (int i = 0; i < 3; ++i) seen[i] = k * (a[i] + w * (b[i] - a[i]));
     const double top = seen[0] > seen[1] ? (seen[0] > seen[2] ? seen[0] : seen[2]) : (seen[1] > seen[2] ? seen[1] : seen[2]);

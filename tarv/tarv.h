@@ -131,15 +131,21 @@ GLdouble tarvGetSpeed(void);
  *                      it is a reflectance lit in its own
  *                      frame by a 6500 K black body: R(lambda) = r br + g bg
  *                      + b bb, three smooth basis spectra between 0 and 1
- *                      that add up to 1 (a grey is flat), fitted at build
- *                      time so that each primary comes back as itself, and
- *                      held at their end values beyond 360 and 830 nm, so
- *                      that infrared and ultraviolet shifted into view count
- *                      (tools/gen-spectral). The eye gets D^5 I(lambda D) (a
- *                      black body at T is seen at D T), turned into linear
- *                      sRGB by the CIE 1931 2-degree observer and the matrix
- *                      of IEC 61966-2-1, white-balanced by the rest
- *                      illuminant, so that at D = 1 every colour comes back.
+ *                      that add up to 1 (a grey is flat): red rises with
+ *                      the wavelength from a low floor and never falls (no
+ *                      lobe of blue for a red shift to carry into the
+ *                      green), blue falls to a floor, green lies between;
+ *                      fitted at build time so that blue comes back as
+ *                      itself and red with its hue, 5 % dimmer (no smooth
+ *                      reflectance that only rises reaches the display's
+ *                      red), and held at their end values beyond 360 and
+ *                      830 nm, so that infrared and ultraviolet shifted
+ *                      into view count (tools/gen-spectral). The eye gets
+ *                      D^5 I(lambda D) (a black body at T is seen at D T),
+ *                      turned into linear sRGB by the CIE 1931 2-degree
+ *                      observer and the matrix of IEC 61966-2-1,
+ *                      white-balanced by the rest illuminant; at D = 1
+ *                      every colour comes back as set, to the bit.
  *                      Without the searchlight every colour at one factor D
  *                      is scaled by the one exposure that keeps a perfect
  *                      white at its rest luminance (0.2126 R + 0.7152 G +
@@ -274,6 +280,16 @@ int tarvGetArrayThreads(void);
  * there; it has no world line, and its vertex and colours come out NaN
  * (OpenGL draws nothing of it): keeping the body within the light's reach
  * is the caller's duty.
+ * The frame's own coordinates may start elsewhere than tarv's, for a
+ * caller whose eye is an observer at rest away from the frame's origin: its
+ * own z' is z - originZ (z after the model matrix), and its clocks read
+ * clockOffset more than tarv's frame's would (ct/gamma - beta z while it
+ * moves uniformly; without TARV_CONTRACTION ct). The acceleration is then
+ * that of the point at originZ, which starts at the observer's time
+ * accelerateAt, and the horizon is reckoned from it; the turn's phase (the
+ * body as given at its own time 0) and every clock go by the frame's own
+ * time. Both 0, as in a motion zeroed before they were added, is tarv's
+ * frame itself.
  * Each vertex is drawn at its event on the eye's past light cone (the root
  * of ct - ct_e = |X(ct_e) - eye|, closed forms where there are some, else a
  * bracketed Newton step to 1e-12), relative to the eye; its colours take the
@@ -296,6 +312,8 @@ typedef struct tarvMotion {
     GLdouble axis[3];       /* spin: the axis's direction (roll: +x) */
     GLdouble radius;        /* spin, roll: the rim's distance from the axis */
     GLdouble rimSpeed;      /* spin: the rim's speed in its centre's frame, fraction of c, either sign */
+    GLdouble originZ;       /* every kind: the frame's own origin along z, after the model matrix (0 at load) */
+    GLdouble clockOffset;   /* every kind: what the frame's clocks read beyond tarv's own (0 at load) */
 } tarvMotion;
 /* Sets the motion of the following vertices: "" when it is taken, else the
  * reason it is refused (a body reaching the horizon 1 + a z' <= 0, a rim
@@ -309,7 +327,7 @@ typedef struct tarvEvent {
     GLdouble ct;          /* the observer's time of the event */
     GLdouble position[3]; /* where the point is then, relative to the eye */
     GLdouble velocity[3]; /* its velocity then, fraction of c, in the frame at rest */
-    GLdouble properTime;  /* its own clock then (as ct): clocks of the frame set alike at ct = 0 */
+    GLdouble properTime;  /* its own clock then (as ct), the motion's clockOffset included */
     GLdouble D;           /* the Doppler factor of its light to the eye (1 at the eye) */
 } tarvEvent;
 /* The event of the point at `rest` (after the model matrix) that the eye

@@ -21,12 +21,16 @@ typedef struct tarvMotionTerms {
     double a, ct1, u0, w1;
     /* Spin, roll: angular speed, the unit axis and its point. */
     double omega, k[3], centre[3];
+    /* The frame's own origin along z and its clocks beyond tarv's. */
+    double origin, clockOffset;
 } tarvMotionTerms;
 
 /* One event of a point: time, position relative to the eye, velocity, own
  * clock; in the frame at rest. */
 typedef struct tarvWorldEvent {
     double t, x[3], v[3], tau;
+    double invGamma; /* 1/gamma of v where the search has worked out its colours' factors, else 0 */
+    double D[2];     /* then those factors: exact (TARV_EXACT_DOPPLER) and without it */
 } tarvWorldEvent;
 
 #define TARV_HIDDEN __attribute__((visibility("hidden")))
@@ -43,8 +47,11 @@ TARV_HIDDEN void tarvMotionPrepare(const tarvMotion *motion, double beta, GLbitf
 TARV_HIDDEN void tarvMotionFind(const tarvMotionTerms *m, const double p[3], double ct, int lightCone, tarvWorldEvent *out);
 
 /* The same for n points at once (n up to TARV_MOTION_LANES), each with
- * the very numbers it would get alone: the array kernel's groups. */
-#define TARV_MOTION_LANES 4
+ * the very numbers it would get alone: the array kernel's groups (eight:
+ * enough side by side for their long latencies to overlap). */
+#ifndef TARV_MOTION_LANES
+#define TARV_MOTION_LANES 8
+#endif
 TARV_HIDDEN void tarvMotionFindLanes(const tarvMotionTerms *m, const double *const *p, int n, double ct,
                                      int lightCone, tarvWorldEvent *out);
 

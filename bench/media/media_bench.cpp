@@ -32,7 +32,6 @@
 // --smoke: a short run of everything at 320 x 180 with clips of 3, for
 // CTest (the memory figure with clips of 2). Other arguments go to Google
 // Benchmark.
-#include "clip_readback.h"
 #include "headless_gl.h"
 #include "media.h"
 #include "picture.h"
@@ -225,21 +224,16 @@ void recordClips(benchmark::State &state, HeadlessGL *gl, Kind kind)
         case Kind::Mp4Pipe:
         case Kind::WebMPipe: {
             VideoWriter video;
-            ClipReadback readback(width, height);
             ok = video.open(folder + (kind == Kind::Mp4Pipe ? "/pipe.mp4" : "/pipe.webm"), width, height, 10.0);
-            auto addOldest = [&] {
-                const std::uint8_t *rows = readback.oldest();
-                const bool added = rows && video.addPictureBottomUp(rows);
-                readback.release();
-                return added;
-            };
-            for (int i = 0; i < clipLength && ok; ++i) {
-                picturePaint(&benchView);
-                readback.read();
-                benchView.localTime += 1.0;
-                if (readback.waiting() == 2) ok = addOldest();
+            {
+                ClipReadback readback(video);
+                for (int i = 0; i < clipLength && ok; ++i) {
+                    picturePaint(&benchView);
+                    ok = readback.add();
+                    benchView.localTime += 1.0;
+                }
+                ok = ok && readback.flush();
             }
-            while (ok && readback.waiting() > 0) ok = addOldest();
             ok = ok && video.finish();
             if (!ok) std::fprintf(stderr, "media_bench: %s\n", video.error().c_str());
             break;

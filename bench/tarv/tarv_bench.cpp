@@ -4,15 +4,19 @@
 //   tarvVertex3f: X ns/vertex, bare 4x4 product: Y ns/vertex, ratio Z
 // and the spectral colours (with the exact factor, as the programs start)
 // beside the library's default hue shift, measured in the same run; and a
-// vertex of the array kernel on each world line beside a uniform one.
+// vertex of the array kernel on each world line beside a uniform one, the
+// spinning and rolling ones also as the kernel was before its searches
+// were made cheaper (a module of that kernel loaded beside the library).
 #include "gl_recorder.h"
 #include "tarv.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -171,6 +175,115 @@ void spectralCost()
                     best[1][three] / best[0][three], three ? " (aim <= 1.15)" : "");
 }
 
+// The calls of a tarv library that the motion benchmark makes, so that the
+// library and the kernel before can be driven alike.
+struct TarvCalls {
+    void (*loadIdentity)(void);
+    void (*translated)(GLdouble, GLdouble, GLdouble);
+    void (*setSpeed)(GLdouble);
+    void (*setLocalTime)(GLdouble);
+    void (*setDoppler)(GLint);
+    void (*materialfv)(int, int, const GLfloat *);
+    void (*setEffects)(GLbitfield);
+    void (*setArrayThreads)(int);
+    const char *(*setMotion)(const tarvMotion *);
+    void (*transformArrays)(GLsizei, const GLfloat *, const GLfloat *, GLdouble *, GLfloat *, GLfloat *, GLfloat *,
+                            GLfloat *);
+};
+
+const TarvCalls linkedTarv = {tarvLoadIdentity, tarvTranslated,  tarvSetSpeed,      tarvSetLocalTime,
+                              tarvSetDoppler,   tarvMaterialfv,  tarvSetEffects,    tarvSetArrayThreads,
+                              tarvSetMotion,    tarvTransformArrays};
+
+// The kernel before, from its module; false when it cannot be loaded.
+bool loadTarvBefore(TarvCalls &out)
+{
+    void *lib = dlopen(TARV_MOTION_BEFORE, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    auto get = [lib](auto &fn, const char *name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        return fn != nullptr;
+    };
+    return get(out.loadIdentity, "tarvLoadIdentity") && get(out.translated, "tarvTranslated") &&
+           get(out.setSpeed, "tarvSetSpeed") && get(out.setLocalTime, "tarvSetLocalTime") &&
+           get(out.setDoppler, "tarvSetDoppler") && get(out.materialfv, "tarvMaterialfv") &&
+           get(out.setEffects, "tarvSetEffects") && get(out.setArrayThreads, "tarvSetArrayThreads") &&
+           get(out.setMotion, "tarvSetMotion") && get(out.transformArrays, "tarvTransformArrays");
+}
+
+// The state of setState and BM_arrayMotion (one thread) in a library.
+void setMotionState(const TarvCalls &t, int kind)
+{
+    t.loadIdentity();
+    t.translated(0.5, -1.5, -12.0);
+    t.setSpeed(0.9);
+    t.setLocalTime(10.0);
+    t.setDoppler(1);
+    const GLfloat specular[4] = {0.9f, 0.8f, 0.7f, 1.0f};
+    const GLfloat diff[4] = {0.8f, 0.5f, 0.3f, 1.0f};
+    t.materialfv(GL_FRONT, GL_SPECULAR, specular);
+    t.materialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, diff);
+    t.setEffects(TARV_DEFAULT_EFFECTS | TARV_EXACT_DOPPLER | TARV_SPECTRAL);
+    t.setArrayThreads(1);
+    tarvMotion m{};
+    m.kind = kind;
+    m.centre[1] = 0.5;
+    m.centre[2] = -33.0;
+    m.axis[1] = 1.0;
+    m.radius = 25.0;
+    m.rimSpeed = 0.9;
+    t.setMotion(&m);
+}
+
+// Spinning and rolling vertices of the array kernel before and after, and
+// uniform ones, taking turns in short batches, each keeping its fastest;
+// and the largest difference between the positions the two kernels give,
+// relative to the vertex's distance.
+void motionCostBeforeAndAfter()
+{
+    TarvCalls before;
+    if (!loadTarvBefore(before)) {
+        std::printf("array kernel before: %s\n", dlerror());
+        return;
+    }
+    const auto &v = vertices();
+    std::vector<GLdouble> pos(4 * kBatch), posBefore(4 * kBatch);
+    std::vector<GLfloat> amb(4 * kBatch), diff(4 * kBatch), spec(4 * kBatch);
+    // [0] uniform, [1] spinning, [2] rolling; after and before.
+    const int kinds[3] = {TARV_MOTION_UNIFORM, TARV_MOTION_SPIN, TARV_MOTION_ROLL};
+    double best[3][2] = {{1e9, 1e9}, {1e9, 1e9}, {1e9, 1e9}}, deviation[3] = {0, 0, 0};
+    for (int round = 0; round < 100; ++round)
+        for (int k = 0; k < 3; ++k)
+            for (int which = 0; which < (k ? 2 : 1); ++which) {
+                const TarvCalls &t = which ? before : linkedTarv;
+                std::vector<GLdouble> &out = which ? posBefore : pos;
+                setMotionState(t, kinds[k]);
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int r = 0; r < 10; ++r) {
+                    t.transformArrays(kBatch, v[0].data(), nullptr, out.data(), nullptr, amb.data(), diff.data(),
+                                      spec.data());
+                    benchmark::ClobberMemory();
+                }
+                const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                best[k][which] = std::min(best[k][which], s / (10.0 * kBatch));
+                if (which && round == 0)
+                    for (int i = 0; i < kBatch; ++i) {
+                        const double *a = &pos[4 * i], *b = &posBefore[4 * i];
+                        const double r = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+                        for (int c = 0; c < 3; ++c) deviation[k] = std::max(deviation[k], std::fabs(a[c] - b[c]) / r);
+                    }
+            }
+    setMotionState(linkedTarv, TARV_MOTION_UNIFORM);
+    tarvSetArrayThreads(0);
+    tarvSetEffects(TARV_DEFAULT_EFFECTS);
+    static const char *const names[3] = {"", "spinning", "rolling"};
+    for (int k = 1; k < 3; ++k)
+        std::printf("array kernel, %s: %.2f ns/vertex after, %.2f before, beside uniform's %.2f: ratio %.2f after, "
+                    "%.2f before (aim <= 3); positions differ by %.2g of their distance at most\n",
+                    names[k], 1e9 * best[k][0], 1e9 * best[k][1], 1e9 * best[0][0], best[k][0] / best[0][0],
+                    best[k][1] / best[0][0], deviation[k]);
+}
+
 // The bare product: out = M x (x, y, z, 1), all four rows, double precision.
 void BM_bare4x4(benchmark::State &state)
 {
@@ -268,5 +381,6 @@ int main(int argc, char **argv)
                         w->second, u->second, w->second / u->second);
     }
     spectralCost();
+    motionCostBeforeAndAfter();
     return 0;
 }

@@ -74,12 +74,17 @@ TEST(MotionDiagram, AcceleratingLinesAreHyperbolasAboutOnePivot)
 
 TEST(MotionDiagram, RollingRimRestsAtTheBottomAndAddsTheSpeedsAtTheTop)
 {
+    // With the camera along the motion too: the wheel turns by its frame's
+    // own time wherever the camera stands.
+    for (double cameraZ : {0.0, 10.0})
     for (double beta : {0.5, 0.9}) {
+        SCOPED_TRACE(::testing::Message() << "camera z " << cameraZ << " beta " << beta);
         viewSettings v;
         viewSettingsInit(&v);
         v.motion = VIEW_MOTION_ROLL;
         v.speed = beta;
         v.localTime = 20.0;
+        v.pos[2] = -cameraZ;
         const diagramGeometry g = diagramCompute(v);
         ASSERT_NE(g.frontName, nullptr);
         EXPECT_NEAR(g.back.slope, 0.0, 1e-9);

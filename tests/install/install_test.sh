@@ -16,6 +16,7 @@ expect bin/QUARVEL-SR
 expect bin/quarvel-render
 expect "$libdir/libtarv.so.1"
 expect "$libdir/libmubo.so.1"
+expect "$libdir/libquarvel-video.so"
 # The libraries' headers are for developers only: not installed unless
 # their component is asked for.
 for h in tarv.h mubo.h; do [ ! -e "$prefix/include/$h" ] || { echo "installed without being asked: include/$h"; fail=1; }; done
@@ -62,6 +63,16 @@ if "$prefix/bin/quarvel-render" --texture -o "$out" 2>&1 | grep -i "cannot read"
   echo "quarvel-render did not find its installed textures"; exit 1
 fi
 rm -f "$out"
+# A clip loads the installed video module (FFmpeg's half of the writer).
+clip=$(mktemp -d)
+LD_DEBUG=files LD_DEBUG_OUTPUT="$clip/ld" "$prefix/bin/quarvel-render" --size 64x48 --frames 2 --video "$clip/clip.mp4" > /dev/null 2>&1 ||
+  { echo "the installed quarvel-render cannot record a clip"; rm -rf "$clip"; exit 1; }
+module=$(cat "$clip"/ld.* | sed -n 's/.*file=\([^ ]*libquarvel-video\.so\) .*/\1/p' | head -1)
+rm -rf "$clip"
+case "$(realpath -m "$module")" in
+  "$prefix/$libdir"/*) ;;
+  *) echo "the installed quarvel-render takes its video module from '$module', not from the prefix"; exit 1 ;;
+esac
 if [ -n "${DISPLAY:-}" ]; then
   log=$(mktemp)
   # The program runs until it is closed; three seconds are enough for start-up.

@@ -385,6 +385,19 @@ protected:
         EXPECT_EQ(r.err, "");
         return readPng(dir_ + "/" + name);
     }
+    // The step's scene without the numbers over it, written beside the
+    // test's pictures (the model named absolutely).
+    std::string bareScene(const LessonStep &step)
+    {
+        json j = json::parse(std::ifstream(step.scenePath));
+        j["readout"] = false;
+        j["legend"] = false;
+        j["clocks"] = false;
+        if (j.contains("model")) j["model"] = (fs::path(step.scenePath).parent_path() / std::string(j["model"])).string();
+        const std::string path = dir_ + "/" + fs::path(step.scenePath).filename().string();
+        std::ofstream(path) << j.dump();
+        return path;
+    }
     std::string dir_;
 };
 
@@ -472,19 +485,6 @@ const SightClaim kSightClaims[] = {
 
 class SightOfSteps : public LessonPictures, public testing::WithParamInterface<SightClaim> {
 protected:
-    // The step's scene without the numbers over it, written beside the
-    // test's pictures (the model named absolutely).
-    std::string bareScene(const LessonStep &step)
-    {
-        json j = json::parse(std::ifstream(step.scenePath));
-        j["readout"] = false;
-        j["legend"] = false;
-        j["clocks"] = false;
-        if (j.contains("model")) j["model"] = (fs::path(step.scenePath).parent_path() / std::string(j["model"])).string();
-        const std::string path = dir_ + "/" + fs::path(step.scenePath).filename().string();
-        std::ofstream(path) << j.dump();
-        return path;
-    }
     Picture step(const LessonStep &s, std::vector<std::string> extra = {})
     {
         extra.insert(extra.begin(), {"--scene", bareScene(s)});
@@ -646,6 +646,331 @@ INSTANTIATE_TEST_SUITE_P(Lesson, SightOfSteps, testing::ValuesIn(kSightClaims), 
     std::string name = std::string(info.param.lesson).substr(0, 2) + "_" + std::to_string(info.param.step) + "_" +
                        std::to_string(info.index);
     return name;
+});
+
+// --- What each step says of the motion: turned shapes, clocks' rates ---------------
+
+// Statements that something looks turned, or that clocks run slow or fast,
+// checked in the step's own picture through quarvel-render's probe: for
+// object pixels of the picture, the point drawn there (its rest position,
+// which names it, where it is seen, and its own clock). A clock's rate is
+// its reading at two stepped times (--time, never a running clock), fitted
+// over the points near it. Expectations come from the physics above.
+//   LooksTurned: the seen direction of each point, u = z/x along the line of
+//     sight x, is fitted as an affine function a z' + b x of its rest place;
+//     the turn is atan(-b / a) and the scale sqrt(a^2 + b^2) against the
+//     same fit at speed 0. A turned body keeps its scale and is turned by
+//     arcsin beta (Terrell and Penrose; within a few degrees at the
+//     pictures' distances); a contracted one is scaled by 1/gamma.
+//   MeasuredNotTurned: without the light's delay, no turn and the scale
+//     1/gamma of the contraction.
+//   ClocksRunSlow: without the light's delay, a clock advances 1/gamma per
+//     unit of the observer's time.
+//   ClocksLagAlongMotion: at one time of the observer's, a clock `distance`
+//     ahead along the motion reads the lag less (and one behind it more).
+//   SeenTickRate: as seen, a clock near the line of sight ticks at D.
+//   RigidClocksPart: an accelerating rigid rod's front clock reads ahead of
+//     its middle's and its back's behind, and stepped in the observer's time
+//     the front's runs fastest, the back's slowest.
+//   SeenReadsEarlier: a clock seen shows its time when its light left, so
+//     less than it reads measured at the same moment (the light's delay
+//     off), and the farther from the eye the more.
+//   SpinningClocksSlow: on the spinning lattice a clock at radius r runs at
+//     1/gamma of its speed there, the rim's speed times r over the corners'
+//     radius; at the corners 1/gamma of the rim speed, at the centre 1.
+enum class Motion {
+    LooksTurned, MeasuredNotTurned, ClocksRunSlow, ClocksLagAlongMotion, SeenTickRate, RigidClocksPart, SeenReadsEarlier, SpinningClocksSlow
+};
+struct MotionClaim {
+    const char *lesson;
+    int step;
+    Motion motion;
+    double distance; // ClocksLagAlongMotion: how far ahead the clock is
+    const char *says;
+};
+const MotionClaim kMotionClaims[] = {
+    {"01-contraction-is-not-seen", 2, Motion::LooksTurned, 0, "it does not look squashed: it looks turned"},
+    {"01-contraction-is-not-seen", 3, Motion::MeasuredNotTurned, 0, "a flat box, not turned"},
+    {"02-sphere-stays-round", 2, Motion::LooksTurned, 0, "the picture is the sphere turned, not squashed"},
+    {"08-train-and-platform", 4, Motion::LooksTurned, 0, "a train seen turned"},
+    {"06-moving-clocks", 1, Motion::ClocksRunSlow, 0, "while your clock advances 1, each of theirs advances 0.8"},
+    {"06-moving-clocks", 1, Motion::ClocksLagAlongMotion, 12.5, "those at the front, 12.5 units ahead of the middle, read 7.5 less"},
+    {"06-moving-clocks", 2, Motion::SeenTickRate, 0, "you see them tick at D = 2 times your rate"},
+    {"06-moving-clocks", 3, Motion::SeenTickRate, 0, "you see them tick at D = 0.5 times your rate"},
+    {"06-moving-clocks", 3, Motion::ClocksRunSlow, 0, "measured they run at 0.8 of it"},
+    {"09-accelerating-rod", 1, Motion::RigidClocksPart, 0, "the front's is ahead, the back's behind, and the front's runs fastest"},
+    {"09-accelerating-rod", 2, Motion::SeenReadsEarlier, 0, "each clock is read where its light left it: the far ones earlier"},
+    {"10-rolling-wheel", 3, Motion::SpinningClocksSlow, 0, "they run slow, at 0.44 of the centre's rate"},
+};
+
+// A point of the moving frame that the probe found at a pixel.
+struct ProbeHit {
+    double time;
+    double rest[3], seen[3];
+    double properTime;
+};
+
+// Which object pixels to probe: spread over the object, those nearest the
+// middle of the picture (the line of sight), or half those nearest and half
+// those farthest from the middle of the object's image.
+enum class Pixels { Spread, NearSightLine, FarAndNearObjectMiddle };
+
+// Least squares: the coefficients c minimising the sum of (rows[i] . c - values[i])^2.
+std::vector<double> leastSquares(const std::vector<std::vector<double>> &rows, const std::vector<double> &values)
+{
+    const std::size_t n = rows.at(0).size();
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < n; ++j) a[i][j] += rows[r][i] * rows[r][j];
+            a[i][n] += rows[r][i] * values[r];
+        }
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t p = c;
+        for (std::size_t r = c + 1; r < n; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
+        std::swap(a[c], a[p]);
+        for (std::size_t r = 0; r < n; ++r)
+            if (r != c) {
+                const double f = a[r][c] / a[c][c];
+                for (std::size_t k = c; k <= n; ++k) a[r][k] -= f * a[c][k];
+            }
+    }
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = a[i][n] / a[i][i];
+    return x;
+}
+
+class MotionOfSteps : public LessonPictures, public testing::WithParamInterface<MotionClaim> {
+protected:
+    // The moving frame's points at up to `most` object pixels (64 at the
+    // most) of the step's picture at local time `time`. Each probe draws
+    // the picture again: a clock's fit needs fewer than the shape's.
+    std::vector<ProbeHit> probe(const LessonStep &s, double time, Pixels which, std::vector<std::string> extra = {},
+                                const char *size = "160x120", std::size_t most = 40)
+    {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.17g", time);
+        extra.insert(extra.begin(), {"--scene", bareScene(s), "--time", t, "--size", size});
+        const Picture p = render("motion.png", extra);
+        std::vector<std::pair<int, int>> pixels;
+        double mx = 0, my = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (isObject(p.at(x, y))) pixels.push_back({x, y}), mx += x, my += y;
+        if (pixels.empty()) return {};
+        mx /= double(pixels.size()), my /= double(pixels.size());
+        auto distance = [](double x, double y, std::pair<int, int> q) { return std::hypot(q.first - x, q.second - y); };
+        if (which == Pixels::Spread) {
+            std::vector<std::pair<int, int>> spread;
+            for (std::size_t i = 0; i < pixels.size(); i += std::max<std::size_t>(1, pixels.size() / most)) spread.push_back(pixels[i]);
+            pixels = spread;
+        } else {
+            const double cx = which == Pixels::NearSightLine ? p.width / 2.0 : mx, cy = which == Pixels::NearSightLine ? p.height / 2.0 : my;
+            std::sort(pixels.begin(), pixels.end(), [&](auto a, auto b) { return distance(cx, cy, a) < distance(cx, cy, b); });
+            if (which == Pixels::FarAndNearObjectMiddle && pixels.size() > most)
+                std::copy(pixels.end() - most / 2, pixels.end(), pixels.begin() + most / 2);
+        }
+        pixels.resize(std::min(pixels.size(), most));
+        std::vector<std::string> args = extra;
+        args.insert(args.begin(), {"--data-dir", kData, "-o", dir_ + "/probed.png"});
+        for (auto [x, y] : pixels) args.insert(args.end(), {"--probe", std::to_string(x) + "," + std::to_string(y)});
+        const RunResult r = runProgram(kExe, args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<ProbeHit> hits;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] != '{') continue;
+            const json j = json::parse(line);
+            if (!j.value("hit", false) || j.at("object") != "moving") continue;
+            ProbeHit h{time, {}, {}, j.at("proper_time")};
+            for (int i = 0; i < 3; ++i) h.rest[i] = j.at("rest").at(i), h.seen[i] = j.at("seen").at(i);
+            hits.push_back(h);
+        }
+        return hits;
+    }
+    // The turn (degrees) and the scale of the affine fit of the seen
+    // directions u = z/x against the rest places.
+    static std::pair<double, double> turnAndScale(const std::vector<ProbeHit> &hits)
+    {
+        double mx = 0, mz = 0;
+        for (const ProbeHit &h : hits) mx += h.rest[0], mz += h.rest[2];
+        mx /= double(hits.size()), mz /= double(hits.size());
+        std::vector<std::vector<double>> rows;
+        std::vector<double> u;
+        for (const ProbeHit &h : hits) {
+            EXPECT_GT(h.seen[0], 0.0) << "the line of sight is along +x";
+            rows.push_back({1.0, h.rest[2] - mz, h.rest[0] - mx});
+            u.push_back(h.seen[2] / h.seen[0]);
+        }
+        const std::vector<double> c = leastSquares(rows, u);
+        return {std::atan2(-c[2], c[1]) * 180 / M_PI, std::hypot(c[1], c[2])};
+    }
+    // Fits the readings of hits (at two times or more) near a place as
+    // c0 + c1 t + (c2 + c3 t) d, d the offset `along` them from the place,
+    // and where `curved` also (c4 + c5 t) d^2; gives the reading at the
+    // place at time t0 and the rate there.
+    static std::pair<double, double> clockAt(const std::vector<ProbeHit> &hits, const std::function<double(const ProbeHit &)> &along,
+                                             double place, double half, double t0, bool curved = false)
+    {
+        std::vector<std::vector<double>> rows;
+        std::vector<double> tau;
+        for (const ProbeHit &h : hits)
+            if (std::fabs(along(h) - place) < half) {
+                const double d = along(h) - place;
+                rows.push_back({1.0, h.time, d, h.time * d});
+                if (curved) rows.back().insert(rows.back().end(), {d * d, h.time * d * d});
+                tau.push_back(h.properTime);
+            }
+        EXPECT_GE(rows.size(), 8u) << "too few points near " << place;
+        if (rows.size() < 6) return {NAN, NAN};
+        const std::vector<double> c = leastSquares(rows, tau);
+        return {c[0] + c[1] * t0, c[1]};
+    }
+};
+
+TEST_P(MotionOfSteps, HoldsInTheStepsOwnPicture)
+{
+    std::vector<std::string> errors;
+    const std::vector<Lesson> lessons = lessonReadFolder(kLessons, errors);
+    const MotionClaim &c = GetParam();
+    SCOPED_TRACE(std::string(c.lesson) + " step " + std::to_string(c.step) + ": \"" + c.says + "\"");
+    const auto lesson = std::find_if(lessons.begin(), lessons.end(), [&](const Lesson &l) { return fs::path(l.path).stem() == c.lesson; });
+    ASSERT_NE(lesson, lessons.end());
+    const LessonStep &s = lesson->steps.at(std::size_t(c.step - 1));
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(lessonReadStep(*lesson, std::size_t(c.step - 1), scene, error)) << error;
+    const double beta = std::fabs(scene.view.speed), t0 = scene.view.localTime, t1 = t0 + 2;
+    switch (c.motion) {
+    case Motion::LooksTurned:
+    case Motion::MeasuredNotTurned: {
+        // Larger than the other pictures: a thin object shows its depth.
+        const std::vector<ProbeHit> moving = probe(s, t0, Pixels::Spread, {}, "320x240", 64),
+                                    rest = probe(s, t0, Pixels::Spread, {"--speed", "0"}, "320x240", 64);
+        ASSERT_GT(moving.size(), 30u);
+        ASSERT_GT(rest.size(), 30u);
+        const auto [turn, scale] = turnAndScale(moving);
+        const double ofScale = scale / turnAndScale(rest).second, terrell = std::asin(beta) * 180 / M_PI;
+        std::printf("%s step %d: turned %.1f degrees (arcsin beta %.1f), scale %.3f (1/gamma %.3f)\n", c.lesson, c.step, turn,
+                    terrell, ofScale, 1 / gammaOf(beta));
+        if (c.motion == Motion::LooksTurned) {
+            EXPECT_NEAR(std::fabs(turn), terrell, 4.0) << "turned by arcsin beta";
+            EXPECT_GT(ofScale, 0.85) << "not squashed";
+        } else {
+            EXPECT_NEAR(turn, 0.0, 5.0) << "not turned";
+            EXPECT_NEAR(ofScale, 1 / gammaOf(beta), 0.04) << "contracted";
+        }
+        return;
+    }
+    case Motion::ClocksRunSlow:
+    case Motion::ClocksLagAlongMotion: {
+        std::vector<ProbeHit> hits = probe(s, t0, Pixels::Spread, {"--no-light-delay"});
+        for (const ProbeHit &h : probe(s, t1, Pixels::Spread, {"--no-light-delay"})) hits.push_back(h);
+        ASSERT_GT(hits.size(), 60u);
+        // Measured, a reading is c0 + c1 t + the offsets' terms.
+        std::vector<std::vector<double>> rows;
+        std::vector<double> tau;
+        for (const ProbeHit &h : hits) rows.push_back({1.0, h.time, h.rest[0], h.rest[1], h.rest[2]}), tau.push_back(h.properTime);
+        const std::vector<double> k = leastSquares(rows, tau);
+        const double along = scene.view.speed > 0 ? k[4] : -k[4];
+        std::printf("%s step %d: measured rate %.4f, %.4f per unit ahead\n", c.lesson, c.step, k[1], along);
+        if (c.motion == Motion::ClocksRunSlow) EXPECT_NEAR(k[1], 1 / gammaOf(beta), 2e-3);
+        else EXPECT_NEAR(along * c.distance, -clockLag(beta, c.distance), 0.02) << "the front reads less";
+        return;
+    }
+    case Motion::SeenTickRate: {
+        // Near the line of sight, ahead of the frame or behind it.
+        const bool ahead = -scene.view.pos[2] * scene.view.speed > 0;
+        std::vector<ProbeHit> hits = probe(s, t0, Pixels::NearSightLine);
+        for (const ProbeHit &h : probe(s, t1, Pixels::NearSightLine)) hits.push_back(h);
+        ASSERT_GT(hits.size(), 60u);
+        std::vector<std::vector<double>> rows;
+        std::vector<double> tau;
+        for (const ProbeHit &h : hits) rows.push_back({1.0, h.time, h.rest[0], h.rest[1], h.rest[2]}), tau.push_back(h.properTime);
+        const double rate = leastSquares(rows, tau)[1], D = dopplerOf(beta, ahead ? 0 : 180);
+        std::printf("%s step %d: seen rate %.4f, D %.4f\n", c.lesson, c.step, rate, D);
+        EXPECT_NEAR(rate, D, 0.01 * D);
+        EXPECT_EQ(rate > 1, ahead) << (ahead ? "fast" : "slow");
+        return;
+    }
+    case Motion::RigidClocksPart: {
+        std::vector<ProbeHit> hits = probe(s, t0, Pixels::Spread);
+        for (const ProbeHit &h : probe(s, t0 + 1, Pixels::Spread)) hits.push_back(h);
+        ASSERT_GT(hits.size(), 60u);
+        auto along = [&](const ProbeHit &h) { return scene.view.speed >= 0 ? h.rest[2] : -h.rest[2]; };
+        double back = 1e30, front = -1e30;
+        for (const ProbeHit &h : hits) back = std::min(back, along(h)), front = std::max(front, along(h));
+        const auto [backReads, backRate] = clockAt(hits, along, back, 4.0, t0);
+        const auto [middleReads, middleRate] = clockAt(hits, along, 0.5 * (back + front), 4.0, t0);
+        const auto [frontReads, frontRate] = clockAt(hits, along, front, 4.0, t0);
+        std::printf("%s step %d: reads back %.3f, middle %.3f, front %.3f; rates %.3f, %.3f, %.3f\n", c.lesson, c.step, backReads,
+                    middleReads, frontReads, backRate, middleRate, frontRate);
+        EXPECT_GT(frontReads, middleReads + 0.5) << "the front's is ahead";
+        EXPECT_LT(backReads, middleReads - 0.5) << "the back's behind";
+        EXPECT_GT(frontRate, middleRate) << "the front's runs fastest";
+        EXPECT_LT(backRate, middleRate) << "the back's slowest";
+        return;
+    }
+    case Motion::SeenReadsEarlier: {
+        const std::vector<ProbeHit> seen = probe(s, t0, Pixels::Spread), measured = probe(s, t0, Pixels::Spread, {"--no-light-delay"});
+        ASSERT_GT(seen.size(), 30u);
+        ASSERT_GT(measured.size(), 30u);
+        // The measured reading at a seen point's place: a straight line
+        // through the measured points within 3 units of it along the body.
+        auto measuredAt = [&](const ProbeHit &p) {
+            std::vector<std::vector<double>> rows;
+            std::vector<double> tau;
+            for (const ProbeHit &m : measured)
+                if (std::fabs(m.rest[2] - p.rest[2]) < 3) rows.push_back({1.0, m.rest[2] - p.rest[2]}), tau.push_back(m.properTime);
+            return rows.size() < 3 ? NAN : leastSquares(rows, tau)[0];
+        };
+        const ProbeHit *nearest = nullptr, *farthest = nullptr;
+        auto far = [](const ProbeHit &h) { return std::hypot(h.seen[0], h.seen[1], h.seen[2]); };
+        for (const ProbeHit &h : seen) {
+            const double m = measuredAt(h);
+            if (std::isnan(m)) continue;
+            EXPECT_LT(h.properTime, m - 0.5) << "seen earlier than measured, at " << h.rest[2];
+            if (!nearest || far(h) < far(*nearest)) nearest = &h;
+            if (!farthest || far(h) > far(*farthest)) farthest = &h;
+        }
+        ASSERT_TRUE(nearest && farthest);
+        const double nearBehind = measuredAt(*nearest) - nearest->properTime, farBehind = measuredAt(*farthest) - farthest->properTime;
+        std::printf("%s step %d: seen behind the measured clocks by %.2f at %.1f from the eye, %.2f at %.1f\n", c.lesson, c.step,
+                    nearBehind, far(*nearest), farBehind, far(*farthest));
+        EXPECT_GT(farBehind, nearBehind) << "the far ones earlier";
+        return;
+    }
+    case Motion::SpinningClocksSlow: {
+        // The corners are the points farthest from the axis, the centre the
+        // nearest; the rim speed is the corners' (the lattice's cube is 25
+        // units on a side).
+        const double rim = scene.view.rimSpeed, corner = 12.5 * std::sqrt(2.0);
+        auto radius = [](const ProbeHit &h) { return std::hypot(h.rest[0], h.rest[2]); };
+        std::vector<ProbeHit> hits = probe(s, t0, Pixels::FarAndNearObjectMiddle, {}, "160x120", 64);
+        for (const ProbeHit &h : probe(s, t0 + 1, Pixels::FarAndNearObjectMiddle, {}, "160x120", 64)) hits.push_back(h);
+        // Near the centre, where the points nearest the axis are seen (the
+        // axis itself may fall between rods), the clocks keep nearly the
+        // centre's time, which is the observer's.
+        double inner = 0;
+        std::size_t n = 0;
+        for (const ProbeHit &h : hits)
+            if (radius(h) < 0.5 * corner) inner += radius(h), ++n;
+        ASSERT_GT(n, 20u);
+        inner /= double(n);
+        const double atCorner = clockAt(hits, radius, corner, 0.4, t0, true).second,
+                     nearCentre = clockAt(hits, radius, inner, 1.5, t0, true).second;
+        std::printf("%s step %d: the corners' clocks run at %.4f, those %.2f from the centre at %.4f\n", c.lesson, c.step, atCorner,
+                    inner, nearCentre);
+        EXPECT_NEAR(nearCentre, 1 / gammaOf(rim * inner / corner), 2e-3);
+        EXPECT_NEAR(atCorner, 1 / gammaOf(rim), 0.01) << "the corners' against the centre's, which is 1";
+        return;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lesson, MotionOfSteps, testing::ValuesIn(kMotionClaims), [](const auto &info) {
+    return std::string(info.param.lesson).substr(0, 2) + "_" + std::to_string(info.param.step) + "_" + std::to_string(info.index);
 });
 
 // --- Bad lessons -----------------------------------------------------------------

@@ -148,6 +148,9 @@ if [ -s "$work/render.err" ]; then cat "$work/render.err"; bad "the installed qu
 cmp -s "$work/installed.png" "$work/built.png" || bad "the installed quarvel-render draws another picture than the build's"
 colours=$(identify -format '%k' "$work/installed.png" 2>/dev/null || echo 0)
 [ "$colours" -gt 100 ] || bad "the picture has only $colours colours"
+# A clip, through the package's video module.
+"$root/usr/bin/quarvel-render" --size 64x48 --frames 2 --video "$work/installed.mp4" > /dev/null 2> "$work/clip.err" \
+  || { cat "$work/clip.err"; bad "the installed quarvel-render cannot record a clip"; }
 # An installed lesson's scene finds its sample model in the installed data.
 lesson=$root/usr/share/quarvel-sr/lessons/08-train-seen.qsr
 "$root/usr/bin/quarvel-render" --scene "$lesson" --size 160x120 -o "$work/lesson.png" > /dev/null 2> "$work/lesson.err" \

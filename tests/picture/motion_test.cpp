@@ -48,11 +48,28 @@ const Setting kSettings[] = {
          v.acceleration = 0.09;
      },
      ""},
-    // The camera translation moves the body against the frame's origin.
+    // The camera is an observer at rest: moving it moves only the
+    // viewpoint, and the horizon stays where the body's extent puts it.
     {"camera_moved_along_the_motion",
      [](viewSettings &v) {
          v.motion = VIEW_MOTION_ACCELERATE;
          v.pos[2] = -20.0;
+     },
+     ""},
+    {"camera_moved_past_the_horizon",
+     [](viewSettings &v) {
+         v.motion = VIEW_MOTION_ACCELERATE;
+         v.acceleration = 0.09;
+         v.pos[2] = -20.0;
+     },
+     "must stay below 0.08"},
+    // With the time origin at the camera the frame's origin is the point at
+    // the camera, and the translation moves the body against it.
+    {"camera_moved_with_the_time_origin_at_the_camera",
+     [](viewSettings &v) {
+         v.motion = VIEW_MOTION_ACCELERATE;
+         v.pos[2] = -20.0;
+         v.timeOrigin = VIEW_TIME_ORIGIN_CAMERA;
      },
      "must stay below 0.0307692"},
     {"spinning_rim_098", [](viewSettings &v) { v.motion = VIEW_MOTION_SPIN; v.rimSpeed = 0.98; }, ""},
@@ -103,13 +120,68 @@ TEST_P(PictureMotion, RefusesWhatTheObjectCannotDo)
 INSTANTIATE_TEST_SUITE_P(Settings, PictureMotion, ::testing::ValuesIn(kSettings),
                          [](const auto &info) { return std::string(info.param.name); });
 
-viewSettings rollingLattice(double speed)
+// A speed set after the motion was chosen is held to what the motion can
+// take, with the line the motion's choice gives: the rolling lattice's
+// corners, 12.6 out along y and z from its axle where its rim is at 12.5,
+// reach c at 12.5 / (12.6 sqrt 2) = 0.7015 c, so it keeps to 0.70 c.
+struct SpeedRow {
+    const char *name;
+    void (*set)(viewSettings &);
+    double asked, kept;
+    const char *refusal; // "" when taken
+};
+
+const SpeedRow kSpeedRows[] = {
+    {"rolling_lattice_slower", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; }, 0.6, 0.6, ""},
+    {"rolling_lattice_past_its_corners", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; }, 0.9, 0.70,
+     "the speed must stay below 0.701 c"},
+    {"rolling_lattice_backwards", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; }, -0.98, -0.70,
+     "the speed must stay below 0.701 c"},
+    {"rolling_sphere", [](viewSettings &v) { v.motion = VIEW_MOTION_ROLL; v.object = VIEW_SPHERE; }, 0.98, 0.98, ""},
+    {"spinning_lattice", [](viewSettings &v) { v.motion = VIEW_MOTION_SPIN; }, 0.98, 0.98, ""},
+    {"uniform", [](viewSettings &) {}, 0.98, 0.98, ""},
+    // Refused whatever the speed: not the speed's doing.
+    {"accelerating_past_its_horizon",
+     [](viewSettings &v) {
+         v.motion = VIEW_MOTION_ACCELERATE;
+         v.acceleration = 0.09;
+     },
+     0.5, 0.5, ""},
+};
+
+class PictureMotionSpeed : public ::testing::TestWithParam<SpeedRow> {};
+
+TEST_P(PictureMotionSpeed, IsHeldToWhatTheMotionCanTake)
+{
+    const SpeedRow &r = GetParam();
+    viewSettings v;
+    viewSettingsInit(&v);
+    v.speed = 0.3;
+    r.set(v);
+    const std::string why = viewSetSpeed(&v, r.asked);
+    EXPECT_DOUBLE_EQ(v.speed, r.kept);
+    if (r.refusal[0] == 0) {
+        EXPECT_EQ(why, "");
+        return;
+    }
+    EXPECT_NE(why.find(r.refusal), std::string::npos) << why;
+    viewSettings chosen = v;
+    chosen.speed = r.asked;
+    EXPECT_EQ(why, viewMotionWhyNot(&chosen)) << "the line of the motion's choice";
+    EXPECT_STREQ(viewMotionWhyNot(&v), "") << "the speed kept can be drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PictureMotionSpeed, ::testing::ValuesIn(kSpeedRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+viewSettings rollingLattice(double speed, int timeOrigin = VIEW_TIME_ORIGIN_REST)
 {
     viewSettings v;
     viewSettingsInit(&v);
     v.motion = VIEW_MOTION_ROLL;
     v.speed = speed;
     v.pos[2] = -40.0;
+    v.timeOrigin = timeOrigin;
     return v;
 }
 
@@ -118,13 +190,17 @@ viewSettings rollingLattice(double speed)
 // JSON carries the velocity. Its top moves at 2 beta / (1 + beta^2).
 TEST(PictureMotionProbe, RollingLatticeRestsOnItsLowestPoint)
 {
+    for (int origin : {VIEW_TIME_ORIGIN_REST, VIEW_TIME_ORIGIN_CAMERA})
     for (double beta : {0.5, 0.9}) {
-        viewSettings v = rollingLattice(beta);
+        SCOPED_TRACE(::testing::Message() << "time origin " << origin << " beta " << beta);
+        viewSettings v = rollingLattice(beta, origin);
         v.effects &= ~TARV_LIGHT_DELAY;
-        // The wheel is as given when its centre's frame's time is 0 there:
-        // ct/gamma - beta z' = 0 at the centre's z' (pos z).
+        // The wheel is as given when its centre's frame's own time is 0
+        // there: at ct = 0 with the frame's clocks set at the rest frame's
+        // origin (the wheel's centre passes it then), and with them set at
+        // the camera where ct/gamma - beta z' = 0 at the centre's z' (pos z).
         const double gamma = 1 / std::sqrt(1 - beta * beta);
-        v.localTime = gamma * beta * v.pos[2];
+        v.localTime = origin == VIEW_TIME_ORIGIN_CAMERA ? gamma * beta * v.pos[2] : 0.0;
         v.probe = PROBE_MOVING;
         v.probePoint[0] = 0.0;
         v.probePoint[1] = 0.0;
@@ -142,20 +218,26 @@ TEST(PictureMotionProbe, RollingLatticeRestsOnItsLowestPoint)
     }
 }
 
-// The pixel probe's inverse: from where a point is seen back to the point.
+// The pixel probe's inverse: from where a point is seen back to the point
+// (its own coordinates plus pos, from the eye at speed 0).
 TEST(PictureMotionProbe, SeenPlaceLeadsBackToThePoint)
 {
-    viewSettings v = rollingLattice(0.7);
-    v.localTime = 12.0;
-    for (const auto &q : {std::array<double, 3>{2.5, -12.5, -52.5}, std::array<double, 3>{-12.5, 10.0, -30.0}}) {
-        clockEvent e, back;
-        motionEventOfRest(v, v.speed, q.data(), &e);
-        motionEventOfSeen(v, v.speed, e.seen, &back);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(back.rest[i], q[i], 1e-6);
-            EXPECT_NEAR(back.seen[i], e.seen[i], 1e-8);
+    for (int origin : {VIEW_TIME_ORIGIN_REST, VIEW_TIME_ORIGIN_CAMERA}) {
+        SCOPED_TRACE(origin);
+        viewSettings v = rollingLattice(0.7, origin);
+        v.localTime = 12.0;
+        for (const auto &own : {std::array<double, 3>{2.5, 0.0, -12.5}, std::array<double, 3>{-12.5, 22.5, 10.0}}) {
+            clockEvent e, back;
+            pictureEventOfPart(&v, PROBE_MOVING, own.data(), &e);
+            ASSERT_TRUE(std::isfinite(e.seen[0]));
+            pictureEventOfPartSeen(&v, PROBE_MOVING, e.seen, &back);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(e.rest[i], own[i] + v.pos[i], 1e-12);
+                EXPECT_NEAR(back.rest[i], own[i] + v.pos[i], 1e-6);
+                EXPECT_NEAR(back.seen[i], e.seen[i], 1e-8);
+            }
+            EXPECT_NEAR(back.properTime, e.properTime, 1e-6);
         }
-        EXPECT_NEAR(back.properTime, e.properTime, 1e-6);
     }
 }
 

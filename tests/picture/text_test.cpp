@@ -170,4 +170,54 @@ TEST_F(Text, RectanglesAndGradientsFillTheirBoxes)
     EXPECT_GT(right[2], 240);
 }
 
+// The atlas's texture carries every reduced level the driver's own mipmap
+// generation makes of the atlas (GL_GENERATE_MIPMAP in the same context),
+// texel for texel, down to 1 x 1: small text is drawn as it was when the
+// driver made them, without its start-up cost.
+TEST_F(Text, TheAtlasLevelsAreTheDriversOwn)
+{
+    textForgetContext(); // this test's context has no atlas yet
+    textBegin();
+    const float white[4] = {1, 1, 1, 1};
+    textDraw(10.0f, 10.0f, 12.0f, white, "K");
+    GLint atlas = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &atlas); // textDraw leaves the atlas bound
+    textEnd();
+    ASSERT_NE(atlas, 0);
+
+    int w = 0, h = 0, em = 0, line = 0;
+    const unsigned char *image = textAtlas(&w, &h, &em, &line);
+    GLuint driver = 0;
+    glGenTextures(1, &driver);
+    glBindTexture(GL_TEXTURE_2D, driver);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, image);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    int levels = 0;
+    for (int k = 0, lw = w, lh = h;; ++k) {
+        std::vector<std::uint8_t> want(std::size_t(lw) * lh), got(want.size(), 0xA5);
+        glBindTexture(GL_TEXTURE_2D, driver);
+        glGetTexImage(GL_TEXTURE_2D, k, GL_ALPHA, GL_UNSIGNED_BYTE, want.data());
+        glBindTexture(GL_TEXTURE_2D, GLuint(atlas));
+        GLint gw = 0, gh = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, k, GL_TEXTURE_WIDTH, &gw);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, k, GL_TEXTURE_HEIGHT, &gh);
+        ASSERT_EQ(gw, lw) << "level " << k;
+        ASSERT_EQ(gh, lh) << "level " << k;
+        glGetTexImage(GL_TEXTURE_2D, k, GL_ALPHA, GL_UNSIGNED_BYTE, got.data());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+        EXPECT_EQ(differ, 0u) << "texels of level " << k << " (" << lw << " x " << lh << ") unlike the driver's";
+        ++levels;
+        if (lw == 1 && lh == 1) break;
+        lw = lw > 1 ? lw / 2 : 1;
+        lh = lh > 1 ? lh / 2 : 1;
+    }
+    EXPECT_GT(levels, 5) << "small text has levels to read";
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &driver);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 } // namespace

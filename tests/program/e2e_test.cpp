@@ -230,8 +230,7 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+t", "texture", *first));
 
     // The speed, from the menu: Control, Speed..., then the slider by keyboard.
-    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+c"}), 0);
-    ASSERT_EQ(xdotool({"key", "s"}), 0);
+    ASSERT_TRUE(chooseFromMenu(dpy, "alt+c", {"s"})) << "Alt+C opened no Control menu";
     const Window speed = waitForWindow(dpy, "Speed Control", 20000, program);
     ASSERT_NE(speed, 0u) << "Control > Speed... opened no Speed Control";
     focus(dpy, speed);
@@ -249,18 +248,14 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
     EXPECT_FALSE(changedPicture(dpy, scene, *atSpeed, 1500).has_value()) << "Ctrl+D acted while greyed";
     // Options > Effects > Spectral colours cleared: the hue shift, whose
     // band Ctrl+D then picks (the wide band colours differently).
-    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+o"}), 0);
-    ASSERT_EQ(xdotool({"key", "e"}), 0);
-    ASSERT_EQ(xdotool({"key", "p"}), 0);
+    ASSERT_TRUE(chooseFromMenu(dpy, "alt+o", {"e", "p"})) << "Alt+O, E opened no Effects menu";
     ASSERT_TRUE(changedPicture(dpy, scene, *atSpeed, 10000).has_value()) << "clearing Spectral colours did nothing";
     const std::optional<Image> hueShift = settledPicture(dpy, scene, 10000);
     ASSERT_TRUE(hueShift.has_value());
     savePng(*hueShift, "hue-shift");
     focus(dpy, main);
     EXPECT_TRUE(switchesAndBack(dpy, scene, "ctrl+d", "doppler", *hueShift));
-    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+o"}), 0);
-    ASSERT_EQ(xdotool({"key", "e"}), 0);
-    ASSERT_EQ(xdotool({"key", "p"}), 0);
+    ASSERT_TRUE(chooseFromMenu(dpy, "alt+o", {"e", "p"})) << "Alt+O, E opened no Effects menu";
     ASSERT_TRUE(changedPicture(dpy, scene, *hueShift, 10000).has_value()) << "Spectral colours did not come back";
     const std::optional<Image> spectralAgain = settledPicture(dpy, scene, 10000);
     ASSERT_TRUE(spectralAgain.has_value());
@@ -280,8 +275,7 @@ TEST(RealBinary, ShowsTheSceneAnimatesOpensDialogsAndClosesCleanly)
 
     // A dialog from the menu, as a person opens it: Control, Translate...
     focus(dpy, main);
-    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "alt+c"}), 0);
-    ASSERT_EQ(xdotool({"key", "t"}), 0);
+    ASSERT_TRUE(chooseFromMenu(dpy, "alt+c", {"t"})) << "Alt+C opened no Control menu";
     const Window translation = waitForWindow(dpy, "Translation Control", 20000, program);
     EXPECT_NE(translation, 0u) << "Control > Translate... opened no Translation Control";
 

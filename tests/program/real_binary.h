@@ -348,4 +348,53 @@ inline void focus(Display *dpy, Window w)
     xdotool({"mousemove", "--window", std::to_string(w), std::to_string(a.width / 2), std::to_string(a.height / 2)});
 }
 
+// The viewable override-redirect windows at the top level: the toolkit's
+// menus and tooltips, which no window manager frames.
+inline std::vector<Window> popups(Display *dpy)
+{
+    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+    unsigned n = 0;
+    std::vector<Window> found;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return found;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
+            a.width > 8 && a.height > 8)
+            found.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A menu opened by its keys (`alt+o`), then its items by their mnemonics
+// (`e` for a submenu, `p` for the item in it). Each key waits until the
+// menu it is meant for is on the screen: a key pressed before the toolkit
+// has opened the menu and taken the keyboard would go to the window below
+// instead, which a loaded machine makes likely. False when a menu did not
+// appear within `ms`.
+inline bool chooseFromMenu(Display *dpy, const std::string &menuKeys, const std::vector<std::string> &itemKeys,
+                           int ms = 20000)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    auto pressAndWaitForMenu = [&](const std::vector<std::string> &keys) {
+        const std::vector<Window> before = popups(dpy);
+        std::vector<std::string> args = {"key"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        if (xdotool(args) != 0) return false;
+        for (;;) {
+            const std::vector<Window> now = popups(dpy);
+            if (std::any_of(now.begin(), now.end(), [&](Window w) {
+                    return std::find(before.begin(), before.end(), w) == before.end();
+                }))
+                return true;
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    if (!pressAndWaitForMenu({"--clearmodifiers", menuKeys})) return false;
+    for (std::size_t i = 0; i + 1 < itemKeys.size(); ++i)
+        if (!pressAndWaitForMenu({itemKeys[i]})) return false;
+    return itemKeys.empty() || xdotool({"key", itemKeys.back()}) == 0;
+}
+
 } // namespace real_binary

@@ -85,8 +85,7 @@ struct Session {
 Window startRecording(Session &s, const std::string &path)
 {
     focus(s.dpy, s.main);
-    xdotool({"key", "--clearmodifiers", "alt+f"});
-    xdotool({"key", "r"});
+    if (!chooseFromMenu(s.dpy, "alt+f", {"r"})) return 0;
     const Window dialog = waitForWindow(s.dpy, "Record Video", 20000, *s.program);
     if (!dialog || !waitForFocus(s.dpy, dialog, 20000)) return 0;
     // The keyboard starts on OK; then Cancel, the length in local time, its
@@ -144,8 +143,7 @@ TEST_P(RecordingEnds, ByKeyAtOnceAndLeavesNoFile)
 
     // The menus open meanwhile: Control, Speed... shows its dialog.
     focus(s.dpy, s.main);
-    xdotool({"key", "--clearmodifiers", "alt+c"});
-    xdotool({"key", "s"});
+    EXPECT_TRUE(chooseFromMenu(s.dpy, "alt+c", {"s"})) << "Alt+C opened no Control menu while recording";
     EXPECT_NE(waitForWindow(s.dpy, "Speed Control", 10000, *s.program), 0u) << "the menus do not open while recording";
 
     // Raised again (no window manager keeps it over the main window).

@@ -290,7 +290,7 @@ TEST_P(OnePartColour, DominantWavelengthShortensAheadLengthensBehind)
     const double rest = k.rgb[0] == k.rgb[2] && k.rgb[1] == k.rgb[2] ? dominantNm(balancedBlackBody(6500).c)
                                                                      : dominantNm(decoded(k.rgb).c);
     // Up to about 0.1 c: beyond, a red's light leaves the visible altogether
-    // and what is left to see is the little it reflects of the violet.
+    // and what is left to see is the floor it reflects of all the shorter light.
     for (double D : {0.9, 0.95, 1.05, 1.1, 1.25}) {
         const Rgb got = decoded(shifted(k.rgb, D, kSpectral));
         const double seen = dominantNm(got.c);
@@ -384,9 +384,9 @@ TEST_F(TarvSpectral, OneExposureForEveryColourAtAFactor)
 }
 
 // A pure red surface receding at 0.16 c (D = 0.85): its light has left
-// for the infrared but for the little it reflects of the blue; it is
-// nearly black, not a bright colour of its own luminance. Against the lit
-// white, in linear light, a few hundredths.
+// for the infrared but for the little it reflects of the shorter light; it
+// is nearly black, not a bright colour of its own luminance. Against the
+// lit white, in linear light, a few hundredths.
 TEST_F(TarvSpectral, ARedWhoseLightLeavesTheVisibleGoesDark)
 {
     const double red[3] = {1, 0, 0}, white[3] = {1, 1, 1};
@@ -395,6 +395,140 @@ TEST_F(TarvSpectral, ARedWhoseLightLeavesTheVisibleGoesDark)
         const Rgb r = decoded(shifted(red, D, kSpectral)), w = decoded(shifted(white, D, kSpectral));
         EXPECT_LT(luminance(r.c), 0.05 * luminance(w.c));
         EXPECT_LT(std::max({r.c[0], r.c[1], r.c[2]}), 0.05) << "no bright false hue";
+    }
+}
+
+// ------------------------------------------------------------ a red moving away stays red
+
+// The red of the display as a surface whose reflectance never falls with
+// the wavelength (a red that reflects no lobe of blue): a floor up to an
+// edge, all the light after it. The floor and edge are found here, by
+// bisection, so that at rest under the 6500 K black body, white-balanced,
+// it has neither green nor blue; the observer is read at 0.1 nm, linearly
+// between its 5 nm samples, so that the edge may lie anywhere.
+struct StepRed {
+    double floor, edgeNm;
+    double at(double nm) const { return nm < edgeNm ? floor : 1.0; }
+};
+
+// Linear sRGB of reflectance R seen at factor D: the light D^5 I(lambda D)
+// of the black body I at 6500 K, which is the black body at D x 6500 K, on
+// the reflectance at lambda D; divided by the rest white's, channel by
+// channel.
+template <typename Reflectance>
+Rgb seenAtD(const Reflectance &R, double D)
+{
+    const Observer &o = observer();
+    const double h = 6.62607015e-34, c = 299792458.0, k = 1.380649e-23;
+    auto integrate = [&](auto reflectance, double kelvin) {
+        double X = 0, Y = 0, Z = 0;
+        const size_t n = o.xyz[1].size();
+        for (double nm = o.startNm; nm <= o.startNm + o.stepNm * double(n - 1); nm += 0.1) {
+            const double x = (nm - o.startNm) / o.stepNm;
+            const size_t i = std::min(size_t(x), n - 2);
+            const double t = x - double(i), lambda = nm * 1e-9;
+            const double B = 2 * h * c * c / std::pow(lambda, 5) / (std::exp(h * c / (lambda * k * kelvin)) - 1);
+            const double r = reflectance(nm) * B;
+            X += r * (o.xyz[0][i] + t * (o.xyz[0][i + 1] - o.xyz[0][i]));
+            Y += r * (o.xyz[1][i] + t * (o.xyz[1][i + 1] - o.xyz[1][i]));
+            Z += r * (o.xyz[2][i] + t * (o.xyz[2][i + 1] - o.xyz[2][i]));
+        }
+        return Rgb{{3.2406 * X - 1.5372 * Y - 0.4986 * Z, -0.9689 * X + 1.8758 * Y + 0.0415 * Z,
+                    0.0557 * X - 0.2040 * Y + 1.0570 * Z}};
+    };
+    static const Rgb white = integrate([](double) { return 1.0; }, 6500);
+    Rgb seen = integrate([&](double nm) { return R.at(nm * D); }, D * 6500);
+    for (int i = 0; i < 3; ++i) seen.c[i] /= white.c[i];
+    return seen;
+}
+
+const StepRed &displayRedAsAStep()
+{
+    static const StepRed red = [] {
+        // For an edge, the floor that takes the blue to zero (blue is
+        // linear in it); then the edge that takes the green to zero: an
+        // edge further out leaves a deeper red, whose green is negative.
+        auto floorFor = [](double edgeNm) {
+            const Rgb bare = seenAtD(StepRed{0.0, edgeNm}, 1.0);
+            return -bare.c[2] / (1.0 - bare.c[2]);
+        };
+        double lo = 560, hi = 640;
+        for (int i = 0; i < 50; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (seenAtD(StepRed{floorFor(mid), mid}, 1.0).c[1] > 0 ? lo : hi) = mid;
+        }
+        return StepRed{floorFor(lo), lo};
+    }();
+    return red;
+}
+
+// The hue of a display colour in degrees (0 red, 60 yellow, 120 green),
+// with red the largest part, from -60 to 60.
+double redSideHueDegrees(const double *c)
+{
+    const double top = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+    return 60.0 * (c[1] - c[2]) / (top - low);
+}
+
+// Red receding at up to 0.3 c: the edge goes into the infrared and what is
+// left is the floor, under a warmer light, and the last of the edge, a deep
+// red: a dark red or brown, never a green. The library's red, whatever its
+// reflectance's shape, is drawn with red the largest part and a hue between
+// crimson (-30 degrees) and orange (45), as the step red is, and about as
+// dark: its luminance against the rest white within a fifth of the step
+// red's, with and without the searchlight. The received luminance over
+// red's at rest is printed.
+TEST_F(TarvSpectral, ARedRecedingStaysARedAsDarkAsAMonotoneRedIs)
+{
+    const StepRed &step = displayRedAsAStep();
+    const Rgb stepAtRest = seenAtD(step, 1.0);
+    ASSERT_NEAR(stepAtRest.c[0], 1.0, 0.01) << "the display's red is the step red of floor " << step.floor
+                                            << " and edge " << step.edgeNm << " nm";
+    ASSERT_NEAR(stepAtRest.c[1], 0.0, 1e-3); // the edge found to 0.1 nm
+    ASSERT_NEAR(stepAtRest.c[2], 0.0, 1e-3);
+    const double red[3] = {1, 0, 0}, restY = luminance(decoded(red).c);
+    std::printf("display red as a step: floor %.4f, edge %.2f nm\n", step.floor, step.edgeNm);
+    for (double D : {0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 0.99}) {
+        SCOPED_TRACE("D " + std::to_string(D));
+        const Rgb arriving = seenAtD(step, D);
+        const double exposure = 1.0 / luminance(seenAtD(StepRed{1.0, 0.0}, D).c);
+        Rgb adapted = arriving;
+        for (double &x : adapted.c) x *= exposure;
+        for (bool searchlight : {false, true}) {
+            const Rgb drawn = shifted(red, D, kSpectral | (searchlight ? TARV_SEARCHLIGHT : 0));
+            const Rgb light = decoded(drawn);
+            const Rgb &want = searchlight ? arriving : adapted;
+            EXPECT_EQ(std::max({drawn.c[0], drawn.c[1], drawn.c[2]}), drawn.c[0]) << "red the largest part";
+            const double hue = redSideHueDegrees(drawn.c);
+            EXPECT_GE(hue, -30.0) << "not purple";
+            EXPECT_LE(hue, 45.0) << "not yellow, never green";
+            EXPECT_NEAR(luminance(light.c), luminance(want.c), 0.2 * luminance(want.c)) << "searchlight " << searchlight;
+            std::printf("red at D %.2f%s: drawn (%.3f, %.3f, %.3f), hue %.0f, luminance %.3f of its rest (step red %.3f)\n", D,
+                        searchlight ? " with the searchlight" : "", drawn.c[0], drawn.c[1], drawn.c[2], hue,
+                        luminance(light.c) / restY, luminance(want.c) / restY);
+        }
+        // The step red itself, as physics has it: red the largest part.
+        EXPECT_GT(adapted.c[0], std::max(adapted.c[1], adapted.c[2]));
+    }
+}
+
+// At D = 1 every material colour goes out as it was set, to the bit: the
+// rest light is the colour itself, whatever the reflectance behind it.
+TEST_F(TarvSpectral, FactorOneGivesEveryColourBackToTheBit)
+{
+    std::vector<std::array<GLfloat, 4>> colours;
+    for (const ColourCase &k : kColours)
+        colours.push_back({GLfloat(k.rgb[0]), GLfloat(k.rgb[1]), GLfloat(k.rgb[2]), 1.0f});
+    for (int i = 1; i < 200; ++i) // a spread of the cube, odd values included
+        colours.push_back({GLfloat(std::fmod(i * 0.618034, 1.0)), GLfloat(std::fmod(i * 0.414214, 1.0)),
+                           GLfloat(std::fmod(i * 0.732051, 1.0)), 0.25f});
+    for (GLbitfield extra : {0u, unsigned(TARV_SEARCHLIGHT)}) {
+        tarvSetEffects(kSpectral | extra);
+        for (const auto &c : colours) {
+            GLfloat out[4];
+            tarvShiftRGBA(c.data(), 1.0, out);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c[i]) << c[0] << " " << c[1] << " " << c[2] << " part " << i;
+        }
     }
 }
 

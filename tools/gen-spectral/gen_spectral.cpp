@@ -8,13 +8,19 @@
 //   R(lambda) = r br(lambda) + g bg(lambda) + b bb(lambda)
 // of three smooth basis spectra that are each between 0 and 1 and add up to
 // 1 at every wavelength (so a grey is a flat reflectance, and every colour of
-// the sRGB cube a reflectance between 0 and 1). They are
-//   bj = exp(uj) / (exp(ur) + exp(ug) + exp(ub)),  ug = 0,
-// ur and ub each a sum of broad Gaussians in the wavelength, fitted by
-// Gauss-Newton steps of least norm so that, lit by a black body at 6500 K
-// and white-balanced, br gives (1, 0, 0) and bb (0, 0, 1) exactly (bg then
-// gives (0, 1, 0)): every colour comes back as it was at rest. Beyond the
-// observer's ends (360 and 830 nm) each is held at its end value.
+// the sRGB cube a reflectance between 0 and 1). Red is a logistic edge
+// rising from a flat floor, blue one falling to a flat floor, green what is
+// left between them:
+//   br = fr + (1 - fr - fb) s((lambda - er) / wr),  bb = fb + (1 - fr - fb) (1 - s((lambda - eb) / wb)),
+// so that a red reflects no more of the blue than of the green and yellow:
+// no lobe that a red shift would carry into the green. The display's red
+// lies at the very edge of what a reflectance that only rises can make (a
+// sharp step at 591 nm over a floor of 1.8 %); with a smooth edge of width
+// wr = 4 nm it is reached in hue, within 5 % of its luminance. The floors,
+// the edges and blue's width are fitted by Newton's method so that, lit by
+// a black body at 6500 K and white-balanced, br gives (rho, 0, 0) and bb
+// (0, 0, 1) exactly; tarv gives the colours back as set at D = 1 itself.
+// Beyond the observer's ends (360 and 830 nm) each is held at its end value.
 //
 // Seen at Doppler factor D the light is D^5 I(lambda D): the reflectance at
 // lambda D under a black body at D * 6500 K. That is linear in (r, g, b), so
@@ -85,33 +91,30 @@ Observer readObserver(const char *path)
 // Black body spectral radiance per unit wavelength, up to a constant.
 double planck(double nm, double kelvin) { return std::pow(nm, -5.0) / std::expm1(c2 / (nm * kelvin)); }
 
-// The basis: two smooth exponents of a softmax, Gaussians every 40 nm.
-constexpr int nGauss = 14;
-constexpr double gaussFirst = 340.0, gaussStep = 40.0, gaussWidth = 45.0;
-double gauss(int m, double nm)
-{
-    const double t = (nm - (gaussFirst + m * gaussStep)) / gaussWidth;
-    return std::exp(-0.5 * t * t);
-}
+// The basis: red a smooth edge rising from a flat floor, blue one falling to
+// a flat floor, green what lies between the two edges. Monotone by
+// construction: a saturated red reflects a little of all the shorter light,
+// as red paints do, but has no lobe in the blue that a red shift would carry
+// into the green. The logistic edges' widths in nm: red's is fixed (a rise
+// from 10 to 90 % over 4.4 times it), sharp enough for the red of sRGB
+// within a few per cent of its luminance, which no smooth monotone
+// reflectance reaches; blue's is fitted.
+constexpr double redEdgeWidth = 4.0;
+double logistic(double t) { return 1.0 / (1.0 + std::exp(-t)); }
 
 struct Basis {
-    double lo, hi;         // held constant outside
-    double theta[2][nGauss]; // exponents of red and blue
+    double lo, hi; // held constant outside
+    // log of red's floor, red's edge (nm), log of blue's floor, blue's
+    // edge (nm), log of blue's edge width (nm): floors and width stay positive
+    double p[5];
     void at(double nm, double b[3]) const
     {
         nm = nm < lo ? lo : nm > hi ? hi : nm;
-        double ur = 0, ub = 0;
-        for (int m = 0; m < nGauss; ++m) {
-            ur += theta[0][m] * gauss(m, nm);
-            ub += theta[1][m] * gauss(m, nm);
-        }
-        // softmax of (ur, 0, ub), scaled by its largest so nothing overflows
-        const double top = std::fmax(0.0, std::fmax(ur, ub));
-        const double er = std::exp(ur - top), eg = std::exp(-top), eb = std::exp(ub - top);
-        const double sum = er + eg + eb;
-        b[0] = er / sum;
-        b[1] = eg / sum;
-        b[2] = eb / sum;
+        const double floorRed = std::exp(p[0]), floorBlue = std::exp(p[2]), span = 1.0 - floorRed - floorBlue;
+        const double r = logistic((nm - p[1]) / redEdgeWidth), u = logistic((nm - p[3]) / std::exp(p[4]));
+        b[0] = floorRed + span * r;
+        b[1] = span * std::fmax(0.0, u - r); // blue's edge lies before red's
+        b[2] = 1.0 - b[0] - b[1];            // falls, as the larger of u and r rises
     }
 };
 
@@ -160,163 +163,83 @@ struct Fit {
             for (double &w : weight[i]) w /= white[i];
     }
 
-    // The six residuals: what br and bb give at rest, less (1,0,0) and (0,0,1).
-    void residual(const Basis &b, double F[6]) const
+    // What basis j gives at rest, lit and white-balanced.
+    void restColour(const Basis &b, int j, double c[3]) const
     {
-        for (int i = 0; i < 6; ++i) F[i] = 0;
+        c[0] = c[1] = c[2] = 0;
         for (size_t k = 0; k < nm.size(); ++k) {
             double v[3];
             b.at(nm[k], v);
-            for (int i = 0; i < 3; ++i) {
-                F[i] += weight[i][k] * v[0];
-                F[3 + i] += weight[i][k] * v[2];
-            }
-        }
-        F[0] -= 1.0;
-        F[5] -= 1.0;
-    }
-
-    // Red's reflectance below redFloorNm, which the fit keeps small: a red
-    // surface that reflected the blue-green would look orange when its red
-    // is shifted out of view.
-    static constexpr double redFloorNm = 560.0;
-
-    // The residuals of the first stage: the six, heavily weighted, and
-    // red's reflectance at the shorter wavelengths.
-    std::vector<double> shapedResidual(const Basis &b) const
-    {
-        std::vector<double> r(6);
-        residual(b, r.data());
-        for (double &x : r) x *= 1e3;
-        for (double w : nm)
-            if (w < redFloorNm) {
-                double v[3];
-                b.at(w, v);
-                r.push_back(v[0]);
-            }
-        // and a little on the exponents' steps, which keeps them smooth and finite
-        for (int j = 0; j < 2; ++j)
-            for (int m = 0; m + 1 < nGauss; ++m) r.push_back(1e-2 * (b.theta[j][m + 1] - b.theta[j][m]));
-        return r;
-    }
-
-    // Damped Gauss-Newton (Levenberg-Marquardt) on shapedResidual.
-    void shape(Basis &b) const
-    {
-        constexpr int nv = 2 * nGauss;
-        double lambda = 1e-3;
-        auto cost = [](const std::vector<double> &r) {
-            double s = 0;
-            for (double x : r) s += x * x;
-            return s;
-        };
-        for (int iter = 0; iter < 300; ++iter) {
-            const std::vector<double> r = shapedResidual(b);
-            const size_t m = r.size();
-            std::vector<double> J(m * nv);
-            for (int v = 0; v < nv; ++v) {
-                double &t = b.theta[v / nGauss][v % nGauss];
-                const double h = 1e-6, keep = t;
-                t = keep + h;
-                const std::vector<double> rp = shapedResidual(b);
-                t = keep - h;
-                const std::vector<double> rm = shapedResidual(b);
-                t = keep;
-                for (size_t i = 0; i < m; ++i) J[i * nv + v] = (rp[i] - rm[i]) / (2 * h);
-            }
-            std::vector<double> JtJ(nv * nv), g(nv);
-            for (int a = 0; a < nv; ++a) {
-                for (int c = 0; c < nv; ++c) {
-                    double s = 0;
-                    for (size_t i = 0; i < m; ++i) s += J[i * nv + a] * J[i * nv + c];
-                    JtJ[a * nv + c] = s;
-                }
-                double s = 0;
-                for (size_t i = 0; i < m; ++i) s += J[i * nv + a] * r[i];
-                g[a] = -s;
-            }
-            const double now = cost(r);
-            bool better = false;
-            for (int tries = 0; tries < 20 && !better; ++tries) {
-                std::vector<double> A = JtJ, y = g;
-                for (int a = 0; a < nv; ++a) A[a * nv + a] *= 1.0 + lambda;
-                for (int a = 0; a < nv; ++a) A[a * nv + a] += 1e-12;
-                solve(A, y, nv);
-                Basis trial = b;
-                for (int v = 0; v < nv; ++v) trial.theta[v / nGauss][v % nGauss] += y[v];
-                if (cost(shapedResidual(trial)) < now) {
-                    b = trial;
-                    lambda *= 0.3;
-                    better = true;
-                } else {
-                    lambda *= 10;
-                }
-            }
-            if (!better) break;
+            for (int i = 0; i < 3; ++i) c[i] += weight[i][k] * v[j];
         }
     }
 
+    // The five conditions: red without green or blue, blue exactly (0, 0, 1).
+    // Red's own channel is what is left free; white, and so green, follow.
+    void residual(const Basis &b, double F[5]) const
+    {
+        double r[3], u[3];
+        restColour(b, 0, r);
+        restColour(b, 2, u);
+        F[0] = r[1];
+        F[1] = r[2];
+        F[2] = u[0];
+        F[3] = u[1];
+        F[4] = u[2] - 1.0;
+    }
+
+    // Newton's method on the five conditions, halving a step until it helps.
     Basis solveBasis() const
     {
         Basis b;
         b.lo = nm.front();
         b.hi = nm.back();
-        // Start: red rising and blue falling with the wavelength.
-        for (int m = 0; m < nGauss; ++m) {
-            const double c = (gaussFirst + m * gaussStep - 560.0) / 60.0;
-            b.theta[0][m] = c;
-            b.theta[1][m] = -c;
-        }
-        shape(b);
-        // Then exactly onto the primaries by steps of least norm.
-        constexpr int nv = 2 * nGauss;
-        for (int iter = 0; iter < 200; ++iter) {
-            double F[6];
+        // Start: floors of 2 %, red rising at 595 nm, blue falling at 490 nm.
+        b.p[0] = std::log(0.02);
+        b.p[1] = 595.0;
+        b.p[2] = std::log(0.02);
+        b.p[3] = 490.0;
+        b.p[4] = std::log(5.0);
+        constexpr int nv = 5;
+        auto normOf = [](const double *F) {
+            double s = 0;
+            for (int i = 0; i < nv; ++i) s += F[i] * F[i];
+            return s;
+        };
+        for (int iter = 0; iter < 100; ++iter) {
+            double F[nv];
             residual(b, F);
-            double norm = 0;
-            for (double f : F) norm += f * f;
+            const double norm = normOf(F);
             if (norm < 1e-26) break;
-            // Jacobian by central differences.
-            std::vector<double> J(6 * nv);
+            std::vector<double> J(nv * nv), y(F, F + nv);
             for (int v = 0; v < nv; ++v) {
-                double &t = b.theta[v / nGauss][v % nGauss];
+                double &t = b.p[v];
                 const double h = 1e-6, keep = t;
-                double Fp[6], Fm[6];
+                double Fp[nv], Fm[nv];
                 t = keep + h;
                 residual(b, Fp);
                 t = keep - h;
                 residual(b, Fm);
                 t = keep;
-                for (int i = 0; i < 6; ++i) J[i * nv + v] = (Fp[i] - Fm[i]) / (2 * h);
+                for (int i = 0; i < nv; ++i) J[i * nv + v] = (Fp[i] - Fm[i]) / (2 * h);
             }
-            // Step of least norm: -J^T (J J^T)^-1 F, halved until it helps.
-            std::vector<double> JJ(36), y(F, F + 6);
-            for (int i = 0; i < 6; ++i)
-                for (int j = 0; j < 6; ++j) {
-                    double s = 0;
-                    for (int v = 0; v < nv; ++v) s += J[i * nv + v] * J[j * nv + v];
-                    JJ[i * 6 + j] = s + (i == j ? 1e-12 : 0.0);
-                }
-            solve(JJ, y, 6);
-            Basis keep = b;
+            solve(J, y, nv);
+            const Basis keep = b;
             for (double scale = 1.0; scale > 1e-4; scale *= 0.5) {
                 b = keep;
-                for (int v = 0; v < nv; ++v) {
-                    double s = 0;
-                    for (int i = 0; i < 6; ++i) s += J[i * nv + v] * y[i];
-                    b.theta[v / nGauss][v % nGauss] -= scale * s;
-                }
-                double G[6], g = 0;
+                for (int v = 0; v < nv; ++v) b.p[v] -= scale * y[v];
+                double G[nv];
                 residual(b, G);
-                for (double x : G) g += x * x;
-                if (g < norm) break;
+                if (normOf(G) < norm) break;
             }
         }
-        double F[6], worst = 0;
+        double F[nv], worst = 0, red[3];
         residual(b, F);
         for (double f : F) worst = std::fmax(worst, std::fabs(f));
-        if (!(worst <= 1e-9)) {
-            std::fprintf(stderr, "gen-spectral: the basis does not give the primaries back (%g)\n", worst);
+        restColour(b, 0, red);
+        if (!(worst <= 1e-9) || !(red[0] > 0.9 && red[0] <= 1.0)) {
+            std::fprintf(stderr, "gen-spectral: the basis does not give red and blue back (%g, red %g)\n", worst,
+                         red[0]);
             std::exit(1);
         }
         return b;
@@ -359,6 +282,12 @@ int main(int argc, char **argv)
     }
     std::fprintf(out, "// Made by tools/gen-spectral from %s; do not edit.\n", argv[1]);
     std::fprintf(out, "#include \"spectral.h\"\n\n");
+    double red[3];
+    fit.restColour(basis, 0, red);
+    std::fprintf(out, "// Red: a floor of %.4f, its edge at %.2f nm (width %.1f nm); blue: a floor of %.4f,\n",
+                 std::exp(basis.p[0]), basis.p[1], redEdgeWidth, std::exp(basis.p[2]));
+    std::fprintf(out, "// its edge at %.2f nm (width %.2f nm). At rest red gives (%.4f, 0, 0), blue (0, 0, 1).\n",
+                 basis.p[3], std::exp(basis.p[4]), red[0]);
     std::fprintf(out, "// The basis reflectances (red, green, blue) at the observer's wavelengths:\n");
     for (size_t k = 0; k < fit.nm.size(); k += 2) {
         double v[3];

@@ -13,7 +13,6 @@
 // picture is drawn.
 #include "render_options.h"
 #include "render_progress.h"
-#include "clip_readback.h"
 
 #include "LoadBitmap.h"
 #include "diagram.h"
@@ -239,16 +238,10 @@ int main(int argc, char **argv)
     // A clip alone is read back through buffers while the next picture is
     // drawn; beside PNG files each picture is read at once, for both.
     std::unique_ptr<ClipReadback> readback;
-    if (recording && !writingPngs) readback = std::make_unique<ClipReadback>(opts.width, opts.height);
-    auto addOldest = [&] {
-        const std::uint8_t *rows = readback->oldest();
-        const bool ok = rows && video.addPictureBottomUp(rows);
-        readback->release();
-        if (!ok) {
-            progress.say(std::string(kProgram) + ": " + (rows ? video.error() : "cannot read the picture back"), stderr);
-            status = 1;
-        }
-        return ok;
+    if (recording && !writingPngs) readback = std::make_unique<ClipReadback>(video);
+    auto readbackFailed = [&] {
+        progress.say(std::string(kProgram) + ": " + video.error(), stderr);
+        status = 1;
     };
     const double firstCt = view.localTime;
     double lastCt = firstCt;
@@ -266,10 +259,14 @@ int main(int argc, char **argv)
         lastCt = ct;
         picturePaint(&view);
         std::vector<std::uint8_t> pixels;
-        if (readback)
-            readback->read();
-        else
+        if (readback) {
+            if (!readback->add()) {
+                readbackFailed();
+                break;
+            }
+        } else {
             pixels = gl.readPixels();
+        }
         // The picture is read: the probes may draw over it.
         std::vector<pictureProbe> probed;
         for (const RenderOptions::Pixel &p : opts.probes) {
@@ -284,7 +281,6 @@ int main(int argc, char **argv)
             status = 1;
             break;
         }
-        if (readback && readback->waiting() == 2 && !addOldest()) break;
         if (recording && !readback && !video.addPicture(pixels.data())) {
             progress.say(std::string(kProgram) + ": " + video.error(), stderr);
             status = 1;
@@ -299,8 +295,8 @@ int main(int argc, char **argv)
         // The animation timer's tick, with --step in place of 1.0.
         view.localTime = view.localTime + opts.step;
     }
-    if (readback)
-        while (status == 0 && readback->waiting() > 0) addOldest();
+    if (readback && status == 0 && !readback->flush()) readbackFailed();
+    readback.reset();
     if (status != 0) pngs.cancel();
     reportPngs(true);
     if (recording) {
