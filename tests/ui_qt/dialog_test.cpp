@@ -462,3 +462,26 @@ TEST_F(UiQt, RadiosInARowClearEachOtherAndANewGroupStandsApart)
             EXPECT_EQ(d->value(id), std::count(s.on.begin(), s.on.end(), id) ? 1 : 0) << id;
     }
 }
+
+TEST_F(UiQt, QuittingEndsAModalDialogAndTheBoxesAsCancelled)
+{
+    // The program's own modal dialog, a message box and the file dialog.
+    std::vector<std::function<void()>> modals = {
+        [] { EXPECT_EQ(ui::runDialog(narrow, loggingEvents()), 0); },
+        [] { ui::messageBox("Up while the program ends."); },
+        [] { EXPECT_EQ(ui::chooseFile({}), ""); },
+    };
+    for (const auto &modal : modals) {
+        bool quitting = false;
+        QTimer::singleShot(0, [&quitting] {
+            ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+            quitting = true;
+            ui::quit();
+        });
+        modal();
+        EXPECT_TRUE(quitting);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ui::run(); // returns at once: quit was asked
+    }
+    EXPECT_EQ(demo::countOf("closed 800"), 1);
+}

@@ -6,6 +6,7 @@
 #include "qt_side.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -197,6 +198,10 @@ void quit()
     State &s = state();
     s.quitAsked = true;
     if (s.loop) s.loop->exit();
+    // A modal dialog, box or file dialog up ends too (as cancelled), so that
+    // run() can return.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->isModal()) d->reject();
 }
 
 void finish()
