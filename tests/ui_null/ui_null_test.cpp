@@ -456,6 +456,28 @@ TEST(UiNullDialog, ClosedDialogsAreFreedAndHearItOnceAfterTheirCallback)
     EXPECT_EQ(ui::test::windowObjects(), 0u);
 }
 
+TEST(UiNullDialog, QuittingEndsModalDialogsAndFileQuestionsAsCancelled)
+{
+    bool answered = false;
+    std::string chosen = "not asked";
+    int result = -1;
+    ui::MainWindow window;
+    runProgram(window, [&] {
+        ui::test::answerNextDialog([&](ui::Dialog &d) {
+            answered = true;
+            d.close(5);
+        });
+        ui::test::answerFileDialog("/tmp/kept.png");
+        ui::DialogEvents events;
+        events.opened = [](ui::Dialog &) { ui::later([] { ui::quit(); }); };
+        result = ui::runDialog(kTemplate, events);
+        chosen = ui::chooseFile({});
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(answered) << "a dialog answered after the program quit";
+    EXPECT_EQ(chosen, "");
+}
+
 // ---- The menu and the help --------------------------------------------------------
 
 TEST(UiNullMenu, CommandsShortcutsGreyingAndContextHelp)

@@ -11,7 +11,7 @@
 //   window its size back when it ends;
 // - a side window hears its size at its first show;
 // - the modal dialogs and the file dialog let the queued work go on while
-//   they show, before their answer;
+//   they show, before their answer; quitting ends them as cancelled;
 // - message boxes are kept (boxes()) and written to standard error as
 //   "ui/null error box: TEXT", so that a process that ends early still
 //   says what it showed.
@@ -637,7 +637,8 @@ int runDialog(const DialogTemplate &dialog, DialogEvents events)
         call(d->events.opened, *d);
     }
     if (!done) test::settle(); // queued work goes on while it shows
-    if (!done && !s.dialogAnswers.empty()) {
+    // Quitting ends it as cancelled, so that the program's loop can end.
+    if (!done && !s.quitAsked && !s.dialogAnswers.empty()) {
         std::function<void(Dialog &)> answer = std::move(s.dialogAnswers.front());
         s.dialogAnswers.pop_front();
         Busy busy(d);
@@ -676,7 +677,7 @@ std::string chooseFile(const FileQuestion &question)
     State &s = state();
     s.fileQuestions.push_back(question);
     test::settle(); // queued work goes on while it shows
-    if (s.fileAnswers.empty()) return "";
+    if (s.quitAsked || s.fileAnswers.empty()) return "";
     std::string path = std::move(s.fileAnswers.front());
     s.fileAnswers.pop_front();
     // A name typed without a suffix gets the default one, as the dialog adds it.
