@@ -411,7 +411,9 @@ TEST_F(UiQt, ADialogClosedAsItOpensIsNeverShown)
 {
     ui::DialogEvents events = loggingEvents();
     events.opened = [](ui::Dialog &d) { d.close(7); };
-    EXPECT_EQ(ui::openDialog(sample, events), nullptr) << "gone already";
+    ui::Dialog *d = ui::openDialog(sample, events);
+    ASSERT_NE(d, nullptr) << "there until the event loop frees it";
+    EXPECT_FALSE(d->shown());
     EXPECT_EQ(ui::runDialog(narrow, events), 7);
     for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<QDialog *>(w) && w->isVisible());
     settle();

@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QWindow>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -84,12 +86,21 @@ int widgetsAlive() { return int(QApplication::allWidgets().size()); }
 
 bool activate(QWidget *w)
 {
-    // Asked again while it is not: without a window manager the X server
-    // may hand the focus on to another window (one just hidden) meanwhile.
+    w->raise();
+    w->activateWindow();
+    if (waitFor([w] { return QApplication::activeWindow() == w; }, 500)) return true;
+    // Qt asks the X server with the time of the last X event it saw; after
+    // test input that never went through the server, a focus that moved on
+    // its own since (a window hidden) is newer, and the server ignores the
+    // request. A request for the current time is what a window manager
+    // would send.
+    static Display *dpy = XOpenDisplay(nullptr);
     return waitFor([w] {
         if (QApplication::activeWindow() == w) return true;
-        w->raise();
-        w->activateWindow();
+        if (dpy && w->isVisible()) {
+            XSetInputFocus(dpy, Window(w->winId()), RevertToParent, CurrentTime);
+            XFlush(dpy);
+        }
         return false;
     });
 }

@@ -128,3 +128,22 @@ TEST_F(UiQt, ClosingTheActiveDialogGivesTheKeyboardBackToTheMainWindow)
     xdotool("key --clearmodifiers ctrl+g");
     EXPECT_TRUE(waitFor([] { return heardExactly("command 24"); })) << "the shortcuts work again";
 }
+
+TEST_F(UiQt, RealF1InADialogShowsTheFocusedControlsPanel)
+{
+    ui::Dialog *d = ui::openDialog(sample, loggingEvents());
+    struct Case {
+        unsigned focus;
+        int panel;
+    };
+    for (Case c : {Case{C_VSLIDER, PANEL_VSLIDER}, Case{C_DIAL, PANEL_DIAL}, Case{C_STEP, PANEL_SAMPLE}}) {
+        SCOPED_TRACE(c.focus);
+        ui::showHelp(0);
+        ui::qt::state().help->window->hide();
+        ASSERT_TRUE(activate(windowOf(d)));
+        controlOf(d, c.focus)->setFocus();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == controlOf(d, c.focus); }));
+        xdotool("key F1");
+        EXPECT_TRUE(waitFor([&] { return shownPanel() == c.panel; })) << shownPanel();
+    }
+}

@@ -158,6 +158,21 @@ TEST_F(UiQt, AGreyedItemCannotBeChosenByMenuOrShortcut)
     QTest::keyClick(mainWidget(), Qt::Key_G, Qt::ControlModifier);
     settle();
     EXPECT_EQ(commands(), std::to_string(M_GRID));
+    // Nor by the shortcut of an item in a greyed submenu, until it is not.
+    clearHeard();
+    ui::setGreyed(M_FILE, true);
+    EXPECT_FALSE(ui::greyed(M_MARK)) << "its own greying is its own";
+    QTest::keyClick(mainWidget(), Qt::Key_M, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(commands(), "");
+    EXPECT_EQ(demo::countOf("key 0 109 mods 2"), 1) << "the key went to the picture";
+    ui::setGreyed(M_MARK, true);
+    ui::setGreyed(M_FILE, false);
+    EXPECT_FALSE(actionOf(M_MARK)->isEnabled()) << "still greyed itself";
+    EXPECT_TRUE(actionOf(M_OPEN)->isEnabled());
+    QTest::keyClick(mainWidget(), Qt::Key_End);
+    settle();
+    EXPECT_EQ(commands(), std::to_string(M_OPEN));
 }
 
 TEST_F(UiQt, ANewLabelKeepsTheShortcutHint)

@@ -389,8 +389,8 @@ using namespace ui::qt;
 
 Dialog *openDialog(const DialogTemplate &dialog, DialogEvents events, Place place)
 {
-    QtDialog *d = makeDialog(dialog, std::move(events), place, false);
-    return d && !d->closing ? d : nullptr;
+    // One closed as it opened is still there until the event loop frees it.
+    return makeDialog(dialog, std::move(events), place, false);
 }
 
 int runDialog(const DialogTemplate &dialog, DialogEvents events)

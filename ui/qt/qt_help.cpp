@@ -214,14 +214,13 @@ unsigned contextPanel(QObject *receiver)
         const BuiltItem *active = itemOf(menu->activeAction());
         return menuItemPanel(active ? active : itemOf(menu->menuAction()));
     }
-    QWidget *top = nullptr;
-    if (auto *w = qobject_cast<QWidget *>(receiver)) top = w->window();
-    else if (receiver && receiver == static_cast<QObject *>(s.surface.data())) top = s.frame;
+    // The key goes to the widget with the keyboard first: it is the receiver.
+    QWidget *focus = qobject_cast<QWidget *>(receiver);
+    QWidget *top = focus ? focus->window() : nullptr;
+    if (!top && receiver && receiver == static_cast<QObject *>(s.surface.data())) top = s.frame;
     if (!top) return 0;
     // A dialog, floating or a pane of the main window, with its focused control.
-    QWidget *focus = QApplication::focusWidget();
-    if (QtDialog *d = dialogOf(focus && focus->window() == top ? focus : top))
-        return tablePanel(d->templateId, controlOfWidget(d, focus));
+    if (QtDialog *d = dialogOf(focus)) return tablePanel(d->templateId, controlOfWidget(d, focus));
     auto it = s.owners.find(top);
     if (it == s.owners.end()) return 0;
     if (it->second.kind == Owner::Side) return tablePanel(sideHelpWindow(it->second.side), 0);

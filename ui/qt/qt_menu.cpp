@@ -42,6 +42,22 @@ void showGroup(QActionGroup *group)
         if (const BuiltItem *it = itemOf(a)) showMark(*it);
 }
 
+// Whether `it` lies (at any depth) in the submenu `submenu`.
+bool liesIn(const BuiltItem &it, unsigned submenu)
+{
+    for (const BuiltItem *p = find(it.row.parent); p; p = p->row.parent ? find(p->row.parent) : nullptr)
+        if (p->row.id == submenu) return true;
+    return false;
+}
+
+// Greyed itself, or in a greyed submenu.
+bool unreachable(const BuiltItem &it)
+{
+    for (const BuiltItem *p = &it; p; p = p->row.parent ? find(p->row.parent) : nullptr)
+        if (p->greyed) return true;
+    return false;
+}
+
 void chosen(unsigned id)
 {
     BuiltItem *it = find(id);
@@ -185,7 +201,10 @@ void setGreyed(unsigned id, bool greyed)
     BuiltItem *it = find(id);
     if (!it || it->greyed == greyed) return;
     it->greyed = greyed;
-    if (it->action) it->action->setEnabled(!greyed);
+    // The item and what lies in it: the shortcut of an item in a greyed
+    // submenu cannot be reached either, as its row cannot.
+    for (auto &[other, item] : state().items)
+        if (item.action && (other == id || liesIn(item, id))) item.action->setEnabled(!unreachable(item));
 }
 
 bool greyed(unsigned id)
