@@ -446,13 +446,24 @@ TEST(UiNullDialog, ClosedDialogsAreFreedAndHearItOnceAfterTheirCallback)
             ASSERT_EQ(ui::test::windowObjects(), 0u) << "round " << round;
         }
         EXPECT_EQ(closedHeard, 100);
+        // Closed as it opens: still given, not shown, gone once handled.
+        ui::DialogEvents closing = events;
+        closing.opened = [](ui::Dialog &d) { d.close(); };
+        ui::Dialog *gone = ui::openDialog(kTemplate, closing);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_FALSE(gone->shown());
+        EXPECT_EQ(gone->text(Label), "Label");
+        EXPECT_TRUE(ui::test::dialogs().empty());
+        EXPECT_EQ(closedHeard, 101);
+        ui::test::settle();
+        EXPECT_EQ(ui::test::windowObjects(), 0u);
         // Left open, they go with the window.
         ui::openDialog(kTemplate, events);
         ui::openDialog(kTemplate, events);
         ui::openSideWindow(1, "Side", 50, 40, {});
         EXPECT_EQ(ui::test::windowObjects(), 3u);
     });
-    EXPECT_EQ(closedHeard, 102);
+    EXPECT_EQ(closedHeard, 103);
     EXPECT_EQ(ui::test::windowObjects(), 0u);
 }
 

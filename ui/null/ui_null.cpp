@@ -186,14 +186,18 @@ template <class F, class... A> void call(const F &f, A &&...args)
     if (f) f(std::forward<A>(args)...);
 }
 
+void hearClosed(NullDialog *d)
+{
+    if (d->closedSent) return;
+    d->closedSent = true;
+    ++d->busy;
+    call(d->events.closed, *d);
+    --d->busy;
+}
+
 void finishClose(NullDialog *d)
 {
-    if (!d->closedSent) {
-        d->closedSent = true;
-        ++d->busy;
-        call(d->events.closed, *d);
-        --d->busy;
-    }
+    hearClosed(d);
     auto &held = state().held;
     for (auto it = held.begin(); it != held.end(); ++it)
         if (it->get() == d) {
@@ -607,9 +611,14 @@ Dialog *openDialog(const DialogTemplate &dialog, DialogEvents events, Place plac
             if (o->tpl.controls == dialog.controls && o->place == Place::Floating && o->offset == d->offset) ++d->offset;
     s.held.push_back(std::move(owned));
     s.open.push_back(d);
-    {
-        Busy busy(d);
-        call(d->events.opened, *d);
+    ++d->busy;
+    call(d->events.opened, *d);
+    --d->busy;
+    if (d->closing) {
+        // Closed as it opens: the program is still given it, not shown, and
+        // it goes once the event being handled is done.
+        hearClosed(d);
+        later([d] { finishClose(d); });
     }
     return d;
 }
