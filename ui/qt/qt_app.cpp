@@ -10,6 +10,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
+#include <QProxyStyle>
 #include <QPixmap>
 #include <QSettings>
 
@@ -158,6 +161,38 @@ QIcon programIcon()
 
 namespace ui {
 
+namespace {
+
+// Qt's styles make a standard icon afresh at each call, and the pixmap cache
+// keeps each icon painted under a key of its own: every file dialog and
+// message box shown (its tool buttons, its OK and Cancel, its files' icons)
+// would leave entries that no later one finds, about 20 KiB a dialog until
+// the cache is full, and Qt 6.4 keeps the key of every entry it evicts for
+// good. The same icon each time is found again. An icon asked for with a
+// style option depends on it: made afresh.
+class SharedIconStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (option) return QProxyStyle::standardIcon(sp, option, widget);
+        auto it = icons_.constFind(sp);
+        if (it == icons_.constEnd()) it = icons_.insert(sp, QProxyStyle::standardIcon(sp, nullptr, nullptr));
+        return *it;
+    }
+
+private:
+    mutable QHash<int, QIcon> icons_;
+};
+
+void shareStandardIcons()
+{
+    if (!dynamic_cast<SharedIconStyle *>(QApplication::style()))
+        QApplication::setStyle(new SharedIconStyle(QApplication::style()->name()));
+}
+
+} // namespace
+
 using namespace ui::qt;
 
 bool start(int &argc, char **argv, const Application &app)
@@ -173,6 +208,7 @@ bool start(int &argc, char **argv, const Application &app)
         // Windows go when the program says so, never by Qt.
         qapp->setQuitOnLastWindowClosed(false);
         dropProbe();
+        shareStandardIcons();
     }
     QCoreApplication::setApplicationName(QString::fromStdString(app.name));
     QCoreApplication::setOrganizationName(QString::fromStdString(app.organisation));

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
+#include <QIdentityProxyModel>
+#include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -79,6 +82,28 @@ void messageBox(const std::string &text, Box kind)
     if (s.frame && s.frame->isVisible()) s.frame->activateWindow();
 }
 
+namespace {
+
+// Qt's folder model gives its first column's header a blank picture made
+// afresh at each call, and Qt's pixmap cache keeps each one painted under a
+// key of its own, found never again (and Qt 6.4 keeps an evicted entry's key
+// for good): every paint of the header would add one. One picture, found
+// again by every dialog.
+class SteadyHeaderModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        QVariant made = QIdentityProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || made.typeId() != QMetaType::QImage) return made;
+        // Made once and kept for the process, like the application it serves.
+        static const QIcon *const blank = new QIcon(QPixmap::fromImage(made.value<QImage>()));
+        return *blank;
+    }
+};
+
+} // namespace
+
 std::string chooseFile(const FileQuestion &q)
 {
     State &s = state();
@@ -86,6 +111,7 @@ std::string chooseFile(const FileQuestion &q)
     // Qt's own dialog, not the desktop's: it looks and behaves the same everywhere.
     QFileDialog dlg(s.frame, QString::fromStdString(q.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setProxyModel(new SteadyHeaderModel(&dlg));
     dlg.setAcceptMode(q.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(q.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!q.type.empty()) dlg.setNameFilter(QString::fromStdString(q.type));
