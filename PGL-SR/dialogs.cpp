@@ -149,8 +149,7 @@ ui::DialogEvents speedEvents()
         // motion has now. (A swap at speed 0 leaves -0.0, whose sign
         // still says which way the swap turned the motion.)
         const double sign = std::signbit(view.speed) ? -1.0 : 1.0;
-        view.speed = sign * double(d.value(id)) / 50.0;
-        ViewChanged();
+        SetSpeed(sign * double(d.value(id)) / 50.0);
     };
     e.clicked = [](ui::Dialog &d, unsigned id) {
         if (id == IDC_SP_OK) d.close(1);

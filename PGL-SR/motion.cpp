@@ -1,9 +1,12 @@
 // Options > Motion: a motion is taken only where the object can make it
 // (off its horizon, its rim below c); otherwise the one line why goes to a
-// message box, and the motion in use stays.
+// message box, and the motion in use stays. A speed the motion cannot be
+// drawn at is clipped, and the line why goes to a warning box.
 #include "program.h"
 
 #include "picture.h"
+
+#include <string>
 
 bool MotionTakes(int motion)
 {
@@ -13,4 +16,11 @@ bool MotionTakes(int motion)
     if (!why[0]) return true;
     Complain(why);
     return false;
+}
+
+void SetSpeed(double speed)
+{
+    const std::string why = viewSetSpeed(&view, speed);
+    ViewChanged();
+    if (!why.empty()) Complain(why, ui::Box::Warning);
 }

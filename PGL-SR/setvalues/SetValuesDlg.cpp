@@ -23,12 +23,12 @@ double currentValue(int field)
 void storeValue(int field, double value)
 {
     switch (field) {
-    case TYPED_SPEED: view.speed = value; break;
     case TYPED_TIME: view.localTime = value; break;
     case TYPED_CAMERA_X: pos[0] = -value; break;
     case TYPED_CAMERA_Y: pos[1] = -value; break;
     case TYPED_CAMERA_Z: pos[2] = -value; break;
-    default: angle = value; break;
+    case TYPED_ANGLE: angle = value; break;
+    default: break; // the speed goes through SetSpeed
     }
 }
 
@@ -78,10 +78,15 @@ bool applyTyped(ui::Dialog &d)
     }
     if (!any) return true;
     for (int f = 0; f < TYPED_FIELDS; ++f)
-        if (typed[f]) storeValue(f, values[f]);
-    // Taken: every field shows the record again, the typed ones too.
+        if (typed[f] && f != TYPED_SPEED) storeValue(f, values[f]);
+    // Taken: every field shows the record again, the typed ones too. The
+    // speed last, checked against the motion with the rest in place; its
+    // box (when clipped) runs a modal loop: `c` is not touched after it.
     c->showAll = true;
-    ViewChanged();
+    if (typed[TYPED_SPEED])
+        SetSpeed(values[TYPED_SPEED]);
+    else
+        ViewChanged();
     return true;
 }
 

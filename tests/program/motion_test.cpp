@@ -1,0 +1,165 @@
+// The speed held to what the motion can take, in the real program: the
+// Speed Control, the Control Panel and Set Values clip a speed that a
+// rolling lattice cannot be drawn at and say why in a warning box; a scene
+// with such a speed is refused with the line why, and the view stays.
+#include "view_support.h"
+
+#include "Quarvel-SR.h"
+#include "ui_test.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace scenario;
+using namespace view_support;
+
+namespace {
+
+// The rolling lattice's corners lie 12.6 out along y and z from its axle,
+// where its rim (the lattice's half height) is at 12.5: they reach c at
+// 12.5 / (12.6 sqrt 2) c, and the speed kept is the hundredth below.
+const double kLatticeLimit = 12.5 / (12.6 * std::sqrt(2.0));
+const double kLatticeKept = std::floor(kLatticeLimit * 100.0) / 100.0;
+const char *const kLatticeReason = "the speed must stay below 0.701 c";
+
+std::vector<ui::test::BoxShown> boxesSince(std::size_t from)
+{
+    const std::vector<ui::test::BoxShown> all = ui::test::boxes();
+    return {all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end()};
+}
+
+// A speed asked for, the speed the record keeps, and whether a warning
+// box must say why.
+struct SpeedCase {
+    double asked;
+    double kept;
+    bool clipped;
+};
+const SpeedCase kRollingLatticeSpeeds[] = {
+    {0.5, 0.5, false}, {0.9, kLatticeKept, true}, {-0.9, -kLatticeKept, true}, {0.6, 0.6, false},
+};
+
+// The record after the speed was set; one warning box with the reason
+// when it was clipped, none otherwise.
+void expectHeld(const SpeedCase &c, std::size_t boxesBefore)
+{
+    SCOPED_TRACE("asked " + std::to_string(c.asked));
+    EXPECT_NEAR(view.speed, c.kept, 1e-12);
+    const std::vector<ui::test::BoxShown> shown = boxesSince(boxesBefore);
+    if (!c.clipped) {
+        EXPECT_TRUE(shown.empty());
+        return;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, ui::Box::Warning);
+    EXPECT_NE(shown[0].text.find(kLatticeReason), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].text.find('\n'), std::string::npos) << "one line";
+}
+
+} // namespace
+
+SCENARIO(SpeedAndMotion, TheLatticeRollsNoFasterThanItsCornersAllow)
+{
+    ASSERT_GT(kLatticeKept, 0.6);
+    ASSERT_LT(kLatticeKept, 0.98);
+    ASSERT_TRUE(choose(IDM_MOTION_ROLL));
+    ASSERT_EQ(view.motion, VIEW_MOTION_ROLL);
+
+    // The Speed Control's slider: steps of 0.02 c; its sign is the motion's.
+    ui::Dialog *const speed = openDialog(IDM_SPEED);
+    ASSERT_NE(speed, nullptr);
+    for (const SpeedCase &c : kRollingLatticeSpeeds) {
+        command(c.asked < 0 ? IDM_FRAME_OBJECT : IDM_FRAME_WORLD);
+        const std::size_t before = ui::test::boxes().size();
+        setValue(speed, IDC_SP_BAR, int(std::lround(std::fabs(c.asked) * 50.0)));
+        expectHeld(c, before);
+        // The slider shows the speed kept, not the one asked for.
+        EXPECT_EQ(valueOf(speed, IDC_SP_BAR), int(std::fabs(view.speed) * 50.1));
+    }
+    command(IDM_FRAME_WORLD);
+
+    // The Control Panel's slider: -0.98 c to 0.98 c, 0 at position 49.
+    ui::Dialog *const panel = openDialog(IDM_CONTROL_PANEL);
+    ASSERT_NE(panel, nullptr);
+    for (const SpeedCase &c : kRollingLatticeSpeeds) {
+        const std::size_t before = ui::test::boxes().size();
+        setValue(panel, IDC_CP_SPEED_BAR, 49 + int(std::lround(c.asked / 0.02)));
+        expectHeld(c, before);
+        EXPECT_EQ(valueOf(panel, IDC_CP_SPEED_BAR), 49 + int(std::lround(view.speed / 0.02)));
+    }
+
+    // Set Values' typed speed, with the view angle typed beside it: the
+    // angle is taken whatever the speed.
+    ui::Dialog *const values = openDialog(IDM_SET_VALUES);
+    ASSERT_NE(values, nullptr);
+    double angleTyped = 10.0;
+    for (const SpeedCase &c : kRollingLatticeSpeeds) {
+        const std::size_t before = ui::test::boxes().size();
+        typeText(values, IDC_SV_SPEED, std::to_string(c.asked));
+        typeText(values, IDC_SV_ANGLE, std::to_string(angleTyped));
+        click(values, IDC_SV_APPLY);
+        expectHeld(c, before);
+        EXPECT_EQ(view.angle, angleTyped);
+        // The field shows the speed kept.
+        EXPECT_NEAR(std::stod(textOf(values, IDC_SV_SPEED)), c.kept, 1e-9);
+        angleTyped += 10.0;
+    }
+
+    // Uniform motion takes the speed the lattice could not roll at.
+    ASSERT_TRUE(choose(IDM_MOTION_UNIFORM));
+    const std::size_t before = ui::test::boxes().size();
+    setValue(panel, IDC_CP_SPEED_BAR, 49 + 45);
+    expectHeld({0.9, 0.9, false}, before);
+}
+
+namespace {
+
+const std::string kOut = QUARVEL_SCENES_OUT;
+const std::string kTooFast = kOut + "/rolling-too-fast.qsr";
+const std::string kSlowEnough = kOut + "/rolling-slow-enough.qsr";
+
+void writeFile(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::trunc) << text; }
+
+bool sameView(const viewSettings &a, const viewSettings &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void opensOnlyADrawableMotion()
+{
+    quiet();
+    view.speed = 0.3;
+    view.angle = 15.0;
+    ViewChanged();
+    quiet();
+    const viewSettings before = view;
+    ui::test::clearBoxes();
+    ui::test::answerFileDialog(kTooFast);
+    choose(IDM_OPEN_SCENE);
+    quiet();
+    const std::vector<ui::test::BoxShown> shown = ui::test::boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, ui::Box::Error);
+    EXPECT_NE(shown[0].text.find(kLatticeReason), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(sameView(view, before)) << "a refused scene changed the view";
+    EXPECT_TRUE(marked(IDM_MOTION_UNIFORM));
+
+    // The same scene a little slower is taken as it is.
+    ui::test::clearBoxes();
+    ui::test::answerFileDialog(kSlowEnough);
+    choose(IDM_OPEN_SCENE);
+    quiet();
+    EXPECT_TRUE(ui::test::boxes().empty());
+    EXPECT_EQ(view.motion, VIEW_MOTION_ROLL);
+    EXPECT_EQ(view.speed, 0.7);
+    EXPECT_TRUE(marked(IDM_MOTION_ROLL));
+}
+
+} // namespace
+
+TEST(SpeedAndMotion, ASceneTheMotionCannotBeDrawnAtIsRefused)
+{
+    writeFile(kTooFast, R"({"version": 1, "motion": "roll", "speed": 0.8})");
+    writeFile(kSlowEnough, R"({"version": 1, "motion": "roll", "speed": 0.7})");
+    EXPECT_SCENARIO(opensOnlyADrawableMotion);
+}
