@@ -91,6 +91,7 @@
 #define DLG_SPEED 2401
 #define IDC_SP_BAR 2402
 #define IDC_SP_VALUE 2403
+#define IDC_SP_FACTORS 2404
 #define IDC_SP_OK 2410
 
 /* Typed values, the effect switches, the shape at rest, and the readout
@@ -242,6 +243,7 @@
 #define IDC_CP_STEP_BACK 3005
 #define IDC_CP_PLAY 3006
 #define IDC_CP_STEP_FORWARD 3007
+#define IDC_CP_SPEED_FACTORS 3008
 #define IDC_CP_SWITCH_FIRST 3010
 #define IDC_CP_HEADING_FIRST 3050
 #define PANEL_CONTROL_PANEL 702

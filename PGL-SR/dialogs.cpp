@@ -66,6 +66,7 @@ void showSpeed(ui::Dialog &d)
 {
     d.setValue(IDC_SP_BAR, speedArm(view.speed));
     d.setText(IDC_SP_VALUE, numbers::writeFixed(view.speed, 3, {.plus = true}) + " c");
+    d.setText(IDC_SP_FACTORS, SpeedFactorsText(view.speed));
 }
 
 // The number of one Time Control shows the local time.

@@ -4,6 +4,7 @@
 // drawn at is clipped, and the line why goes to a warning box.
 #include "program.h"
 
+#include "numbers.h"
 #include "picture.h"
 
 #include <string>
@@ -23,4 +24,11 @@ void SetSpeed(double speed)
     const std::string why = viewSetSpeed(&view, speed);
     ViewChanged();
     if (!why.empty()) Complain(why, ui::Box::Warning);
+}
+
+std::string SpeedFactorsText(double speed)
+{
+    const speedFactors f = viewSpeedFactors(speed);
+    return "\xCE\xB3 = " + numbers::writeFixed(f.gamma, 3) + "   D ahead " + numbers::writeFixed(f.ahead, 2) +
+           ", behind " + numbers::writeFixed(f.behind, 2);
 }

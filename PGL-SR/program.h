@@ -223,6 +223,9 @@ bool MotionTakes(int motion);
 // motion can be drawn at it (viewSetSpeed), else the fastest whole
 // hundredth that can be, and a warning box says why; then ViewChanged.
 void SetSpeed(double speed);
+// What the Speed Control and the Control Panel show beside the speed:
+// "γ = 1.667   D ahead 3.00, behind 0.33" (viewSpeedFactors).
+std::string SpeedFactorsText(double speed);
 
 // The open model's file, "" while none is open (models.cpp). NoteModelOpened
 // puts the model just opened from `path` into the record (a new number, its

@@ -60,6 +60,7 @@ const ui::Control speedControls[] = {
     {K::DefaultButton, IDC_SP_OK, "OK", 52, 5, 40, 14, 0, false},
     {K::HSlider, IDC_SP_BAR, nullptr, 6, 22, 132, 16, 50, false},
     {K::Text, IDC_SP_VALUE, nullptr, 96, 8, 44, 8, 0, true},
+    {K::Text, IDC_SP_FACTORS, nullptr, 6, 42, 156, 8, 0, true},
 };
 
 const ui::Control prodInfoControls[] = {
@@ -149,7 +150,7 @@ const ui::DialogTemplate dialogs[] = {
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, std::size(translateControls)},
     {DLG_ROTATE, "Rotation Control", 212, 0, 89, 140, rotateControls, std::size(rotateControls)},
     {DLG_TIME, "Time Control", -81, -9, 69, 92, timeControls, std::size(timeControls)},
-    {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, std::size(speedControls)},
+    {DLG_SPEED, "Speed Control", 1, -62, 168, 54, speedControls, std::size(speedControls)},
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, std::size(prodInfoControls)},
     {DLG_SETVALUES, "Set Values", 40, 40, 196, 100, setValuesControls, std::size(setValuesControls)},
     {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 210, 98, savePictureControls, std::size(savePictureControls)},

@@ -24,7 +24,7 @@ const Switch switches[] = {
     {IDM_FRAME_WORLD, 0}, {IDM_FRAME_OBJECT, 0},
     {IDM_LATTICE, 0}, {IDM_SPHERE, 0}, {IDM_MODEL, 0},
     {IDM_COMPARE_OFF, 0}, {IDM_COMPARE_MEASURED, 0}, {IDM_COMPARE_NEWTONIAN, 0}, {IDM_COMPARE_REST, 0},
-    {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_EXACT_DOPPLER, 1},
+    {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_SPECTRAL, 1}, {IDM_EXACT_DOPPLER, 1},
     {IDM_SEARCHLIGHT, 1},
     {IDM_READOUT, 1}, {IDM_LEGEND, 1}, {IDM_REST_SHAPE, 1}, {IDM_CLOCKS, 1},
 };
@@ -53,16 +53,33 @@ struct Template {
     ui::DialogTemplate dialog{};
 };
 
+// The rows of the taller column: its switches and its groups' headings.
+int switchRows()
+{
+    int rows[2] = {0, 0};
+    const Action *lastGroup[2] = {nullptr, nullptr};
+    for (const Switch &s : switches) {
+        const Action *a = findAction(s.command);
+        if (!a) continue;
+        const Action *group = groupOf(*a);
+        if (group && group != lastGroup[s.column]) ++rows[s.column];
+        lastGroup[s.column] = group;
+        ++rows[s.column];
+    }
+    return rows[0] > rows[1] ? rows[0] : rows[1];
+}
+
 Template build()
 {
     Template t;
     t.texts.reserve(2 * switchCount + 2);
-    const int switchRows = 12; // the taller column: three headings and nine switches
-    const int height = 2 * margin + switchRows * rowHeight + 58;
+    const int height = 2 * margin + switchRows() * rowHeight + 58;
     const int top = height - margin;
-    // The speed and the time, across the top.
+    // The speed with its factors, and the time, across the top.
     t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
-    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 60, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 36, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_FACTORS, nullptr, margin + 70, top - 8,
+                          panelWidth - 2 * margin - 70, 8, 0, true});
     t.controls.push_back(
         {ui::ControlKind::HSlider, IDC_CP_SPEED_BAR, nullptr, margin, top - 26, panelWidth - 2 * margin, 16, speedIncrements, false});
     t.controls.push_back({ui::ControlKind::Text, IDC_CP_TIME_VALUE, nullptr, margin, top - 40, 80, 8, 0, true});
@@ -161,6 +178,7 @@ void ControlPanelFollowsView()
     if (!panel) return;
     panel->setValue(IDC_CP_SPEED_BAR, speedArm(view.speed));
     panel->setText(IDC_CP_SPEED_VALUE, numbers::writeFixed(view.speed, 2, {.plus = true}) + " c");
+    panel->setText(IDC_CP_SPEED_FACTORS, SpeedFactorsText(view.speed));
     panel->setText(IDC_CP_TIME_VALUE, "ct = " + numbers::writeFixed(view.localTime, 2, {.plus = true}));
     panel->setText(IDC_CP_PLAY, view.frozen ? "Play" : "Pause");
     for (unsigned i = 0; i < switchCount; ++i)
