@@ -5,6 +5,7 @@
 #include "Quarvel-SR.h"
 #include "actions.h"
 #include "numbers.h"
+#include "overlay.h"
 #include "program.h"
 
 #include <cmath>
@@ -24,6 +25,7 @@ const Switch switches[] = {
     {IDM_FRAME_WORLD, 0}, {IDM_FRAME_OBJECT, 0},
     {IDM_LATTICE, 0}, {IDM_SPHERE, 0}, {IDM_MODEL, 0},
     {IDM_COMPARE_OFF, 0}, {IDM_COMPARE_MEASURED, 0}, {IDM_COMPARE_NEWTONIAN, 0}, {IDM_COMPARE_REST, 0},
+    {IDM_MOTION_UNIFORM, 0}, {IDM_MOTION_ACCELERATE, 0}, {IDM_MOTION_SPIN, 0}, {IDM_MOTION_ROLL, 0},
     {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_SPECTRAL, 1}, {IDM_EXACT_DOPPLER, 1},
     {IDM_SEARCHLIGHT, 1},
     {IDM_READOUT, 1}, {IDM_LEGEND, 1}, {IDM_REST_SHAPE, 1}, {IDM_CLOCKS, 1},
@@ -73,7 +75,7 @@ Template build()
 {
     Template t;
     t.texts.reserve(2 * switchCount + 2);
-    const int height = 2 * margin + switchRows() * rowHeight + 58;
+    const int height = 2 * margin + switchRows() * rowHeight + 70;
     const int top = height - margin;
     // The speed with its factors, and the time, across the top.
     t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
@@ -86,12 +88,14 @@ Template build()
     t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_BACK, "<", 92, top - 44, 20, 14, 0, false});
     t.controls.push_back({ui::ControlKind::Button, IDC_CP_PLAY, "Play", 114, top - 44, 40, 14, 0, false});
     t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_FORWARD, ">", 156, top - 44, 20, 14, 0, false});
+    // The motion and its numbers, as the readout gives them.
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_MOTION_VALUE, nullptr, margin, top - 56, panelWidth - 2 * margin, 8, 0, true});
     t.help.push_back({IDC_CP_STEP_BACK, PANEL_STEP});
     t.help.push_back({IDC_CP_STEP_FORWARD, PANEL_STEP});
     t.help.push_back({IDC_CP_PLAY, 340});
     t.help.push_back({IDC_CP_SPEED_BAR, 240});
     // The switches, each column from the top.
-    int y[2] = {top - 58, top - 58};
+    int y[2] = {top - 70, top - 70};
     const Action *lastGroup[2] = {nullptr, nullptr};
     unsigned headings = 0;
     for (unsigned i = 0; i < switchCount; ++i) {
@@ -181,6 +185,7 @@ void ControlPanelFollowsView()
     panel->setText(IDC_CP_SPEED_FACTORS, SpeedFactorsText(view.speed));
     panel->setText(IDC_CP_TIME_VALUE, "ct = " + numbers::writeFixed(view.localTime, 2, {.plus = true}));
     panel->setText(IDC_CP_PLAY, view.frozen ? "Play" : "Pause");
+    panel->setText(IDC_CP_MOTION_VALUE, readoutMotion(view));
     for (unsigned i = 0; i < switchCount; ++i)
         if (const Action *a = findAction(switches[i].command))
             panel->setValue(IDC_CP_SWITCH_FIRST + i, actionMarked(*a, view) ? 1 : 0);

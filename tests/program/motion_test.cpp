@@ -163,3 +163,142 @@ TEST(SpeedAndMotion, ASceneTheMotionCannotBeDrawnAtIsRefused)
     writeFile(kSlowEnough, R"({"version": 1, "motion": "roll", "speed": 0.7})");
     EXPECT_SCENARIO(opensOnlyADrawableMotion);
 }
+
+// ---- The motion's settings in Set Values and the Control Panel -------------
+
+namespace {
+
+// The panel's switch that reads `label` (as the action table writes it).
+unsigned panelSwitch(ui::Dialog *panel, const char *label)
+{
+    for (const ui::Control &c : ui::test::controls(*panel))
+        if (c.id >= IDC_CP_SWITCH_FIRST && c.id < IDC_CP_HEADING_FIRST && panel->text(c.id) == label) return c.id;
+    ADD_FAILURE() << "the panel has no switch " << label;
+    return 0;
+}
+
+struct MotionSwitch {
+    const char *label;
+    unsigned command;
+    int motion;
+};
+const MotionSwitch kMotionSwitches[] = {
+    {"~Uniform", IDM_MOTION_UNIFORM, VIEW_MOTION_UNIFORM},
+    {"~Accelerating", IDM_MOTION_ACCELERATE, VIEW_MOTION_ACCELERATE},
+    {"~Spinning", IDM_MOTION_SPIN, VIEW_MOTION_SPIN},
+    {"~Rolling", IDM_MOTION_ROLL, VIEW_MOTION_ROLL},
+};
+
+// The panel's motion radios show the record's motion, one of them on.
+void expectMotionShown(ui::Dialog *panel, int motion)
+{
+    for (const MotionSwitch &m : kMotionSwitches) {
+        EXPECT_EQ(valueOf(panel, panelSwitch(panel, m.label)), m.motion == motion ? 1 : 0) << m.label;
+        EXPECT_EQ(marked(m.command), m.motion == motion) << m.label;
+    }
+}
+
+// The motion's settings as a row of numbers, to compare whole records.
+std::vector<double> motionSettings()
+{
+    return {view.acceleration, view.accelerateAt, view.accelerateFor, view.rimSpeed};
+}
+
+const unsigned kMotionFields[] = {IDC_SV_ACCELERATION, IDC_SV_ACCELERATE_AT, IDC_SV_ACCELERATE_FOR, IDC_SV_RIM_SPEED};
+
+std::vector<std::string> motionFieldsShown(const ui::Dialog *values)
+{
+    std::vector<std::string> texts;
+    for (unsigned id : kMotionFields) texts.push_back(textOf(values, id));
+    return texts;
+}
+
+} // namespace
+
+SCENARIO(MotionSettings, TypedInSetValuesAndShownInThePanel)
+{
+    ASSERT_TRUE(settle());
+    ui::Dialog *const panel = openDialog(IDM_CONTROL_PANEL);
+    ui::Dialog *const values = openDialog(IDM_SET_VALUES);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(values, nullptr);
+    // The start's settings: 0.04 per unit from ct = 0 for 20, the rim at 0.5 c.
+    EXPECT_EQ(motionFieldsShown(values), (std::vector<std::string>{"0.04", "0", "20", "0.5"}));
+    expectMotionShown(panel, VIEW_MOTION_UNIFORM);
+    EXPECT_EQ(textOf(panel, IDC_CP_MOTION_VALUE), "Motion: uniform");
+
+    // Typed while the motion is uniform, then the motion chosen in the panel.
+    typeText(values, IDC_SV_ACCELERATION, "0.02");
+    typeText(values, IDC_SV_ACCELERATE_AT, "5");
+    typeText(values, IDC_SV_ACCELERATE_FOR, "30");
+    click(values, IDC_SV_APPLY);
+    EXPECT_TRUE(ui::test::boxes().empty());
+    EXPECT_EQ(motionSettings(), (std::vector<double>{0.02, 5.0, 30.0, 0.5}));
+    click(panel, panelSwitch(panel, "~Accelerating"));
+    expectMotionShown(panel, VIEW_MOTION_ACCELERATE);
+    EXPECT_EQ(textOf(panel, IDC_CP_MOTION_VALUE), "Motion: accelerating at a = 0.020 from ct = 5.00 for \xCF\x84 = 30.00");
+
+    // The lattice reaches 12.5 behind its frame's origin: at 0.09 per unit
+    // that end would pass its horizon (1/0.09 = 11.1 behind). Refused with
+    // the motion's line; the settings and the fields stay as they were.
+    viewSettings wanted = view;
+    wanted.acceleration = 0.09;
+    const std::string why = viewMotionWhyNot(&wanted);
+    ASSERT_FALSE(why.empty());
+    typeText(values, IDC_SV_ACCELERATION, "0.09");
+    typeText(values, IDC_SV_ACCELERATE_FOR, "40");
+    click(values, IDC_SV_APPLY);
+    ASSERT_EQ(ui::test::boxes().size(), 1u);
+    EXPECT_EQ(ui::test::boxes()[0].text, why);
+    EXPECT_EQ(ui::test::boxes()[0].kind, ui::Box::Warning);
+    EXPECT_EQ(motionSettings(), (std::vector<double>{0.02, 5.0, 30.0, 0.5}));
+    EXPECT_EQ(motionFieldsShown(values), (std::vector<std::string>{"0.02", "5", "30", "0.5"}));
+    // Within its horizon it is taken.
+    ui::test::clearBoxes();
+    typeText(values, IDC_SV_ACCELERATION, "-0.07");
+    click(values, IDC_SV_APPLY);
+    EXPECT_TRUE(ui::test::boxes().empty());
+    EXPECT_EQ(view.acceleration, -0.07);
+    EXPECT_EQ(textOf(panel, IDC_CP_MOTION_VALUE), "Motion: accelerating at a = \xE2\x88\x92" "0.070 from ct = 5.00 for \xCF\x84 = 30.00");
+
+    // The rim speed: spinning at it; outside its range the usual message.
+    click(panel, panelSwitch(panel, "~Spinning"));
+    expectMotionShown(panel, VIEW_MOTION_SPIN);
+    typeText(values, IDC_SV_RIM_SPEED, "-0.9");
+    click(values, IDC_SV_OK);
+    EXPECT_TRUE(ui::test::boxes().empty());
+    EXPECT_FALSE(isOpen(values));
+    EXPECT_EQ(view.rimSpeed, -0.9);
+    EXPECT_EQ(textOf(panel, IDC_CP_MOTION_VALUE), "Motion: spinning, rim at \xE2\x88\x92" "0.900 c");
+    ui::Dialog *const again = openDialog(IDM_SET_VALUES);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(motionFieldsShown(again), (std::vector<std::string>{"-0.07", "5", "30", "-0.9"}));
+    typeText(again, IDC_SV_RIM_SPEED, "1.2");
+    click(again, IDC_SV_APPLY);
+    ASSERT_EQ(ui::test::boxes().size(), 1u);
+    EXPECT_EQ(ui::test::boxes()[0].text,
+              "The rim speed \xE2\x80\x9C" "1.2\xE2\x80\x9D is out of range: type a fraction of the speed of light from "
+              "\xE2\x88\x92" "0.98 to 0.98.");
+    EXPECT_EQ(view.rimSpeed, -0.9);
+    ui::test::clearBoxes();
+
+    // Rolling at 0.9 c the lattice's corners would pass c: the panel's
+    // radio is refused as the menu's item is, and shows the motion kept.
+    view.speed = 0.9;
+    ViewChanged();
+    click(panel, panelSwitch(panel, "~Rolling"));
+    ASSERT_EQ(ui::test::boxes().size(), 1u);
+    EXPECT_NE(ui::test::boxes()[0].text.find(kLatticeReason), std::string::npos) << ui::test::boxes()[0].text;
+    expectMotionShown(panel, VIEW_MOTION_SPIN);
+    // Slower it rolls, its rim at the speed.
+    ui::test::clearBoxes();
+    setValue(panel, IDC_CP_SPEED_BAR, 49 + 25);
+    click(panel, panelSwitch(panel, "~Rolling"));
+    EXPECT_TRUE(ui::test::boxes().empty());
+    expectMotionShown(panel, VIEW_MOTION_ROLL);
+    EXPECT_EQ(textOf(panel, IDC_CP_MOTION_VALUE), "Motion: rolling, rim at 0.500 c");
+    // The menu's choice shows in the panel.
+    command(IDM_MOTION_UNIFORM);
+    expectMotionShown(panel, VIEW_MOTION_UNIFORM);
+    EXPECT_EQ(textOf(panel, IDC_CP_MOTION_VALUE), "Motion: uniform");
+}
