@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -301,4 +302,52 @@ SCENARIO(MotionSettings, TypedInSetValuesAndShownInThePanel)
     command(IDM_MOTION_UNIFORM);
     expectMotionShown(panel, VIEW_MOTION_UNIFORM);
     EXPECT_EQ(textOf(panel, IDC_CP_MOTION_VALUE), "Motion: uniform");
+}
+
+// A lesson's step whose scene the motion cannot be drawn at is refused as
+// Open Scene refuses it: one box with the line why, the view as it was,
+// and the step's explanation not given.
+namespace {
+
+const std::string kLessonDir = kOut + "/rolling-lesson";
+
+void aLessonStepIsRefusedToo()
+{
+    quiet();
+    const viewSettings before = view;
+    ui::Dialog *const panel = openDialog(IDM_LESSONS);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(app.lessons.lessons.size(), 1u);
+    ui::test::clearBoxes();
+    click(panel, IDC_LE_SHOW);
+    quiet();
+    const std::vector<ui::test::BoxShown> shown = ui::test::boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(kLatticeReason), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(sameView(view, before)) << "a refused step changed the view";
+    EXPECT_FALSE(app.lessons.shown);
+    // The next step, slower, is shown.
+    ui::test::clearBoxes();
+    click(panel, IDC_LE_NEXT);
+    click(panel, IDC_LE_SHOW);
+    quiet();
+    EXPECT_TRUE(ui::test::boxes().empty());
+    EXPECT_EQ(view.motion, VIEW_MOTION_ROLL);
+    EXPECT_EQ(view.speed, 0.7);
+    EXPECT_TRUE(app.lessons.shown);
+}
+
+} // namespace
+
+TEST(SpeedAndMotion, ALessonStepTheMotionCannotBeDrawnAtIsRefused)
+{
+    mkdir(kLessonDir.c_str(), 0755);
+    mkdir((kLessonDir + "/lessons").c_str(), 0755);
+    writeFile(kLessonDir + "/lessons/fast.qsr", R"({"version": 1, "motion": "roll", "speed": 0.8})");
+    writeFile(kLessonDir + "/lessons/slow.qsr", R"({"version": 1, "motion": "roll", "speed": 0.7})");
+    // The name the program looks for its lessons by.
+    writeFile(kLessonDir + "/lessons/01-contraction-is-not-seen.lesson", R"({"version": 1, "title": "Rolling",
+      "steps": [{"scene": "fast.qsr", "predict": "Too fast?", "explain": "Too fast."},
+                {"scene": "slow.qsr", "predict": "Slower?", "explain": "Slow enough."}]})");
+    EXPECT_EXIT(run(aLessonStepIsRefusedToo, kLessonDir.c_str()), ::testing::ExitedWithCode(0), "");
 }
