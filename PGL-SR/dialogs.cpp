@@ -66,6 +66,7 @@ void showSpeed(ui::Dialog &d)
 {
     d.setValue(IDC_SP_BAR, speedArm(view.speed));
     d.setText(IDC_SP_VALUE, numbers::writeFixed(view.speed, 3, {.plus = true}) + " c");
+    d.setText(IDC_SP_FACTORS, SpeedFactorsText(view.speed));
 }
 
 // The number of one Time Control shows the local time.
@@ -149,8 +150,7 @@ ui::DialogEvents speedEvents()
         // motion has now. (A swap at speed 0 leaves -0.0, whose sign
         // still says which way the swap turned the motion.)
         const double sign = std::signbit(view.speed) ? -1.0 : 1.0;
-        view.speed = sign * double(d.value(id)) / 50.0;
-        ViewChanged();
+        SetSpeed(sign * double(d.value(id)) / 50.0);
     };
     e.clicked = [](ui::Dialog &d, unsigned id) {
         if (id == IDC_SP_OK) d.close(1);

@@ -219,6 +219,13 @@ bool DrawingTakes(int drawing);
 // make it with the record's settings; otherwise a message box says why not,
 // and the caller keeps the motion it had.
 bool MotionTakes(int motion);
+// Every speed the user sets (motion.cpp): the record takes it where the
+// motion can be drawn at it (viewSetSpeed), else the fastest whole
+// hundredth that can be, and a warning box says why; then ViewChanged.
+void SetSpeed(double speed);
+// What the Speed Control and the Control Panel show beside the speed:
+// "γ = 1.667   D ahead 3.00, behind 0.33" (viewSpeedFactors).
+std::string SpeedFactorsText(double speed);
 
 // The open model's file, "" while none is open (models.cpp). NoteModelOpened
 // puts the model just opened from `path` into the record (a new number, its

@@ -60,6 +60,7 @@ const ui::Control speedControls[] = {
     {K::DefaultButton, IDC_SP_OK, "OK", 52, 5, 40, 14, 0, false},
     {K::HSlider, IDC_SP_BAR, nullptr, 6, 22, 132, 16, 50, false},
     {K::Text, IDC_SP_VALUE, nullptr, 96, 8, 44, 8, 0, true},
+    {K::Text, IDC_SP_FACTORS, nullptr, 6, 42, 156, 8, 0, true},
 };
 
 const ui::Control prodInfoControls[] = {
@@ -71,18 +72,27 @@ const ui::Control prodInfoControls[] = {
 
 // Typed values: a label and an entry field per row (the camera's three
 // coordinates side by side), the limits in the labels, then OK, Apply and
-// Cancel. The speed field comes first and takes the focus.
+// Cancel; the motion's settings below the view's. The speed field comes
+// first and takes the focus.
 const ui::Control setValuesControls[] = {
-    {K::Text, IDC_SV_SPEED_LABEL, "Speed (\xC2\xB1" "0.98 c):", 6, 84, 92, 8, 0, true},
-    {K::Field, IDC_SV_SPEED, nullptr, 100, 82, 90, 12, 24, false},
-    {K::Text, IDC_SV_TIME_LABEL, "Local time (\xC2\xB1" "1e9):", 6, 66, 92, 8, 0, true},
-    {K::Field, IDC_SV_TIME, nullptr, 100, 64, 90, 12, 24, false},
-    {K::Text, IDC_SV_CAMERA_LABEL, "Camera x, y, z (\xC2\xB1" "1e9):", 6, 48, 92, 8, 0, true},
-    {K::Field, IDC_SV_CAMERA_X, nullptr, 100, 46, 28, 12, 24, false},
-    {K::Field, IDC_SV_CAMERA_Y, nullptr, 131, 46, 28, 12, 24, false},
-    {K::Field, IDC_SV_CAMERA_Z, nullptr, 162, 46, 28, 12, 24, false},
-    {K::Text, IDC_SV_ANGLE_LABEL, "View angle (\xC2\xB1" "360\xC2\xB0):", 6, 30, 92, 8, 0, true},
-    {K::Field, IDC_SV_ANGLE, nullptr, 100, 28, 90, 12, 24, false},
+    {K::Text, IDC_SV_SPEED_LABEL, "Speed (\xC2\xB1" "0.98 c):", 6, 156, 92, 8, 0, true},
+    {K::Field, IDC_SV_SPEED, nullptr, 100, 154, 90, 12, 24, false},
+    {K::Text, IDC_SV_TIME_LABEL, "Local time (\xC2\xB1" "1e9):", 6, 138, 92, 8, 0, true},
+    {K::Field, IDC_SV_TIME, nullptr, 100, 136, 90, 12, 24, false},
+    {K::Text, IDC_SV_CAMERA_LABEL, "Camera x, y, z (\xC2\xB1" "1e9):", 6, 120, 92, 8, 0, true},
+    {K::Field, IDC_SV_CAMERA_X, nullptr, 100, 118, 28, 12, 24, false},
+    {K::Field, IDC_SV_CAMERA_Y, nullptr, 131, 118, 28, 12, 24, false},
+    {K::Field, IDC_SV_CAMERA_Z, nullptr, 162, 118, 28, 12, 24, false},
+    {K::Text, IDC_SV_ANGLE_LABEL, "View angle (\xC2\xB1" "360\xC2\xB0):", 6, 102, 92, 8, 0, true},
+    {K::Field, IDC_SV_ANGLE, nullptr, 100, 100, 90, 12, 24, false},
+    {K::Text, IDC_SV_ACCELERATION_LABEL, "Acceleration (\xC2\xB1" "1):", 6, 84, 92, 8, 0, true},
+    {K::Field, IDC_SV_ACCELERATION, nullptr, 100, 82, 90, 12, 24, false},
+    {K::Text, IDC_SV_ACCELERATE_AT_LABEL, "Starts at ct (\xC2\xB1" "1e9):", 6, 66, 92, 8, 0, true},
+    {K::Field, IDC_SV_ACCELERATE_AT, nullptr, 100, 64, 90, 12, 24, false},
+    {K::Text, IDC_SV_ACCELERATE_FOR_LABEL, "Proper time (0 to 1000):", 6, 48, 92, 8, 0, true},
+    {K::Field, IDC_SV_ACCELERATE_FOR, nullptr, 100, 46, 90, 12, 24, false},
+    {K::Text, IDC_SV_RIM_SPEED_LABEL, "Rim speed (\xC2\xB1" "0.98 c):", 6, 30, 92, 8, 0, true},
+    {K::Field, IDC_SV_RIM_SPEED, nullptr, 100, 28, 90, 12, 24, false},
     {K::DefaultButton, IDC_SV_OK, "OK", 18, 5, 44, 14, 0, true},
     {K::Button, IDC_SV_APPLY, "~Apply", 76, 5, 44, 14, 0, false},
     {K::Button, IDC_SV_CANCEL, "Cancel", 134, 5, 44, 14, 0, false},
@@ -149,9 +159,9 @@ const ui::DialogTemplate dialogs[] = {
     {DLG_TRANSLATE, "Translation Control", -200, 10, 142, 115, translateControls, std::size(translateControls)},
     {DLG_ROTATE, "Rotation Control", 212, 0, 89, 140, rotateControls, std::size(rotateControls)},
     {DLG_TIME, "Time Control", -81, -9, 69, 92, timeControls, std::size(timeControls)},
-    {DLG_SPEED, "Speed Control", 1, -62, 144, 42, speedControls, std::size(speedControls)},
+    {DLG_SPEED, "Speed Control", 1, -62, 168, 54, speedControls, std::size(speedControls)},
     {DLG_PRODINFO, "Product Information", 30, 14, 130, 109, prodInfoControls, std::size(prodInfoControls)},
-    {DLG_SETVALUES, "Set Values", 40, 40, 196, 100, setValuesControls, std::size(setValuesControls)},
+    {DLG_SETVALUES, "Set Values", 40, 40, 196, 172, setValuesControls, std::size(setValuesControls)},
     {DLG_SAVE_PICTURE, "Save Picture", 40, 60, 210, 98, savePictureControls, std::size(savePictureControls)},
 };
 
@@ -177,6 +187,8 @@ const std::vector<ui::HelpItem> savePictureHelp = {
 const std::vector<ui::HelpItem> setValuesHelp = {
     {IDC_SV_SPEED, 401},    {IDC_SV_TIME, 402},     {IDC_SV_CAMERA_X, 403}, {IDC_SV_CAMERA_Y, 403},
     {IDC_SV_CAMERA_Z, 403}, {IDC_SV_ANGLE, 404},    {IDC_SV_APPLY, 405},
+    {IDC_SV_ACCELERATION, PANEL_MOTION}, {IDC_SV_ACCELERATE_AT, PANEL_MOTION}, {IDC_SV_ACCELERATE_FOR, PANEL_MOTION},
+    {IDC_SV_RIM_SPEED, PANEL_MOTION},
 };
 
 const std::vector<ui::HelpItem> recordVideoHelp = {

@@ -31,18 +31,34 @@ void keepTheView()
     modelSetPlacement(placement(view));
 }
 
+// The record as the scene makes it: the model open stays the record's (a
+// scene names a file, not a number), and presenting is the room's, not the
+// scene's.
+viewSettings viewOf(const Scene &scene)
+{
+    viewSettings v = scene.view;
+    v.model = view.model;
+    v.modelName = view.modelName;
+    v.presenting = view.presenting;
+    return v;
+}
+
+// A scene whose motion cannot be drawn (an object reaching its horizon, a
+// rim at c) is refused with the line why, as quarvel-render refuses it.
+bool motionRefused(const Scene &scene)
+{
+    const viewSettings v = viewOf(scene);
+    const std::string why = viewMotionWhyNot(&v);
+    if (why.empty()) return false;
+    keepTheView();
+    Complain(why);
+    return true;
+}
+
 // The record, the marks, the dialogs and one picture: the scene's.
 void takeView(const Scene &scene)
 {
-    // The model open stays the record's (a scene names a file, not a number),
-    // and presenting is the room's, not the scene's.
-    const int model = view.model;
-    const char *modelName = view.modelName;
-    const int presenting = view.presenting;
-    view = scene.view;
-    view.model = model;
-    view.modelName = modelName;
-    view.presenting = presenting;
+    view = viewOf(scene);
     ViewChanged();
 }
 
@@ -61,11 +77,13 @@ bool applyScene(const Scene &scene, const std::string &path, std::function<void(
         return false;
     }
     auto done = [scene, path, shown] {
+        if (motionRefused(scene)) return;
         takeView(scene);
         remember(path);
         if (shown) shown();
     };
     if (!newModel) {
+        if (motionRefused(scene)) return false;
         done();
         return true;
     }

@@ -64,12 +64,16 @@ bool Canvas::paint(viewSettings &settings, std::uint8_t *rgba)
     const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
     for (std::size_t p = 0; p < pixels; ++p) picture[4 * p + 3] = 255;
     if (shows_ == Shows::Picture) return true;
-    const int diagramWidth = shows_ == Shows::Both ? diagramBesideWidth(height_) : width_;
-    const std::vector<std::uint8_t> diagram =
-        diagramRaster(diagramLayout(diagramCompute(settings)), diagramWidth, height_);
-    if (shows_ == Shows::Diagram) std::memcpy(rgba, diagram.data(), diagram.size());
-    else placeSideBySide(picture, width_, diagram.data(), diagramWidth, height_, rgba);
+    const std::vector<std::uint8_t> beside = diagram(settings);
+    if (shows_ == Shows::Diagram) std::memcpy(rgba, beside.data(), beside.size());
+    else placeSideBySide(picture, width_, beside.data(), diagramBesideWidth(height_), height_, rgba);
     return true;
+}
+
+std::vector<std::uint8_t> Canvas::diagram(const viewSettings &settings) const
+{
+    const int diagramWidth = shows_ == Shows::Both ? diagramBesideWidth(height_) : width_;
+    return diagramRaster(diagramLayout(diagramCompute(settings)), diagramWidth, height_);
 }
 
 std::string sizeText(int width, int height)

@@ -75,6 +75,10 @@ public:
     // picturePaint leaves it) and reads the image into `rgba`
     // (imageWidth * height * 4 bytes). False when it could not be read.
     bool paint(viewSettings &settings, std::uint8_t *rgba);
+    // The diagram of `settings` as this canvas's image shows it (alone at
+    // the picture's size, or beside it at diagramBesideWidth), RGBA rows top
+    // first; for the settings just painted (the scene's extents).
+    std::vector<std::uint8_t> diagram(const viewSettings &settings) const;
 
 private:
     int width_, height_;

@@ -5,6 +5,7 @@
 #include "Quarvel-SR.h"
 #include "actions.h"
 #include "numbers.h"
+#include "overlay.h"
 #include "program.h"
 
 #include <cmath>
@@ -24,7 +25,8 @@ const Switch switches[] = {
     {IDM_FRAME_WORLD, 0}, {IDM_FRAME_OBJECT, 0},
     {IDM_LATTICE, 0}, {IDM_SPHERE, 0}, {IDM_MODEL, 0},
     {IDM_COMPARE_OFF, 0}, {IDM_COMPARE_MEASURED, 0}, {IDM_COMPARE_NEWTONIAN, 0}, {IDM_COMPARE_REST, 0},
-    {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_EXACT_DOPPLER, 1},
+    {IDM_MOTION_UNIFORM, 0}, {IDM_MOTION_ACCELERATE, 0}, {IDM_MOTION_SPIN, 0}, {IDM_MOTION_ROLL, 0},
+    {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_SPECTRAL, 1}, {IDM_EXACT_DOPPLER, 1},
     {IDM_SEARCHLIGHT, 1},
     {IDM_READOUT, 1}, {IDM_LEGEND, 1}, {IDM_REST_SHAPE, 1}, {IDM_CLOCKS, 1},
 };
@@ -53,28 +55,47 @@ struct Template {
     ui::DialogTemplate dialog{};
 };
 
+// The rows of the taller column: its switches and its groups' headings.
+int switchRows()
+{
+    int rows[2] = {0, 0};
+    const Action *lastGroup[2] = {nullptr, nullptr};
+    for (const Switch &s : switches) {
+        const Action *a = findAction(s.command);
+        if (!a) continue;
+        const Action *group = groupOf(*a);
+        if (group && group != lastGroup[s.column]) ++rows[s.column];
+        lastGroup[s.column] = group;
+        ++rows[s.column];
+    }
+    return rows[0] > rows[1] ? rows[0] : rows[1];
+}
+
 Template build()
 {
     Template t;
     t.texts.reserve(2 * switchCount + 2);
-    const int switchRows = 12; // the taller column: three headings and nine switches
-    const int height = 2 * margin + switchRows * rowHeight + 58;
+    const int height = 2 * margin + switchRows() * rowHeight + 70;
     const int top = height - margin;
-    // The speed and the time, across the top.
+    // The speed with its factors, and the time, across the top.
     t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
-    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 60, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 36, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_FACTORS, nullptr, margin + 70, top - 8,
+                          panelWidth - 2 * margin - 70, 8, 0, true});
     t.controls.push_back(
         {ui::ControlKind::HSlider, IDC_CP_SPEED_BAR, nullptr, margin, top - 26, panelWidth - 2 * margin, 16, speedIncrements, false});
     t.controls.push_back({ui::ControlKind::Text, IDC_CP_TIME_VALUE, nullptr, margin, top - 40, 80, 8, 0, true});
     t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_BACK, "<", 92, top - 44, 20, 14, 0, false});
     t.controls.push_back({ui::ControlKind::Button, IDC_CP_PLAY, "Play", 114, top - 44, 40, 14, 0, false});
     t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_FORWARD, ">", 156, top - 44, 20, 14, 0, false});
+    // The motion and its numbers, as the readout gives them.
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_MOTION_VALUE, nullptr, margin, top - 56, panelWidth - 2 * margin, 8, 0, true});
     t.help.push_back({IDC_CP_STEP_BACK, PANEL_STEP});
     t.help.push_back({IDC_CP_STEP_FORWARD, PANEL_STEP});
     t.help.push_back({IDC_CP_PLAY, 340});
     t.help.push_back({IDC_CP_SPEED_BAR, 240});
     // The switches, each column from the top.
-    int y[2] = {top - 58, top - 58};
+    int y[2] = {top - 70, top - 70};
     const Action *lastGroup[2] = {nullptr, nullptr};
     unsigned headings = 0;
     for (unsigned i = 0; i < switchCount; ++i) {
@@ -133,8 +154,7 @@ void OpenControlPanel()
     };
     events.changed = [](ui::Dialog &d, unsigned id) {
         if (id != IDC_CP_SPEED_BAR) return;
-        view.speed = (d.value(id) - speedMiddle) * speedStep;
-        ViewChanged();
+        SetSpeed((d.value(id) - speedMiddle) * speedStep);
     };
     events.clicked = [](ui::Dialog &, unsigned id) {
         switch (id) {
@@ -162,8 +182,10 @@ void ControlPanelFollowsView()
     if (!panel) return;
     panel->setValue(IDC_CP_SPEED_BAR, speedArm(view.speed));
     panel->setText(IDC_CP_SPEED_VALUE, numbers::writeFixed(view.speed, 2, {.plus = true}) + " c");
+    panel->setText(IDC_CP_SPEED_FACTORS, SpeedFactorsText(view.speed));
     panel->setText(IDC_CP_TIME_VALUE, "ct = " + numbers::writeFixed(view.localTime, 2, {.plus = true}));
     panel->setText(IDC_CP_PLAY, view.frozen ? "Play" : "Pause");
+    panel->setText(IDC_CP_MOTION_VALUE, readoutMotion(view));
     for (unsigned i = 0; i < switchCount; ++i)
         if (const Action *a = findAction(switches[i].command))
             panel->setValue(IDC_CP_SWITCH_FIRST + i, actionMarked(*a, view) ? 1 : 0);

@@ -1,7 +1,9 @@
 // View > Control Panel: one dialog beside the picture with the speed (a
-// slider and its number with sign), the local time (its number, play or
-// pause, a step either way) and a switch for each of the menus' frame,
-// object, effect, overlay and comparison items. Every control carries out
+// slider and its number with sign, gamma and the Doppler factors ahead and
+// behind beside it), the local time (its number, play or
+// pause, a step either way), the motion with its numbers, and a switch for
+// each of the menus' frame, object, comparison, motion, effect and overlay
+// items. Every control carries out
 // the menu command it stands for (RunCommand), or edits the record as the
 // Speed Control does and calls ViewChanged, and shows the record again after
 // each change made anywhere: the panel and the menus cannot disagree.

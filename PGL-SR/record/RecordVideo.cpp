@@ -44,7 +44,6 @@ struct Recording {
     viewSettings settings; // of the next picture
     Shows shows = Shows::Picture;
     int width = 0, height = 0, total = 0, done = 0; // the picture's size; the frames may be wider
-    std::vector<std::uint8_t> rgba;
     unsigned timer = 0; // its chunk timer
 };
 
@@ -90,20 +89,32 @@ bool drawChunk(Recording &r, std::string &reason)
         reason = "the picture cannot be drawn at " + sizeText(r.width, r.height) + " pixels";
         return false;
     }
+    // Each picture is read back while the next one is drawn (media.h); the
+    // diagram, drawn without OpenGL, goes beside it or alone as it is.
+    ClipReadback readback(r.writer);
     const auto end = std::chrono::steady_clock::now() + chunkTime;
     do {
-        if (!canvas.paint(r.settings, r.rgba.data())) { // leaves the time the scene's loop leaves
-            reason = "the picture could not be read back";
+        picturePaint(&r.settings); // leaves the time the scene's loop leaves
+        bool added = false;
+        if (r.shows == Shows::Picture) {
+            added = readback.add();
+        } else {
+            const std::vector<std::uint8_t> diagram = canvas.diagram(r.settings);
+            added = r.shows == Shows::Both ? readback.addBeside(r.width, diagram.data())
+                                           : r.writer.addPicture(diagram.data());
+        }
+        if (!added) {
+            reason = writerReason(r.writer.error(), r.path);
             return false;
         }
         // One tick of the animation at the clock's rate (Control > Time Rate).
         r.settings.localTime += r.settings.timeRate;
-        if (!r.writer.addPicture(r.rgba.data())) {
-            reason = writerReason(r.writer.error(), r.path);
-            return false;
-        }
         ++r.done;
     } while (r.done < r.total && std::chrono::steady_clock::now() < end);
+    if (!readback.flush()) {
+        reason = writerReason(r.writer.error(), r.path);
+        return false;
+    }
     return true;
 }
 
@@ -246,7 +257,6 @@ void RecordVideo()
         failed(path, writerReason(r->writer.error(), path));
         return;
     }
-    r->rgba.resize(std::size_t(frameWidth) * std::size_t(r->height) * 4);
     r->timer = firstChunkTimer + app.windows.recordingsStarted++;
     ui::Dialog *dlg = ui::openDialog(DialogTemplate(DLG_RECORD_PROGRESS), progressEvents());
     if (!dlg) {

@@ -5,6 +5,8 @@
 #include "Quarvel-SR.h"
 #include "program.h"
 
+#include <string>
+
 namespace {
 
 // The camera stands at -pos: the scene is translated by pos.
@@ -16,19 +18,30 @@ double currentValue(int field)
     case TYPED_CAMERA_X: return -pos[0];
     case TYPED_CAMERA_Y: return -pos[1];
     case TYPED_CAMERA_Z: return -pos[2];
+    case TYPED_ACCELERATION: return view.acceleration;
+    case TYPED_ACCELERATE_AT: return view.accelerateAt;
+    case TYPED_ACCELERATE_FOR: return view.accelerateFor;
+    case TYPED_RIM_SPEED: return view.rimSpeed;
     default: return angle;
     }
 }
 
-void storeValue(int field, double value)
+// The motion's own settings, which are checked against the motion together.
+bool isMotionSetting(int field) { return field >= TYPED_ACCELERATION && field <= TYPED_RIM_SPEED; }
+
+void storeValue(viewSettings &v, int field, double value)
 {
     switch (field) {
-    case TYPED_SPEED: view.speed = value; break;
-    case TYPED_TIME: view.localTime = value; break;
-    case TYPED_CAMERA_X: pos[0] = -value; break;
-    case TYPED_CAMERA_Y: pos[1] = -value; break;
-    case TYPED_CAMERA_Z: pos[2] = -value; break;
-    default: angle = value; break;
+    case TYPED_ACCELERATION: v.acceleration = value; break;
+    case TYPED_ACCELERATE_AT: v.accelerateAt = value; break;
+    case TYPED_ACCELERATE_FOR: v.accelerateFor = value; break;
+    case TYPED_RIM_SPEED: v.rimSpeed = value; break;
+    case TYPED_TIME: v.localTime = value; break;
+    case TYPED_CAMERA_X: v.pos[0] = -value; break;
+    case TYPED_CAMERA_Y: v.pos[1] = -value; break;
+    case TYPED_CAMERA_Z: v.pos[2] = -value; break;
+    case TYPED_ANGLE: v.angle = value; break;
+    default: break; // the speed goes through SetSpeed
     }
 }
 
@@ -78,10 +91,27 @@ bool applyTyped(ui::Dialog &d)
     }
     if (!any) return true;
     for (int f = 0; f < TYPED_FIELDS; ++f)
-        if (typed[f]) storeValue(f, values[f]);
-    // Taken: every field shows the record again, the typed ones too.
+        if (typed[f] && f != TYPED_SPEED && !isMotionSetting(f)) storeValue(view, f, values[f]);
+    // The motion's settings together, where the motion can be drawn with
+    // them; else they stay as they were, and the box says why.
+    viewSettings wanted = view;
+    bool motionTyped = false;
+    for (int f = 0; f < TYPED_FIELDS; ++f) {
+        if (!typed[f] || !isMotionSetting(f)) continue;
+        storeValue(wanted, f, values[f]);
+        motionTyped = true;
+    }
+    const std::string refused = motionTyped ? viewMotionWhyNot(&wanted) : "";
+    if (motionTyped && refused.empty()) view = wanted;
+    // Taken: every field shows the record again, the typed ones too. The
+    // speed last, checked against the motion with the rest in place. The
+    // boxes run modal loops: `c` is not touched after them.
     c->showAll = true;
-    ViewChanged();
+    if (typed[TYPED_SPEED])
+        SetSpeed(values[TYPED_SPEED]);
+    else
+        ViewChanged();
+    if (!refused.empty()) Complain(refused, ui::Box::Warning);
     return true;
 }
 

@@ -13,6 +13,14 @@
  *                 it (the Translation Control's "+ X" adds 1 to x), each
  *                 from -1e9 to 1e9
  *   view angle    view.angle, degrees about the view axis, -360 to 360
+ *   acceleration  view.acceleration (Accelerating), the proper acceleration
+ *                 per scene unit, numbers::kTypedAcceleration
+ *   starts at ct  view.accelerateAt, the observer's ct it starts at, as the
+ *                 local time
+ *   proper time   view.accelerateFor, how long in the origin's own time,
+ *                 numbers::kTypedAccelerateFor
+ *   rim speed     view.rimSpeed (Spinning), numbers::kTypedRimSpeed; a
+ *                 rolling object's rim goes at the speed
  * The limit 1e9 keeps a step of 1 (a timer tick, a Time or Translation
  * Control button) a change of exactly 1: neighbouring doubles near 1e9 lie
  * 1.2e-7 apart. A number is written as numbers/numbers.h says, as for
@@ -28,7 +36,10 @@
  * field left alone never winds back a value that changed meanwhile (the
  * running time). A text that is not a number, or lies outside its field's
  * range, gets one warning box naming the field, the text and the range, and
- * nothing changes at all. After a change: one picture, and every open Speed
+ * nothing changes at all. The motion's settings typed are taken only
+ * where the motion in use can be drawn with them: otherwise they stay as
+ * they were and a warning box gives the motion's one line why. A speed is
+ * held to what the motion can take (SetSpeed). After a change: one picture, and every open Speed
  * and Rotation Control shows the new values (ControlDialogsFollowView).
  * SetValuesFollowView, part of every follow pass, brings the fields that
  * the user has not edited up to date.
@@ -42,7 +53,10 @@
 
 #include <string>
 
-enum typedField { TYPED_SPEED, TYPED_TIME, TYPED_CAMERA_X, TYPED_CAMERA_Y, TYPED_CAMERA_Z, TYPED_ANGLE, TYPED_FIELDS };
+enum typedField {
+    TYPED_SPEED, TYPED_TIME, TYPED_CAMERA_X, TYPED_CAMERA_Y, TYPED_CAMERA_Z, TYPED_ANGLE,
+    TYPED_ACCELERATION, TYPED_ACCELERATE_AT, TYPED_ACCELERATE_FOR, TYPED_RIM_SPEED, TYPED_FIELDS
+};
 
 struct typedFieldInfo {
     unsigned control; /* the entry field's id in DLG_SETVALUES */

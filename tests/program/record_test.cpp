@@ -8,6 +8,8 @@
 #include "Quarvel-SR.h"
 #include "clip_reader.h"
 #include "diagram.h"
+#include "media.h"
+#include "offscreen.h"
 #include "record.h"
 #include "tarv.h"
 #include "ui_test.h"
@@ -345,6 +347,87 @@ SCENARIO(RecordVideo, AFailedWriteSaysWhichFileAndWhyAndLeavesNothing)
                                                                          << boxes[0];
         EXPECT_NE(boxes[0].find(f.reason), std::string::npos) << "the message does not say why: " << boxes[0];
         EXPECT_EQ(entries(dir), before) << "something was left behind";
+    }
+    removeFolder(dir);
+}
+
+namespace {
+
+// The clip as the pictures read back one at a time would make it: each
+// picture drawn off screen and read at once, the diagram beside it or
+// alone, handed to a writer of the same format, size and rate, the time
+// moved on by the clock's rate after each.
+void synchronousClip(viewSettings settings, offscreen::Shows shows, int width, int height, int pictures,
+                     const std::string &path)
+{
+    const int diagramWidth = shows == offscreen::Shows::Both ? offscreen::diagramBesideWidth(height) : width;
+    const int frameWidth = offscreen::imageWidth(shows, width, height);
+    VideoWriter writer;
+    ASSERT_TRUE(writer.open(path, frameWidth, height, 10.0)) << writer.error();
+    std::vector<unsigned char> picture(std::size_t(width) * std::size_t(height) * 4);
+    std::vector<unsigned char> frame(std::size_t(frameWidth) * std::size_t(height) * 4);
+    ui::makeCurrent();
+    {
+        ui::Offscreen off(width, height);
+        ASSERT_TRUE(off.ready());
+        pictureResize(width, height);
+        for (int k = 0; k < pictures; ++k) {
+            picturePaint(&settings);
+            ASSERT_TRUE(off.read(picture.data()));
+            const std::vector<std::uint8_t> diagram =
+                diagramRaster(diagramLayout(diagramCompute(settings)), diagramWidth, height);
+            if (shows == offscreen::Shows::Picture) frame = picture;
+            else if (shows == offscreen::Shows::Diagram) frame = diagram;
+            else offscreen::placeSideBySide(picture.data(), width, diagram.data(), diagramWidth, height, frame.data());
+            ASSERT_TRUE(writer.addPicture(frame.data())) << writer.error();
+            settings.localTime += settings.timeRate;
+        }
+    }
+    pictureResize(ui::pictureWidth(), ui::pictureHeight());
+    pictureApply(&view);
+    ASSERT_TRUE(writer.finish()) << writer.error();
+}
+
+} // namespace
+
+// The recording reads each picture back while it draws the next; its clip
+// decodes to the very pictures of one read back picture by picture, for
+// the picture, the diagram and both side by side.
+SCENARIO(RecordVideo, ThePicturesReadBackWhileDrawingAreTheOnesDrawn)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    movingScene();
+    view.timeRate = 2.0; // pictures that differ from one to the next
+    struct Case {
+        const char *name;
+        unsigned button;
+        offscreen::Shows shows;
+    } cases[] = {
+        {"picture", IDC_RV_SHOWS_PICTURE, offscreen::Shows::Picture},
+        {"diagram", IDC_RV_SHOWS_DIAGRAM, offscreen::Shows::Diagram},
+        {"both", IDC_RV_SHOWS_BOTH, offscreen::Shows::Both},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer a;
+        a.pictures = 6;
+        a.shows = c.button;
+        const std::string recorded = dir + "/" + c.name + ".mp4", reference = dir + "/" + c.name + "-one-by-one.mp4";
+        record(a, recorded);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        synchronousClip(view, c.shows, a.width, a.height, a.pictures, reference);
+        const Clip got = readClip(recorded, true), expected = readClip(reference, true);
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(expected.error, "");
+        ASSERT_EQ(got.pictures, 6);
+        ASSERT_EQ(expected.pictures, 6);
+        ASSERT_EQ(got.everyRgb.size(), expected.everyRgb.size());
+        // The comparison tells the pictures apart.
+        EXPECT_GT(meanAbsoluteDifference(expected.everyRgb[0], expected.everyRgb[5]), tolerance);
+        for (std::size_t k = 0; k < got.everyRgb.size(); ++k)
+            EXPECT_TRUE(got.everyRgb[k] == expected.everyRgb[k]) << "picture " << k << " differs by "
+                                                                 << meanAbsoluteDifference(got.everyRgb[k], expected.everyRgb[k]);
     }
     removeFolder(dir);
 }
