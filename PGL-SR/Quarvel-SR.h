@@ -257,4 +257,10 @@
 #define PANEL_PICTURE_SHOWS 470
 #define PANEL_VIDEO_SHOWS 471
 
+/* The Edit menu: Undo and Redo of the view; their help panel. */
+#define IDM_EDIT 1700
+#define IDM_UNDO 1701
+#define IDM_REDO 1702
+#define PANEL_UNDO 720
+
 #endif

@@ -158,6 +158,12 @@ std::vector<Action> tableRows()
         separator(IDM_FILE),
         command(IDM_QUIT, IDM_FILE, "~Quit", ctrl('q'), 540, quit, "ends the program"),
 
+        submenu(IDM_EDIT, 0, "~Edit", PANEL_UNDO),
+        command(IDM_UNDO, IDM_EDIT, "~Undo", ctrl('z'), PANEL_UNDO, UndoView,
+                "the view as it was before the last change (greyed when there is none)"),
+        command(IDM_REDO, IDM_EDIT, "~Redo", ctrlShift('z'), PANEL_UNDO, RedoView,
+                "the change undone last, again (greyed when there is none)"),
+
         submenu(IDM_CONTROL, 0, "~Control", 200),
         command(IDM_TRANSLATE, IDM_CONTROL, "~Translate...", none, 210, translate,
                 "moves the camera along x, y and z in steps of 1 or 10"),

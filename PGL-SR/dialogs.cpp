@@ -131,7 +131,7 @@ ui::DialogEvents rotateEvents()
         } else {
             return;
         }
-        ViewChanged();
+        ViewChanged(ViewChange::Burst);
     };
     e.clicked = [](ui::Dialog &d, unsigned id) {
         if (id == IDC_RO_OK) d.close(1);
@@ -150,7 +150,7 @@ ui::DialogEvents speedEvents()
         // still says which way the swap turned the motion.)
         const double sign = std::signbit(view.speed) ? -1.0 : 1.0;
         view.speed = sign * double(d.value(id)) / 50.0;
-        ViewChanged();
+        ViewChanged(ViewChange::Burst);
     };
     e.clicked = [](ui::Dialog &d, unsigned id) {
         if (id == IDC_SP_OK) d.close(1);

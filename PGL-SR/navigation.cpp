@@ -46,7 +46,7 @@ void drag(int dx, int dy, unsigned buttons, unsigned modifiers)
     } else {
         return;
     }
-    ViewChanged();
+    ViewChanged(ViewChange::Burst);
 }
 
 } // namespace
@@ -64,7 +64,9 @@ bool ViewKey(const ui::KeyPress &k)
     case ui::Key::PageDown: viewMove(&view, -move, 0.0, 0.0); break;
     default: return false;
     }
-    ViewChanged();
+    // A key held down is one change, however often it repeats.
+    if (!k.repeat) EndBurst();
+    ViewChanged(ViewChange::Burst);
     return true;
 }
 
@@ -74,6 +76,7 @@ bool ViewPointer(const ui::Pointer &p)
     switch (p.kind) {
     case ui::Pointer::Press:
         if (p.button != ui::LeftButton && p.button != ui::MiddleButton) return false;
+        EndBurst(); // a new drag is a change of its own
         room.lastX = p.x;
         room.lastY = p.y;
         // With Ctrl the left button probes the point under it; the picture's
@@ -89,8 +92,12 @@ bool ViewPointer(const ui::Pointer &p)
     }
     case ui::Pointer::Wheel:
         viewMove(&view, p.wheel / wheelNotch * moveLength(p.modifiers), 0.0, 0.0);
-        ViewChanged();
+        ViewChanged(ViewChange::Burst);
         return true;
+    case ui::Pointer::Release:
+        // The drag let go: one change. Not taken, as before.
+        EndBurst();
+        return false;
     default: return false;
     }
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "diagram.h"
+#include "history.h"
 #include "lesson.h"
 #include "offscreen.h"
 #include "picture.h"
@@ -118,8 +119,16 @@ struct Choices {
     std::string sceneFolder;
 };
 
+// Undo and Redo: the user's changes of the record, and the record as the
+// last change or tick left it (what the next change started from).
+struct UserChanges {
+    ViewHistory history;
+    viewSettings settled{};
+};
+
 struct App {
     viewSettings view{};  // everything the next picture shows: the record scenes save
+    UserChanges changes;
     OnScreen screen;
     Shown shown;
     Room room;
@@ -154,8 +163,18 @@ void RequestPaint();
 // only the record, then calls this): the scene takes the settings, the
 // follow pass shows the record, and one picture follows when the record
 // shows something else than the picture drawn or asked for last (one for a
-// burst of changes, not one each).
-void ViewChanged();
+// burst of changes, not one each). `change` says what changed it for Undo:
+// a step of the user's, a step of a burst (a drag, the wheel, a held key, a
+// slider: one entry till it ends or pauses), the clock (no entry), or Undo
+// and Redo themselves.
+enum class ViewChange { Step, Burst, Clock, History };
+void ViewChanged(ViewChange change = ViewChange::Step);
+// Edit > Undo and Redo (Quarvel-SR.cpp): the record before the last change,
+// or after the last one undone; nothing when there is none.
+void UndoView();
+void RedoView();
+// A burst of changes going on ends here (a drag let go, a new key).
+void EndBurst();
 // The one follow pass: every follower shows the record as it is now. After
 // every change and after every picture (the time loop may have wound the
 // clock back).

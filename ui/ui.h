@@ -129,6 +129,11 @@ struct MainWindow {
     PictureEvents picture;
     unsigned helpWindow = 0; /* id of the main window in the help tables */
     int width = 0, height = 0; /* wanted size of the picture in logical pixels; 0: the back end's */
+    double screenShare = 0;    /* with width and height: the picture as large as fits in this share of the
+                                  screen's width and of its height, width:height kept; 0: as given */
+    std::string placeSetting;  /* the setting (see setting()) that keeps the window's place and size
+                                  between runs, in the back end's own form: read when the window opens,
+                                  written at finish() (not while full screen); "": none */
 };
 
 /* What the program is, for the desktop. */

@@ -134,7 +134,7 @@ void OpenControlPanel()
     events.changed = [](ui::Dialog &d, unsigned id) {
         if (id != IDC_CP_SPEED_BAR) return;
         view.speed = (d.value(id) - speedMiddle) * speedStep;
-        ViewChanged();
+        ViewChanged(ViewChange::Burst);
     };
     events.clicked = [](ui::Dialog &, unsigned id) {
         switch (id) {

@@ -161,6 +161,42 @@ TEST(UiNullPicture, DefaultSizeAndEachRequestIsOnePaintInOrderWithLaterWork)
     });
 }
 
+// The size wanted, a share of the screen with the aspect kept, and the size
+// kept in the place setting, which finish() writes.
+TEST(UiNullPicture, TheWindowTakesAShareOfTheScreenAndKeepsItsSize)
+{
+    struct Case {
+        int screenW, screenH;
+        double share;
+        const char *kept;
+        int w, h;
+    };
+    const Case cases[] = {
+        {0, 0, 2.0 / 3, "", 640, 480},          // no screen: as wanted
+        {1200, 900, 2.0 / 3, "", 800, 600},     // two thirds of it, 4:3
+        {1920, 1080, 2.0 / 3, "", 960, 720},    // the height binds
+        {1920, 1080, 0, "", 640, 480},          // no share
+        {1920, 1080, 2.0 / 3, "700 350", 700, 350}, // the size kept wins
+        {1920, 1080, 2.0 / 3, "junk", 960, 720},    // a setting not its own is ignored
+    };
+    for (const Case &c : cases) {
+        ui::test::setScreen(c.screenW, c.screenH);
+        ui::test::setSettingForTest("place", c.kept);
+        ui::MainWindow window;
+        window.width = 640;
+        window.height = 480;
+        window.screenShare = c.share;
+        window.placeSetting = "place";
+        runProgram(window, [&] {
+            EXPECT_EQ(ui::pictureWidth(), c.w) << c.screenW << " " << c.kept;
+            EXPECT_EQ(ui::pictureHeight(), c.h) << c.screenW << " " << c.kept;
+            ui::test::resize(c.w + 10, c.h + 20);
+        });
+        EXPECT_EQ(ui::setting("place"), std::to_string(c.w + 10) + " " + std::to_string(c.h + 20));
+    }
+    ui::test::setScreen(0, 0);
+}
+
 TEST(UiNullPicture, OffscreenDrawsApartAndGivesThePictureBack)
 {
     ui::MainWindow window;

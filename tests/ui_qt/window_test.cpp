@@ -78,6 +78,42 @@ TEST_F(UiQt, TheTitleAndItsNotices)
     EXPECT_TRUE(waitFor([] { return mainWidget()->windowTitle() == "Newer"; }));
 }
 
+// A window with a place setting: two thirds of the screen at the start,
+// its aspect kept; moved and resized, it opens there the next time.
+TEST_F(UiQt, TheWindowTakesAShareOfTheScreenAndOpensWhereItWasLeft)
+{
+    ui::finish();
+    static int argc = 1;
+    static char name[] = "ui_qt_test";
+    static char *argv[] = {name, nullptr};
+    ui::setSetting("test/place", "");
+    ui::MainWindow window = demo::mainWindow();
+    window.width = 400;
+    window.height = 300;
+    window.screenShare = 2.0 / 3;
+    window.placeSetting = "test/place";
+    ASSERT_TRUE(ui::start(argc, argv, demo::application()));
+    ASSERT_TRUE(ui::openMainWindow(window));
+    const QRect avail = mainWidget()->screen()->availableGeometry();
+    const QSize picture = container()->size();
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 4.0 / 3, 0.01);
+    EXPECT_TRUE(std::abs(picture.width() - avail.width() * 2 / 3) <= 1 || std::abs(picture.height() - avail.height() * 2 / 3) <= 1)
+        << picture.width() << " x " << picture.height() << " on " << avail.width() << " x " << avail.height();
+    EXPECT_LE(picture.width(), avail.width() * 2 / 3 + 1);
+    EXPECT_LE(picture.height(), avail.height() * 2 / 3 + 1);
+    mainWidget()->setGeometry(50, 60, 520, 380);
+    ASSERT_TRUE(waitFor([] { return xGeometry(mainWidget()) == QRect(50, 60, 520, 380); }));
+    ui::finish();
+    EXPECT_FALSE(ui::setting("test/place").empty()) << "finish() kept no place";
+
+    ASSERT_TRUE(ui::start(argc, argv, demo::application()));
+    ASSERT_TRUE(ui::openMainWindow(window));
+    EXPECT_TRUE(waitFor([] { return xGeometry(mainWidget()) == QRect(50, 60, 520, 380); }))
+        << "opened at " << xGeometry(mainWidget()).x() << "," << xGeometry(mainWidget()).y() << " "
+        << xGeometry(mainWidget()).width() << " x " << xGeometry(mainWidget()).height();
+    ui::setSetting("test/place", "");
+}
+
 TEST_F(UiQt, FullScreenCoversTheScreenAndLeavingPutsTheWindowBack)
 {
     QMainWindow *mw = mainWidget();

@@ -143,6 +143,7 @@ struct State {
     std::map<unsigned, std::string> labels;
     int width = 640, height = 480;
     double ratio = 1.0;
+    int screenWidth = 0, screenHeight = 0; // logical pixels; 0: no screen (screenShare unused)
     bool fullScreen = false;
     int windowedWidth = 0, windowedHeight = 0;
     unsigned idleMs = 0;
@@ -430,8 +431,10 @@ bool start(int &, char **, const Application &app)
     // A process may run the program more than once (the back end's own tests).
     if (null::picture().isOpen()) null::picture().close();
     // What the test set before the program started stays: its script, its
-    // answers, its settings and its refusals.
+    // answers, its settings, its screen and its refusals.
     State fresh;
+    fresh.screenWidth = s.screenWidth;
+    fresh.screenHeight = s.screenHeight;
     fresh.refused = std::move(s.refused);
     fresh.script = std::move(s.script);
     fresh.dialogAnswers = std::move(s.dialogAnswers);
@@ -450,8 +453,22 @@ bool openMainWindow(const MainWindow &window)
     s.window = window;
     s.title = window.title;
     if (window.width > 0 && window.height > 0) {
-        s.width = int(window.width * s.ratio + 0.5);
-        s.height = int(window.height * s.ratio + 0.5);
+        double w = window.width, h = window.height;
+        if (window.screenShare > 0 && s.screenWidth > 0 && s.screenHeight > 0) {
+            const double scale = std::min(s.screenWidth * window.screenShare / w, s.screenHeight * window.screenShare / h);
+            w *= scale;
+            h *= scale;
+        }
+        s.width = int(w * s.ratio + 0.5);
+        s.height = int(h * s.ratio + 0.5);
+    }
+    // The place kept: here only the picture's size, "WIDTH HEIGHT" in logical pixels.
+    if (!window.placeSetting.empty()) {
+        int w = 0, h = 0;
+        if (std::sscanf(setting(window.placeSetting).c_str(), "%d %d", &w, &h) == 2 && w > 0 && h > 0) {
+            s.width = int(w * s.ratio + 0.5);
+            s.height = int(h * s.ratio + 0.5);
+        }
     }
     if (!null::picture().open(s.width, s.height)) {
         std::fprintf(stderr, "ui/null: %s\n", null::picture().error().c_str());
@@ -495,6 +512,9 @@ void quit() { state().quitAsked = true; }
 void finish()
 {
     State &s = state();
+    if (s.windowOpen && !s.window.placeSetting.empty() && !s.fullScreen)
+        setSetting(s.window.placeSetting, std::to_string(int(s.width / s.ratio + 0.5)) + " " +
+                                              std::to_string(int(s.height / s.ratio + 0.5)));
     // The owner goes: every dialog hears that it is closed.
     while (!s.open.empty()) s.open.back()->close(0);
     s.held.clear();
@@ -1125,6 +1145,11 @@ void pressHelp(SideWindow &w)
 std::string helpLibrary() { return state().helpLibrary; }
 
 void setSettingForTest(const std::string &key, const std::string &value) { state().settings[key] = value; }
+void setScreen(int width, int height)
+{
+    state().screenWidth = width;
+    state().screenHeight = height;
+}
 
 std::vector<SideWindow *> sideWindows()
 {

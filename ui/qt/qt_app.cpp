@@ -208,6 +208,7 @@ void finish()
 {
     State &s = state();
     if (!haveApp()) return;
+    keepMainWindowPlace();
     closeAllDialogs();
     destroySides();
     destroyHelp();
