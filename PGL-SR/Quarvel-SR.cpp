@@ -238,8 +238,12 @@ int QuarvelMain(int argc, char **argv)
     // QUARVEL-SR FILE.qsr starts from the scene; a bad one is told and the
     // start settings stay.
     if (argc >= 2 && argv[1][0] != '-') OpenSceneFile(argv[1]);
+    // The first start without a file: a card of ways to begin, over the
+    // start view.
+    else if (ui::setting(welcomeSetting).empty()) ShowWelcome();
 
     ui::run();
+    WelcomeAtEnd();
 
     pictureFree();
     modelClose();

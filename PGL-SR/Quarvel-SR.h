@@ -262,5 +262,15 @@
 #define IDM_UNDO 1701
 #define IDM_REDO 1702
 #define PANEL_UNDO 720
+/* The welcome card of the first start; its help panel, and the help's
+   first look. */
+#define DLG_WELCOME 3200
+#define IDC_WE_TEXT 3201
+#define IDC_WE_LESSON 3202
+#define IDC_WE_EXPLORE 3203
+#define IDC_WE_FIRST_LOOK 3204
+#define IDC_WE_CLOSE 3205
+#define PANEL_WELCOME 721
+#define PANEL_FIRST_LOOK 105
 
 #endif

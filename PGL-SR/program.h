@@ -269,5 +269,12 @@ void OpenLessons();
 
 // The control dialogs (dialogs.cpp): a new modeless one each time.
 void OpenControlDialog(unsigned dialog);
+// The first start's welcome card over the picture (welcome.cpp): a lesson,
+// the lattice passing at 0.5 c, or the help's first look. Closed in any way
+// it never comes again (the setting `welcomeSetting`).
+extern const char *const welcomeSetting;
+void ShowWelcome();
+// The program ends: a card still open was not dismissed and comes again.
+void WelcomeAtEnd();
 // Help > Product information, modal.
 void ShowProductInfo();

@@ -142,7 +142,19 @@ const ui::Control lessonControls[] = {
     {K::Button, IDC_LE_BACK, "~Back", 8, 6, 50, 14, keys(ui::Key::PageUp, ui::Key::Left), false},
 };
 
+// The first start's card: a line of welcome, three ways to begin, Close.
+const ui::Control welcomeControls[] = {
+    {K::Paragraph, IDC_WE_TEXT,
+     "Quarvel - SR shows what you would see if part of a small scene flew past you at a large fraction of the "
+     "speed of light. Where would you like to begin?", 8, 82, 184, 32, 0, false},
+    {K::Button, IDC_WE_LESSON, "Start a ~lesson", 8, 60, 184, 14, 0, false},
+    {K::Button, IDC_WE_EXPLORE, "~Explore: the lattice passing at 0.5 c", 8, 42, 184, 14, 0, false},
+    {K::Button, IDC_WE_FIRST_LOOK, "A ~first look", 8, 24, 184, 14, 0, false},
+    {K::DefaultButton, IDC_WE_CLOSE, "Close", 152, 4, 40, 14, 0, false},
+};
+
 const ui::DialogTemplate dialogs[] = {
+    {DLG_WELCOME, "Welcome", 100, 120, 200, 120, welcomeControls, std::size(welcomeControls)},
     {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, std::size(lessonControls)},
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 210, 182, recordVideoControls, std::size(recordVideoControls)},
     {DLG_RECORD_PROGRESS, "Recording Video", 60, 60, 150, 46, recordProgressControls, std::size(recordProgressControls)},
@@ -229,6 +241,7 @@ std::vector<ui::HelpWindow> HelpWindows()
         {DLG_LESSON, lessonHelp, PANEL_LESSONS},
         {IDW_DIAGRAM, {}, PANEL_DIAGRAM}, // the window has no parts of its own to explain
         {DLG_CONTROL_PANEL, ControlPanelHelp(), PANEL_CONTROL_PANEL},
+        {DLG_WELCOME, {{IDC_WE_LESSON, PANEL_LESSONS}, {IDC_WE_FIRST_LOOK, PANEL_FIRST_LOOK}}, PANEL_WELCOME},
     };
 }
 
