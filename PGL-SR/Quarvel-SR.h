@@ -272,5 +272,12 @@
 #define IDC_WE_CLOSE 3205
 #define PANEL_WELCOME 721
 #define PANEL_FIRST_LOOK 105
+/* Help > Keys: the sheet of every shortcut and picture key; its help panel. */
+#define IDM_KEYS 1703
+#define DLG_KEYS 3210
+#define IDC_KE_KEYS 3211
+#define IDC_KE_DOES 3212
+#define IDC_KE_OK 3213
+#define PANEL_KEYS 722
 
 #endif

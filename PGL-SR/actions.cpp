@@ -283,6 +283,8 @@ std::vector<Action> tableRows()
         command(IDM_HELP_USING, IDM_HELP, "~Using help", none, 0, helpUsing, "how the help works"),
         command(IDM_LESSONS, IDM_HELP, "~Lessons", none, PANEL_LESSONS, OpenLessons,
                 "guided lessons: predict, Show, and the numbers (Page Up, Page Down, Enter)"),
+        command(IDM_KEYS, IDM_HELP, "~Keys", none, PANEL_KEYS, OpenKeySheet,
+                "every shortcut and every key of the picture, on one sheet (? in the picture too)"),
         separator(IDM_HELP),
         command(IDM_PRODUCT_INFO, IDM_HELP, "~Product information", none, 0, productInfo, "the version"),
     };

@@ -197,6 +197,17 @@ std::string TitleOfApp(const App &app);
 // view; false for an event it does not take.
 bool ViewPointer(const ui::Pointer &p);
 bool ViewKey(const ui::KeyPress &k);
+// The picture's keys and the mouse's hand, for the key sheet: the name of
+// each and what it does, in the order ViewKey takes them.
+struct PictureKey {
+    std::string name, does;
+};
+std::vector<PictureKey> PictureKeys();
+// Help > Keys, and ? in the picture (keys.cpp): every menu shortcut from the
+// action table and every key of the picture, in a dialog; one at a time.
+void OpenKeySheet();
+// The sheet's rows: each key's name and what it does, the menus' first.
+std::vector<PictureKey> KeySheet();
 // Ctrl and a click at (x, y) of the picture, from its top left in pixels:
 // the point there becomes the record's probe (a click on nothing clears it).
 void ProbeAt(int x, int yFromTop);

@@ -153,7 +153,16 @@ const ui::Control welcomeControls[] = {
     {K::DefaultButton, IDC_WE_CLOSE, "Close", 152, 4, 40, 14, 0, false},
 };
 
+// The key sheet: the keys in one column, what they do in the other, one
+// line each (the texts are the program's, set when it opens).
+const ui::Control keysControls[] = {
+    {K::DefaultButton, IDC_KE_OK, "OK", 150, 4, 40, 14, 0, false},
+    {K::Paragraph, IDC_KE_KEYS, nullptr, 6, 22, 84, 266, 0, false},
+    {K::Paragraph, IDC_KE_DOES, nullptr, 92, 22, 244, 266, 0, false},
+};
+
 const ui::DialogTemplate dialogs[] = {
+    {DLG_KEYS, "Keys", 60, 20, 340, 292, keysControls, std::size(keysControls)},
     {DLG_WELCOME, "Welcome", 100, 120, 200, 120, welcomeControls, std::size(welcomeControls)},
     {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, std::size(lessonControls)},
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 210, 182, recordVideoControls, std::size(recordVideoControls)},
@@ -241,6 +250,7 @@ std::vector<ui::HelpWindow> HelpWindows()
         {DLG_LESSON, lessonHelp, PANEL_LESSONS},
         {IDW_DIAGRAM, {}, PANEL_DIAGRAM}, // the window has no parts of its own to explain
         {DLG_CONTROL_PANEL, ControlPanelHelp(), PANEL_CONTROL_PANEL},
+        {DLG_KEYS, {}, PANEL_KEYS},
         {DLG_WELCOME, {{IDC_WE_LESSON, PANEL_LESSONS}, {IDC_WE_FIRST_LOOK, PANEL_FIRST_LOOK}}, PANEL_WELCOME},
     };
 }
