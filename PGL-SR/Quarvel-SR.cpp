@@ -222,6 +222,7 @@ int QuarvelMain(int argc, char **argv)
     app.screen.height = ui::pictureHeight();
 
     HelpInit();
+    RecentFilesFollow();
 
     // The textures belong to the renderer from here on; a file that can't
     // be read leaves its slot empty and the scene untextured there.

@@ -279,5 +279,11 @@
 #define IDC_KE_DOES 3212
 #define IDC_KE_OK 3213
 #define PANEL_KEYS 722
+/* File > Open Recent: the files opened last, models and scenes, as items
+   from IDM_RECENT_FIRST; its help panel. */
+#define IDM_RECENT 1704
+#define IDM_RECENT_FIRST 1710
+#define RECENT_FILES 8
+#define PANEL_RECENT 723
 
 #endif

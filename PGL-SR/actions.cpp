@@ -151,6 +151,8 @@ std::vector<Action> tableRows()
         separator(IDM_FILE),
         command(IDM_OPEN_SCENE, IDM_FILE, "Open Sc~ene...", none, PANEL_OPEN_SCENE, OpenScene,
                 "the whole view from a scene file (.qsr); QUARVEL-SR FILE.qsr starts with one"),
+        submenu(IDM_RECENT, IDM_FILE, "Open Recen~t", PANEL_RECENT,
+                "the last few model and scene files opened, kept between runs"),
         command(IDM_SAVE_SCENE, IDM_FILE, "Save Sce~ne...", none, PANEL_SAVE_SCENE, SaveScene,
                 "the whole view as a scene file, for later, for others or for quarvel-render --scene"),
         command(IDM_COPY_RENDER_COMMAND, IDM_FILE, "Copy Render Comman~d", none, PANEL_COPY_RENDER_COMMAND,

@@ -269,6 +269,15 @@ void NoteModelOpened(const char *path);
 // the view to a file chosen with the file dialog; CopyRenderCommand puts the
 // quarvel-render command line of the picture on screen on the clipboard.
 void OpenScene();
+// File > Open Recent (recent.cpp): the files opened last, newest first,
+// kept between runs. NoteRecentFile puts a file just opened first;
+// RecentFilesFollow makes the submenu show the list (greyed when empty);
+// OpenRecentFile opens the list's `index`th file as a scene (.qsr) or a
+// model.
+std::vector<std::string> RecentFiles();
+void NoteRecentFile(const std::string &path);
+void RecentFilesFollow();
+void OpenRecentFile(std::size_t index);
 bool OpenSceneFile(const char *path);
 bool ShowScene(const Scene &scene, const std::string &path, std::function<void()> shown = nullptr);
 void SaveScene();

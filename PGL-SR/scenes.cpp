@@ -103,7 +103,7 @@ bool OpenSceneFile(const char *path)
         Complain(error);
         return false;
     }
-    if (!ShowScene(scene, path)) return false;
+    if (!ShowScene(scene, path, [file = std::string(path)] { NoteRecentFile(file); })) return false;
     if (!warnings.empty()) {
         std::string text;
         for (const std::string &w : warnings) text += (text.empty() ? "" : "\n") + w;

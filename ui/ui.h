@@ -173,6 +173,11 @@ void setGreyed(unsigned id, bool greyed);
 bool greyed(unsigned id);
 /* Another label for a menu item (its shortcut hint stays). */
 void setLabel(unsigned id, const std::string &label);
+/* The items of the submenu `submenu` from now on, in order, in place of
+   those it had (a list that changes: files opened last). Commands and
+   separators only, without shortcuts; each item's parent is taken to be
+   `submenu`; chosen: onCommand(id). An unknown submenu changes nothing. */
+void setSubmenuItems(unsigned submenu, const std::vector<MenuItem> &items);
 
 /* One more picture: each request gives one call of `paint`, in order with
    the work queued by later() (requests are never merged). */

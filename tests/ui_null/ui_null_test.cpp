@@ -494,6 +494,34 @@ TEST(UiNullDialog, ClosedDialogsAreFreedAndHearItOnceAfterTheirCallback)
 
 // ---- The menu and the help --------------------------------------------------------
 
+// A submenu's items set anew: in place of the old, in order, chosen as any.
+TEST(UiNullMenu, ASubmenusItemsAreSetAnew)
+{
+    enum : unsigned { File = 1, Recent, Old, Quit, First = 10, Second };
+    ui::MainWindow window;
+    window.menu = {{File, 0, ui::ItemKind::Submenu, "~File", {}, 0, 0},
+                   {Recent, File, ui::ItemKind::Submenu, "Open ~Recent", {}, 0, 0},
+                   {Old, Recent, ui::ItemKind::Command, "old", {}, 0, 0},
+                   {Quit, File, ui::ItemKind::Command, "~Quit", {}, 0, 0}};
+    std::vector<unsigned> commands;
+    window.onCommand = [&](unsigned id) { commands.push_back(id); };
+    runProgram(window, [&] {
+        ui::setSubmenuItems(Recent, {{First, 0, ui::ItemKind::Command, "~1 a.qsr", {}, 0, 0},
+                                     {Second, 0, ui::ItemKind::Command, "~2 b.obj", {}, 0, 0}});
+        std::vector<std::string> labels;
+        for (const ui::MenuItem &m : ui::test::menu()) labels.push_back(m.label + "@" + std::to_string(m.parent));
+        EXPECT_EQ(labels, (std::vector<std::string>{"~File@0", "Open ~Recent@1", "~1 a.qsr@2", "~2 b.obj@2", "~Quit@1"}));
+        EXPECT_FALSE(ui::test::choose(Old)) << "the old item is still there";
+        EXPECT_TRUE(ui::test::choose(Second));
+        ui::setSubmenuItems(Recent, {});
+        EXPECT_FALSE(ui::test::choose(First));
+        EXPECT_EQ(ui::test::menu().size(), 3u);
+        ui::setSubmenuItems(Quit, {{First, 0, ui::ItemKind::Command, "x", {}, 0, 0}}); // not a submenu
+        EXPECT_EQ(ui::test::menu().size(), 3u);
+        EXPECT_EQ(commands, std::vector<unsigned>{Second});
+    });
+}
+
 TEST(UiNullMenu, CommandsShortcutsGreyingAndContextHelp)
 {
     enum : unsigned { File = 1, Save, Edit, Copy };

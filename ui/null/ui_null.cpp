@@ -552,6 +552,23 @@ bool greyed(unsigned id)
 }
 void setLabel(unsigned id, const std::string &label) { state().labels[id] = label; }
 
+void setSubmenuItems(unsigned submenu, const std::vector<MenuItem> &items)
+{
+    std::vector<MenuItem> &menu = state().window.menu;
+    auto at = std::find_if(menu.begin(), menu.end(),
+                           [&](const MenuItem &m) { return m.id == submenu && m.kind == ItemKind::Submenu; });
+    if (at == menu.end()) return;
+    // The new items where the old ones were: right after the submenu's row.
+    std::size_t place = std::size_t(at - menu.begin()) + 1;
+    std::erase_if(menu, [&](const MenuItem &m) { return m.parent == submenu; });
+    for (MenuItem m : items) {
+        if (m.kind != ItemKind::Command && m.kind != ItemKind::Separator) continue;
+        m.parent = submenu;
+        m.shortcut = {};
+        menu.insert(menu.begin() + std::ptrdiff_t(place++), m);
+    }
+}
+
 void requestPicture()
 {
     State &s = state();
