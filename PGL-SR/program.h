@@ -115,8 +115,9 @@ struct Choices {
     bool videoMp4 = true;
     offscreen::Shows videoShows = offscreen::Shows::Picture;
     std::string videoFile = "Quarvel-SR.mp4";
-    // Scene files: the folder opened or saved last.
+    // Scene files: the folder opened or saved last, and the one saved to last.
     std::string sceneFolder;
+    std::string sceneSaveFolder;
 };
 
 // Undo and Redo: the user's changes of the record, and the record as the

@@ -357,6 +357,9 @@ void stopTimer(unsigned id);
 std::string findDataFile(const std::string &name);
 /* The folder of the running executable. */
 std::string executableFolder();
+/* The user's documents folder as the desktop names it, when it exists;
+   else the home folder ("" when neither is known). No '/' at the end. */
+std::string documentsFolder();
 
 /* Values kept between runs (Qt's settings, per user); "" for a key never set. */
 std::string setting(const std::string &key);

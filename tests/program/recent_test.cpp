@@ -4,6 +4,7 @@
 
 #include "Quarvel-SR.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,4 +88,26 @@ TEST(OpenRecent, TheListIsKeptBetweenRunsAtMostEight)
     for (int i = 0; i < 10; ++i) kept += "\n/nowhere/gone" + std::to_string(i) + ".obj";
     ui::test::setSettingForTest("recent/files", kept);
     EXPECT_SCENARIO(keptScript);
+}
+
+// Save Scene starts in the user's documents folder, not in the folder a
+// scene came from (the lessons', not the user's to write), and then in the
+// folder saved to last.
+SCENARIO(SaveSceneFolder, StartsInTheDocumentsThenWhereItSavedLast)
+{
+    ui::test::setDocumentsFolder(QUARVEL_SCENES_OUT);
+    ASSERT_TRUE(settle());
+    openScene("lessons/01-cube-rest.qsr");
+    ui::test::answerFileDialog("");
+    choose(IDM_SAVE_SCENE);
+    ASSERT_FALSE(ui::test::fileQuestions().empty());
+    EXPECT_EQ(ui::test::fileQuestions().back().start, std::string(QUARVEL_SCENES_OUT) + "/scene.qsr");
+    const std::string elsewhere = std::string(QUARVEL_SCENES_OUT) + "/saved-here";
+    ASSERT_TRUE(system(("mkdir -p '" + elsewhere + "'").c_str()) == 0);
+    ui::test::answerFileDialog(elsewhere + "/mine.qsr");
+    choose(IDM_SAVE_SCENE);
+    ui::test::answerFileDialog("");
+    choose(IDM_SAVE_SCENE);
+    EXPECT_EQ(ui::test::fileQuestions().back().start, elsewhere + "/scene.qsr");
+    ui::test::closeMainWindow();
 }

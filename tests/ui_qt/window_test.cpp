@@ -8,7 +8,10 @@
 #include "qt_internal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -112,6 +115,23 @@ TEST_F(UiQt, TheWindowTakesAShareOfTheScreenAndOpensWhereItWasLeft)
         << "opened at " << xGeometry(mainWidget()).x() << "," << xGeometry(mainWidget()).y() << " "
         << xGeometry(mainWidget()).width() << " x " << xGeometry(mainWidget()).height();
     ui::setSetting("test/place", "");
+}
+
+// The documents folder as the desktop's user folders name it, while it
+// exists; else home.
+TEST_F(UiQt, TheDocumentsFolderIsTheDesktopsWhileItExists)
+{
+    QTemporaryDir documents;
+    ASSERT_TRUE(documents.isValid());
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QFile dirs(config + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dirs.write(("XDG_DOCUMENTS_DIR=\"" + documents.path() + "\"\n").toUtf8());
+    dirs.close();
+    EXPECT_EQ(ui::documentsFolder(), QDir::cleanPath(documents.path()).toStdString());
+    documents.remove();
+    EXPECT_EQ(ui::documentsFolder(), QDir::cleanPath(QDir::homePath()).toStdString());
+    dirs.remove();
 }
 
 TEST_F(UiQt, FullScreenCoversTheScreenAndLeavingPutsTheWindowBack)

@@ -144,6 +144,7 @@ struct State {
     int width = 640, height = 480;
     double ratio = 1.0;
     int screenWidth = 0, screenHeight = 0; // logical pixels; 0: no screen (screenShare unused)
+    std::string documents; // the documents folder as the test set it; "": $HOME
     bool fullScreen = false;
     int windowedWidth = 0, windowedHeight = 0;
     unsigned idleMs = 0;
@@ -433,6 +434,7 @@ bool start(int &, char **, const Application &app)
     // What the test set before the program started stays: its script, its
     // answers, its settings, its screen and its refusals.
     State fresh;
+    fresh.documents = s.documents;
     fresh.screenWidth = s.screenWidth;
     fresh.screenHeight = s.screenHeight;
     fresh.refused = std::move(s.refused);
@@ -751,6 +753,14 @@ void startTimer(unsigned id, unsigned ms, std::function<void()> tick)
 }
 
 void stopTimer(unsigned id) { state().timers.erase(id); }
+
+std::string documentsFolder()
+{
+    const State &s = state();
+    if (!s.documents.empty()) return s.documents;
+    const char *home = std::getenv("HOME");
+    return home ? home : "";
+}
 
 std::string executableFolder()
 {
@@ -1162,6 +1172,7 @@ void pressHelp(SideWindow &w)
 std::string helpLibrary() { return state().helpLibrary; }
 
 void setSettingForTest(const std::string &key, const std::string &value) { state().settings[key] = value; }
+void setDocumentsFolder(const std::string &folder) { state().documents = folder; }
 void setScreen(int width, int height)
 {
     state().screenWidth = width;
