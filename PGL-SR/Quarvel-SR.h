@@ -285,5 +285,9 @@
 #define IDM_RECENT_FIRST 1710
 #define RECENT_FILES 8
 #define PANEL_RECENT 723
+/* View > Overlay Size: the readout's and legend's size, one item a size. */
+#define IDM_OVERLAY_SIZE 1730
+#define IDM_OVERLAY_FIRST 1731 /* the sizes of actions.cpp, in menu order */
+#define PANEL_OVERLAY_SIZE 724
 
 #endif

@@ -103,6 +103,13 @@ Action rate(unsigned id, const char *label, double value, const char *about)
     a.realValue = value;
     return a;
 }
+Action overlaySize(unsigned id, const char *label, double value, const char *about)
+{
+    Action a = item(id, IDM_OVERLAY_SIZE, K::Choice, label, none, PANEL_OVERLAY_SIZE, about);
+    a.realField = &V::overlayScale;
+    a.realValue = value;
+    return a;
+}
 Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, int V::*field, int value,
               const char *about, void (*run)() = nullptr, bool (*takes)(int) = nullptr, int V::*needs = nullptr)
 {
@@ -277,6 +284,11 @@ std::vector<Action> tableRows()
                                 "while presenting, the control dialogs out of the way and back")),
         command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", none, PANEL_CONTROL_PANEL, OpenControlPanel,
                 "the speed, the time and every switch of the picture in one panel beside it"),
+        submenu(IDM_OVERLAY_SIZE, IDM_VIEW, "~Overlay Size", PANEL_OVERLAY_SIZE,
+                "the readout and the colour legend larger, for a projector; kept in scenes"),
+        overlaySize(IDM_OVERLAY_FIRST + 0, "~1 (usual)", 1.0, "their usual size, as at start"),
+        overlaySize(IDM_OVERLAY_FIRST + 1, "1.~5 times", 1.5, "one and a half times as large"),
+        overlaySize(IDM_OVERLAY_FIRST + 2, "~2 times", 2.0, "twice as large"),
 
         submenu(IDM_HELP, 0, "~Help", 0),
         command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),
