@@ -41,7 +41,7 @@ std::vector<PictureKey> KeySheet()
         const std::string key = actionShortcut(a);
         if (!key.empty()) rows.push_back({key, menuPath(a)});
     }
-    rows.push_back({"F1", "help on what has the keyboard, or on the highlighted menu item"});
+    rows.push_back({"F1", "help on what has the keyboard or the menu item lit"});
     for (const PictureKey &k : PictureKeys()) rows.push_back(k);
     return rows;
 }

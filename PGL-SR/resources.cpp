@@ -156,13 +156,13 @@ const ui::Control welcomeControls[] = {
 // The key sheet: the keys in one column, what they do in the other, one
 // line each (the texts are the program's, set when it opens).
 const ui::Control keysControls[] = {
-    {K::DefaultButton, IDC_KE_OK, "OK", 150, 4, 40, 14, 0, false},
-    {K::Paragraph, IDC_KE_KEYS, nullptr, 6, 22, 84, 266, 0, false},
-    {K::Paragraph, IDC_KE_DOES, nullptr, 92, 22, 244, 266, 0, false},
+    {K::DefaultButton, IDC_KE_OK, "OK", 170, 4, 40, 14, 0, false},
+    {K::Paragraph, IDC_KE_KEYS, nullptr, 6, 22, 70, 266, 0, false},
+    {K::Paragraph, IDC_KE_DOES, nullptr, 78, 22, 296, 266, 0, false},
 };
 
 const ui::DialogTemplate dialogs[] = {
-    {DLG_KEYS, "Keys", 60, 20, 340, 292, keysControls, std::size(keysControls)},
+    {DLG_KEYS, "Keys", 40, 20, 380, 292, keysControls, std::size(keysControls)},
     {DLG_WELCOME, "Welcome", 100, 120, 200, 120, welcomeControls, std::size(welcomeControls)},
     {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, std::size(lessonControls)},
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 210, 182, recordVideoControls, std::size(recordVideoControls)},
