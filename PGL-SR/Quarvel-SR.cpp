@@ -29,6 +29,10 @@ const char *const programTitle = "Quarvel - SR";
 // The animation's timer: one tick of the clock's rate every 100 ms.
 constexpr unsigned clockTimer = 1;
 constexpr unsigned clockTickMs = 100;
+// A burst of changes (a drag, the wheel, a slider) is one Undo entry once
+// it pauses this long.
+constexpr unsigned burstTimer = 3;
+constexpr unsigned burstPauseMs = 700;
 
 [[noreturn]] void startFailed(const char *msg)
 {
@@ -41,7 +45,27 @@ constexpr unsigned clockTickMs = 100;
 void tick()
 {
     view.localTime = view.localTime + view.timeRate;
-    ViewChanged();
+    ViewChanged(ViewChange::Clock);
+}
+
+// The record that Undo or Redo gives, with what the model library and the
+// context refuse of it (the action table's `takes`) kept as it is now.
+void takeRestored(viewSettings v)
+{
+    for (const Action &a : actions()) {
+        if (!a.takes) continue;
+        int viewSettings::*f = a.kind == ActionKind::Choice ? a.field : a.flag;
+        if (!f || v.*f == view.*f || (a.kind == ActionKind::Choice && v.*f != a.value)) continue;
+        if (!a.takes(a.kind == ActionKind::Choice ? a.value : (v.*f ? 1 : 0))) v.*f = view.*f;
+    }
+    view = v;
+    ViewChanged(ViewChange::History);
+}
+
+void undoFollowsHistory()
+{
+    ui::setGreyed(IDM_UNDO, !app.changes.history.canUndo());
+    ui::setGreyed(IDM_REDO, !app.changes.history.canRedo());
 }
 
 // The animation timer runs while the record's clock is not frozen.
@@ -72,6 +96,8 @@ void paint()
     s.shown = view;
     picturePaint(&view);
     s.asked = view;
+    // The time loop may have wound the clock back: no change of the user's.
+    app.changes.settled = view;
 }
 
 void resized(int width, int height)
@@ -96,6 +122,12 @@ ui::MainWindow mainWindow()
     w.onCommand = RunCommand;
     w.onClose = [] { ui::quit(); };
     w.helpWindow = ID_QUARVEL;
+    // At the first start a 4:3 picture in two thirds of the screen; later
+    // where and as large as it was left.
+    w.width = 640;
+    w.height = 480;
+    w.screenShare = 2.0 / 3.0;
+    w.placeSetting = "window/place";
     w.picture.paint = paint;
     // The follow pass after every picture (the time loop may have wound
     // the clock back).
@@ -137,10 +169,35 @@ void show(App &)
     clockFollowsView();
     titleFollowsView();
     DiagramFollowView();
+    undoFollowsHistory();
 }
 
-void ViewChanged()
+void EndBurst()
 {
+    ui::stopTimer(burstTimer);
+    app.changes.history.endBurst();
+    undoFollowsHistory();
+}
+
+void UndoView()
+{
+    if (auto v = app.changes.history.undo(view)) takeRestored(*v);
+}
+
+void RedoView()
+{
+    if (auto v = app.changes.history.redo(view)) takeRestored(*v);
+}
+
+void ViewChanged(ViewChange change)
+{
+    UserChanges &c = app.changes;
+    if (change == ViewChange::Step || change == ViewChange::Burst) {
+        if (change == ViewChange::Step) ui::stopTimer(burstTimer);
+        c.history.changed(c.settled, view, change == ViewChange::Burst);
+        if (change == ViewChange::Burst) ui::startTimer(burstTimer, burstPauseMs, EndBurst);
+    }
+    c.settled = view;
     // The scene takes the settings at once, whether or not a picture
     // follows (the time loop acts in the next picture either way).
     pictureApply(&view);
@@ -157,7 +214,7 @@ int QuarvelMain(int argc, char **argv)
     // A second start-up in the same process starts from the same settings.
     app = App{};
     viewSettingsInit(&app.view);
-    app.screen.shown = app.screen.asked = app.view;
+    app.screen.shown = app.screen.asked = app.changes.settled = app.view;
     app.shown.title = programTitle;
     if (!ui::start(argc, argv, QuarvelApplication())) startFailed("Unable to open the display.");
     if (!ui::openMainWindow(mainWindow())) startFailed("Unable to create an OpenGL context.");
@@ -165,6 +222,7 @@ int QuarvelMain(int argc, char **argv)
     app.screen.height = ui::pictureHeight();
 
     HelpInit();
+    RecentFilesFollow();
 
     // The textures belong to the renderer from here on; a file that can't
     // be read leaves its slot empty and the scene untextured there.
@@ -181,8 +239,12 @@ int QuarvelMain(int argc, char **argv)
     // QUARVEL-SR FILE.qsr starts from the scene; a bad one is told and the
     // start settings stay.
     if (argc >= 2 && argv[1][0] != '-') OpenSceneFile(argv[1]);
+    // The first start without a file: a card of ways to begin, over the
+    // start view.
+    else if (ui::setting(welcomeSetting).empty()) ShowWelcome();
 
     ui::run();
+    WelcomeAtEnd();
 
     pictureFree();
     modelClose();

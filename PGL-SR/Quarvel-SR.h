@@ -268,4 +268,37 @@
 #define PANEL_PICTURE_SHOWS 470
 #define PANEL_VIDEO_SHOWS 471
 
+/* The Edit menu: Undo and Redo of the view; their help panel. */
+#define IDM_EDIT 1700
+#define IDM_UNDO 1701
+#define IDM_REDO 1702
+#define PANEL_UNDO 720
+/* The welcome card of the first start; its help panel, and the help's
+   first look. */
+#define DLG_WELCOME 3200
+#define IDC_WE_TEXT 3201
+#define IDC_WE_LESSON 3202
+#define IDC_WE_EXPLORE 3203
+#define IDC_WE_FIRST_LOOK 3204
+#define IDC_WE_CLOSE 3205
+#define PANEL_WELCOME 721
+#define PANEL_FIRST_LOOK 105
+/* Help > Keys: the sheet of every shortcut and picture key; its help panel. */
+#define IDM_KEYS 1703
+#define DLG_KEYS 3210
+#define IDC_KE_KEYS 3211
+#define IDC_KE_DOES 3212
+#define IDC_KE_OK 3213
+#define PANEL_KEYS 722
+/* File > Open Recent: the files opened last, models and scenes, as items
+   from IDM_RECENT_FIRST; its help panel. */
+#define IDM_RECENT 1704
+#define IDM_RECENT_FIRST 1710
+#define RECENT_FILES 8
+#define PANEL_RECENT 723
+/* View > Overlay Size: the readout's and legend's size, one item a size. */
+#define IDM_OVERLAY_SIZE 1730
+#define IDM_OVERLAY_FIRST 1731 /* the sizes of actions.cpp, in menu order */
+#define PANEL_OVERLAY_SIZE 724
+
 #endif

@@ -103,6 +103,13 @@ Action rate(unsigned id, const char *label, double value, const char *about)
     a.realValue = value;
     return a;
 }
+Action overlaySize(unsigned id, const char *label, double value, const char *about)
+{
+    Action a = item(id, IDM_OVERLAY_SIZE, K::Choice, label, none, PANEL_OVERLAY_SIZE, about);
+    a.realField = &V::overlayScale;
+    a.realValue = value;
+    return a;
+}
 Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, int V::*field, int value,
               const char *about, void (*run)() = nullptr, bool (*takes)(int) = nullptr, int V::*needs = nullptr)
 {
@@ -151,12 +158,20 @@ std::vector<Action> tableRows()
         separator(IDM_FILE),
         command(IDM_OPEN_SCENE, IDM_FILE, "Open Sc~ene...", none, PANEL_OPEN_SCENE, OpenScene,
                 "the whole view from a scene file (.qsr); QUARVEL-SR FILE.qsr starts with one"),
+        submenu(IDM_RECENT, IDM_FILE, "Open Recen~t", PANEL_RECENT,
+                "the last few model and scene files opened, kept between runs"),
         command(IDM_SAVE_SCENE, IDM_FILE, "Save Sce~ne...", none, PANEL_SAVE_SCENE, SaveScene,
                 "the whole view as a scene file, for later, for others or for quarvel-render --scene"),
         command(IDM_COPY_RENDER_COMMAND, IDM_FILE, "Copy Render Comman~d", none, PANEL_COPY_RENDER_COMMAND,
                 CopyRenderCommand, "the quarvel-render command line that draws the picture, to the clipboard"),
         separator(IDM_FILE),
         command(IDM_QUIT, IDM_FILE, "~Quit", ctrl('q'), 540, quit, "ends the program"),
+
+        submenu(IDM_EDIT, 0, "~Edit", PANEL_UNDO),
+        command(IDM_UNDO, IDM_EDIT, "~Undo", ctrl('z'), PANEL_UNDO, UndoView,
+                "the view as it was before the last change (greyed when there is none)"),
+        command(IDM_REDO, IDM_EDIT, "~Redo", ctrlShift('z'), PANEL_UNDO, RedoView,
+                "the change undone last, again (greyed when there is none)"),
 
         submenu(IDM_CONTROL, 0, "~Control", 200),
         command(IDM_TRANSLATE, IDM_CONTROL, "~Translate...", none, 210, translate,
@@ -269,6 +284,11 @@ std::vector<Action> tableRows()
                                 "while presenting, the control dialogs out of the way and back")),
         command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", none, PANEL_CONTROL_PANEL, OpenControlPanel,
                 "the speed, the time and every switch of the picture in one panel beside it"),
+        submenu(IDM_OVERLAY_SIZE, IDM_VIEW, "~Overlay Size", PANEL_OVERLAY_SIZE,
+                "the readout and the colour legend larger, for a projector; kept in scenes"),
+        overlaySize(IDM_OVERLAY_FIRST + 0, "~1 (usual)", 1.0, "their usual size, as at start"),
+        overlaySize(IDM_OVERLAY_FIRST + 1, "1.~5 times", 1.5, "one and a half times as large"),
+        overlaySize(IDM_OVERLAY_FIRST + 2, "~2 times", 2.0, "twice as large"),
 
         submenu(IDM_HELP, 0, "~Help", 0),
         command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),
@@ -277,6 +297,8 @@ std::vector<Action> tableRows()
         command(IDM_HELP_USING, IDM_HELP, "~Using help", none, 0, helpUsing, "how the help works"),
         command(IDM_LESSONS, IDM_HELP, "~Lessons", none, PANEL_LESSONS, OpenLessons,
                 "guided lessons: predict, Show, and the numbers (Page Up, Page Down, Enter)"),
+        command(IDM_KEYS, IDM_HELP, "~Keys", none, PANEL_KEYS, OpenKeySheet,
+                "every shortcut and every key of the picture, on one sheet (? in the picture too)"),
         separator(IDM_HELP),
         command(IDM_PRODUCT_INFO, IDM_HELP, "~Product information", none, 0, productInfo, "the version"),
     };

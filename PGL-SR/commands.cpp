@@ -47,6 +47,7 @@ bool perform(const Action &a)
 
 void RunCommand(unsigned id)
 {
+    if (id >= IDM_RECENT_FIRST && id < IDM_RECENT_FIRST + RECENT_FILES) return OpenRecentFile(id - IDM_RECENT_FIRST);
     const Action *a = findAction(id);
     if (a && perform(*a)) ViewChanged();
 }

@@ -132,7 +132,7 @@ ui::DialogEvents rotateEvents()
         } else {
             return;
         }
-        ViewChanged();
+        ViewChanged(ViewChange::Burst);
     };
     e.clicked = [](ui::Dialog &d, unsigned id) {
         if (id == IDC_RO_OK) d.close(1);
@@ -150,7 +150,7 @@ ui::DialogEvents speedEvents()
         // motion has now. (A swap at speed 0 leaves -0.0, whose sign
         // still says which way the swap turned the motion.)
         const double sign = std::signbit(view.speed) ? -1.0 : 1.0;
-        SetSpeed(sign * double(d.value(id)) / 50.0);
+        SetSpeed(sign * double(d.value(id)) / 50.0, ViewChange::Burst);
     };
     e.clicked = [](ui::Dialog &d, unsigned id) {
         if (id == IDC_SP_OK) d.close(1);

@@ -68,6 +68,7 @@ void opened(int result)
         return;
     }
     view.object = VIEW_MODEL;
+    NoteRecentFile(app.read.file);
     ViewChanged();
 }
 

@@ -19,10 +19,10 @@ bool MotionTakes(int motion)
     return false;
 }
 
-void SetSpeed(double speed)
+void SetSpeed(double speed, ViewChange change)
 {
     const std::string why = viewSetSpeed(&view, speed);
-    ViewChanged();
+    ViewChanged(change);
     if (!why.empty()) Complain(why, ui::Box::Warning);
 }
 

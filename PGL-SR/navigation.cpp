@@ -46,26 +46,62 @@ void drag(int dx, int dy, unsigned buttons, unsigned modifiers)
     } else {
         return;
     }
-    ViewChanged();
+    ViewChanged(ViewChange::Burst);
 }
+
+// The picture's keys: each moves the eye by `move` (Shift: `slide`) or
+// turns it, or (with no motion) opens something.
+struct KeyRow {
+    ui::Key key;
+    char32_t character;     // with Key::Character
+    const char *name;       // as the key sheet shows it
+    const char *does;
+    void (*act)(bool slide, double move);
+};
+const KeyRow keyRows[] = {
+    {ui::Key::Left, 0, "Left", "turns the view left; with Shift slides the eye left",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, -move, 0.0) : viewTurn(&view, turnStep, 0.0); }},
+    {ui::Key::Right, 0, "Right", "turns the view right; with Shift slides the eye right",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, move, 0.0) : viewTurn(&view, -turnStep, 0.0); }},
+    {ui::Key::Up, 0, "Up", "turns the view up; with Shift slides the eye up",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, 0.0, move) : viewTurn(&view, 0.0, turnStep); }},
+    {ui::Key::Down, 0, "Down", "turns the view down; with Shift slides the eye down",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, 0.0, -move) : viewTurn(&view, 0.0, -turnStep); }},
+    {ui::Key::PageUp, 0, "Page Up", "moves the eye forwards along the line of sight",
+     [](bool, double move) { viewMove(&view, move, 0.0, 0.0); }},
+    {ui::Key::PageDown, 0, "Page Down", "moves the eye back",
+     [](bool, double move) { viewMove(&view, -move, 0.0, 0.0); }},
+    {ui::Key::Character, U'?', "?", "this sheet of keys", nullptr},
+};
 
 } // namespace
 
+std::vector<PictureKey> PictureKeys()
+{
+    std::vector<PictureKey> keys;
+    for (const KeyRow &r : keyRows) keys.push_back({r.name, r.does});
+    keys.push_back({"Ctrl", "with a move (key or wheel) ten times as far"});
+    keys.push_back({"Drag", "turns the view; with Shift or the middle button slides the eye"});
+    keys.push_back({"Wheel", "moves the eye forwards or back"});
+    keys.push_back({"Ctrl+click", "probes the point under the pointer"});
+    return keys;
+}
+
 bool ViewKey(const ui::KeyPress &k)
 {
-    const bool slide = (k.modifiers & ui::Shift) != 0;
-    const double move = moveLength(k.modifiers);
-    switch (k.key) {
-    case ui::Key::Left: slide ? viewMove(&view, 0.0, -move, 0.0) : viewTurn(&view, turnStep, 0.0); break;
-    case ui::Key::Right: slide ? viewMove(&view, 0.0, move, 0.0) : viewTurn(&view, -turnStep, 0.0); break;
-    case ui::Key::Up: slide ? viewMove(&view, 0.0, 0.0, move) : viewTurn(&view, 0.0, turnStep); break;
-    case ui::Key::Down: slide ? viewMove(&view, 0.0, 0.0, -move) : viewTurn(&view, 0.0, -turnStep); break;
-    case ui::Key::PageUp: viewMove(&view, move, 0.0, 0.0); break;
-    case ui::Key::PageDown: viewMove(&view, -move, 0.0, 0.0); break;
-    default: return false;
+    for (const KeyRow &r : keyRows) {
+        if (r.key != k.key || (r.key == ui::Key::Character && r.character != k.character)) continue;
+        if (!r.act) {
+            OpenKeySheet();
+            return true;
+        }
+        r.act((k.modifiers & ui::Shift) != 0, moveLength(k.modifiers));
+        // A key held down is one change, however often it repeats.
+        if (!k.repeat) EndBurst();
+        ViewChanged(ViewChange::Burst);
+        return true;
     }
-    ViewChanged();
-    return true;
+    return false;
 }
 
 bool ViewPointer(const ui::Pointer &p)
@@ -74,6 +110,7 @@ bool ViewPointer(const ui::Pointer &p)
     switch (p.kind) {
     case ui::Pointer::Press:
         if (p.button != ui::LeftButton && p.button != ui::MiddleButton) return false;
+        EndBurst(); // a new drag is a change of its own
         room.lastX = p.x;
         room.lastY = p.y;
         // With Ctrl the left button probes the point under it; the picture's
@@ -89,8 +126,12 @@ bool ViewPointer(const ui::Pointer &p)
     }
     case ui::Pointer::Wheel:
         viewMove(&view, p.wheel / wheelNotch * moveLength(p.modifiers), 0.0, 0.0);
-        ViewChanged();
+        ViewChanged(ViewChange::Burst);
         return true;
+    case ui::Pointer::Release:
+        // The drag let go: one change. Not taken, as before.
+        EndBurst();
+        return false;
     default: return false;
     }
 }

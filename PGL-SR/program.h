@@ -15,6 +15,7 @@
 #pragma once
 
 #include "diagram.h"
+#include "history.h"
 #include "lesson.h"
 #include "offscreen.h"
 #include "picture.h"
@@ -114,12 +115,21 @@ struct Choices {
     bool videoMp4 = true;
     offscreen::Shows videoShows = offscreen::Shows::Picture;
     std::string videoFile = "Quarvel-SR.mp4";
-    // Scene files: the folder opened or saved last.
+    // Scene files: the folder opened or saved last, and the one saved to last.
     std::string sceneFolder;
+    std::string sceneSaveFolder;
+};
+
+// Undo and Redo: the user's changes of the record, and the record as the
+// last change or tick left it (what the next change started from).
+struct UserChanges {
+    ViewHistory history;
+    viewSettings settled{};
 };
 
 struct App {
     viewSettings view{};  // everything the next picture shows: the record scenes save
+    UserChanges changes;
     OnScreen screen;
     Shown shown;
     Room room;
@@ -154,8 +164,18 @@ void RequestPaint();
 // only the record, then calls this): the scene takes the settings, the
 // follow pass shows the record, and one picture follows when the record
 // shows something else than the picture drawn or asked for last (one for a
-// burst of changes, not one each).
-void ViewChanged();
+// burst of changes, not one each). `change` says what changed it for Undo:
+// a step of the user's, a step of a burst (a drag, the wheel, a held key, a
+// slider: one entry till it ends or pauses), the clock (no entry), or Undo
+// and Redo themselves.
+enum class ViewChange { Step, Burst, Clock, History };
+void ViewChanged(ViewChange change = ViewChange::Step);
+// Edit > Undo and Redo (Quarvel-SR.cpp): the record before the last change,
+// or after the last one undone; nothing when there is none.
+void UndoView();
+void RedoView();
+// A burst of changes going on ends here (a drag let go, a new key).
+void EndBurst();
 // The one follow pass: every follower shows the record as it is now. After
 // every change and after every picture (the time loop may have wound the
 // clock back).
@@ -178,6 +198,17 @@ std::string TitleOfApp(const App &app);
 // view; false for an event it does not take.
 bool ViewPointer(const ui::Pointer &p);
 bool ViewKey(const ui::KeyPress &k);
+// The picture's keys and the mouse's hand, for the key sheet: the name of
+// each and what it does, in the order ViewKey takes them.
+struct PictureKey {
+    std::string name, does;
+};
+std::vector<PictureKey> PictureKeys();
+// Help > Keys, and ? in the picture (keys.cpp): every menu shortcut from the
+// action table and every key of the picture, in a dialog; one at a time.
+void OpenKeySheet();
+// The sheet's rows: each key's name and what it does, the menus' first.
+std::vector<PictureKey> KeySheet();
 // Ctrl and a click at (x, y) of the picture, from its top left in pixels:
 // the point there becomes the record's probe (a click on nothing clears it).
 void ProbeAt(int x, int yFromTop);
@@ -222,7 +253,7 @@ bool MotionTakes(int motion);
 // Every speed the user sets (motion.cpp): the record takes it where the
 // motion can be drawn at it (viewSetSpeed), else the fastest whole
 // hundredth that can be, and a warning box says why; then ViewChanged.
-void SetSpeed(double speed);
+void SetSpeed(double speed, ViewChange change = ViewChange::Step);
 // What the Speed Control and the Control Panel show beside the speed:
 // "γ = 1.667   D ahead 3.00, behind 0.33" (viewSpeedFactors).
 std::string SpeedFactorsText(double speed);
@@ -246,6 +277,15 @@ void NoteModelOpened(const char *path);
 // the view to a file chosen with the file dialog; CopyRenderCommand puts the
 // quarvel-render command line of the picture on screen on the clipboard.
 void OpenScene();
+// File > Open Recent (recent.cpp): the files opened last, newest first,
+// kept between runs. NoteRecentFile puts a file just opened first;
+// RecentFilesFollow makes the submenu show the list (greyed when empty);
+// OpenRecentFile opens the list's `index`th file as a scene (.qsr) or a
+// model.
+std::vector<std::string> RecentFiles();
+void NoteRecentFile(const std::string &path);
+void RecentFilesFollow();
+void OpenRecentFile(std::size_t index);
 bool OpenSceneFile(const char *path);
 bool ShowScene(const Scene &scene, const std::string &path, std::function<void()> shown = nullptr);
 void SaveScene();
@@ -257,5 +297,12 @@ void OpenLessons();
 
 // The control dialogs (dialogs.cpp): a new modeless one each time.
 void OpenControlDialog(unsigned dialog);
+// The first start's welcome card over the picture (welcome.cpp): a lesson,
+// the lattice passing at 0.5 c, or the help's first look. Closed in any way
+// it never comes again (the setting `welcomeSetting`).
+extern const char *const welcomeSetting;
+void ShowWelcome();
+// The program ends: a card still open was not dismissed and comes again.
+void WelcomeAtEnd();
 // Help > Product information, modal.
 void ShowProductInfo();

@@ -152,7 +152,28 @@ const ui::Control lessonControls[] = {
     {K::Button, IDC_LE_BACK, "~Back", 8, 6, 50, 14, keys(ui::Key::PageUp, ui::Key::Left), false},
 };
 
+// The first start's card: a line of welcome, three ways to begin, Close.
+const ui::Control welcomeControls[] = {
+    {K::Paragraph, IDC_WE_TEXT,
+     "Quarvel - SR shows what you would see if part of a small scene flew past you at a large fraction of the "
+     "speed of light. Where would you like to begin?", 8, 82, 184, 32, 0, false},
+    {K::Button, IDC_WE_LESSON, "Start a ~lesson", 8, 60, 184, 14, 0, false},
+    {K::Button, IDC_WE_EXPLORE, "~Explore: the lattice passing at 0.5 c", 8, 42, 184, 14, 0, false},
+    {K::Button, IDC_WE_FIRST_LOOK, "A ~first look", 8, 24, 184, 14, 0, false},
+    {K::DefaultButton, IDC_WE_CLOSE, "Close", 152, 4, 40, 14, 0, false},
+};
+
+// The key sheet: the keys in one column, what they do in the other, one
+// line each (the texts are the program's, set when it opens).
+const ui::Control keysControls[] = {
+    {K::DefaultButton, IDC_KE_OK, "OK", 170, 4, 40, 14, 0, false},
+    {K::Paragraph, IDC_KE_KEYS, nullptr, 6, 22, 70, 266, 0, false},
+    {K::Paragraph, IDC_KE_DOES, nullptr, 78, 22, 296, 266, 0, false},
+};
+
 const ui::DialogTemplate dialogs[] = {
+    {DLG_KEYS, "Keys", 40, 20, 380, 292, keysControls, std::size(keysControls)},
+    {DLG_WELCOME, "Welcome", 100, 120, 200, 120, welcomeControls, std::size(welcomeControls)},
     {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, std::size(lessonControls)},
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 210, 182, recordVideoControls, std::size(recordVideoControls)},
     {DLG_RECORD_PROGRESS, "Recording Video", 60, 60, 150, 46, recordProgressControls, std::size(recordProgressControls)},
@@ -241,6 +262,8 @@ std::vector<ui::HelpWindow> HelpWindows()
         {DLG_LESSON, lessonHelp, PANEL_LESSONS},
         {IDW_DIAGRAM, {}, PANEL_DIAGRAM}, // the window has no parts of its own to explain
         {DLG_CONTROL_PANEL, ControlPanelHelp(), PANEL_CONTROL_PANEL},
+        {DLG_KEYS, {}, PANEL_KEYS},
+        {DLG_WELCOME, {{IDC_WE_LESSON, PANEL_LESSONS}, {IDC_WE_FIRST_LOOK, PANEL_FIRST_LOOK}}, PANEL_WELCOME},
     };
 }
 

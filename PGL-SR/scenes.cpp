@@ -22,6 +22,16 @@ void remember(const std::string &path)
     if (path.rfind('/') != std::string::npos) app.choices.sceneFolder = path.substr(0, path.rfind('/') + 1);
 }
 
+// Save Scene offers the folder saved to last, at first the user's
+// documents: not the folder a scene was opened from (a lesson's, which the
+// user may not write to).
+std::string saveFolder()
+{
+    if (!app.choices.sceneSaveFolder.empty()) return app.choices.sceneSaveFolder;
+    const std::string documents = ui::documentsFolder();
+    return documents.empty() ? "" : documents + "/";
+}
+
 auto placement(const viewSettings &v) { return v.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT; }
 
 // The model library as it was: the detail and size of the view.
@@ -121,7 +131,7 @@ bool OpenSceneFile(const char *path)
         Complain(error);
         return false;
     }
-    if (!ShowScene(scene, path)) return false;
+    if (!ShowScene(scene, path, [file = std::string(path)] { NoteRecentFile(file); })) return false;
     if (!warnings.empty()) {
         std::string text;
         for (const std::string &w : warnings) text += (text.empty() ? "" : "\n") + w;
@@ -144,7 +154,7 @@ void SaveScene()
                                              .title = "Save Scene",
                                              .type = "Scenes (*.qsr)",
                                              .defaultSuffix = "qsr",
-                                             .start = app.choices.sceneFolder + "scene.qsr"});
+                                             .start = saveFolder() + "scene.qsr"});
     if (path.empty()) return;
     std::string error;
     // The view as the picture on screen shows it.
@@ -153,6 +163,7 @@ void SaveScene()
         return;
     }
     remember(path);
+    app.choices.sceneSaveFolder = app.choices.sceneFolder;
 }
 
 void CopyRenderCommand()

@@ -129,6 +129,11 @@ struct MainWindow {
     PictureEvents picture;
     unsigned helpWindow = 0; /* id of the main window in the help tables */
     int width = 0, height = 0; /* wanted size of the picture in logical pixels; 0: the back end's */
+    double screenShare = 0;    /* with width and height: the picture as large as fits in this share of the
+                                  screen's width and of its height, width:height kept; 0: as given */
+    std::string placeSetting;  /* the setting (see setting()) that keeps the window's place and size
+                                  between runs, in the back end's own form: read when the window opens,
+                                  written at finish() (not while full screen); "": none */
 };
 
 /* What the program is, for the desktop. */
@@ -168,6 +173,11 @@ void setGreyed(unsigned id, bool greyed);
 bool greyed(unsigned id);
 /* Another label for a menu item (its shortcut hint stays). */
 void setLabel(unsigned id, const std::string &label);
+/* The items of the submenu `submenu` from now on, in order, in place of
+   those it had (a list that changes: files opened last). Commands and
+   separators only, without shortcuts; each item's parent is taken to be
+   `submenu`; chosen: onCommand(id). An unknown submenu changes nothing. */
+void setSubmenuItems(unsigned submenu, const std::vector<MenuItem> &items);
 
 /* One more picture: each request gives one call of `paint`, in order with
    the work queued by later() (requests are never merged). */
@@ -347,6 +357,9 @@ void stopTimer(unsigned id);
 std::string findDataFile(const std::string &name);
 /* The folder of the running executable. */
 std::string executableFolder();
+/* The user's documents folder as the desktop names it, when it exists;
+   else the home folder ("" when neither is known). No '/' at the end. */
+std::string documentsFolder();
 
 /* Values kept between runs (Qt's settings, per user); "" for a key never set. */
 std::string setting(const std::string &key);

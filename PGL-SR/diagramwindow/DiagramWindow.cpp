@@ -36,7 +36,7 @@ void setTimeAt(int y)
     const DiagramState &d = app.windows.diagram;
     const double row = d.height - 1 - y + 0.5;
     view.localTime = std::clamp(diagramTimeAtPixel(d.drawing, d.width, d.height, row), d.drawing.ctMin, d.drawing.ctMax);
-    ViewChanged();
+    ViewChanged(ViewChange::Burst);
 }
 
 ui::SideEvents events()
@@ -55,6 +55,7 @@ ui::SideEvents events()
         case ui::Pointer::Press:
             if (p.button != ui::LeftButton) return false;
             d.dragging = true;
+            EndBurst(); // a new drag is a change of its own
             setTimeAt(p.y);
             return true;
         case ui::Pointer::Move:
@@ -62,6 +63,7 @@ ui::SideEvents events()
             return true;
         case ui::Pointer::Release:
             if (p.button == ui::LeftButton) d.dragging = false;
+            EndBurst();
             return true;
         default: return false;
         }

@@ -154,7 +154,7 @@ void OpenControlPanel()
     };
     events.changed = [](ui::Dialog &d, unsigned id) {
         if (id != IDC_CP_SPEED_BAR) return;
-        SetSpeed((d.value(id) - speedMiddle) * speedStep);
+        SetSpeed((d.value(id) - speedMiddle) * speedStep, ViewChange::Burst);
     };
     events.clicked = [](ui::Dialog &, unsigned id) {
         switch (id) {

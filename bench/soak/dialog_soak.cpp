@@ -117,6 +117,8 @@ int main(int argc, char **argv)
     if (argc > 1) rounds = std::max(1, std::atoi(argv[1]));
     // The program reads its data files from the current directory.
     if (chdir(QUARVEL_DATA_DIR) != 0) std::fprintf(stderr, "dialog_soak: cannot enter %s\n", QUARVEL_DATA_DIR);
+    // A user who put the welcome card away: no dialog but the soak's.
+    ui::test::setSettingForTest(welcomeSetting, "1");
     ui::test::setScript(soak);
     static char name[] = "QUARVEL-SR";
     char *args[] = {name, nullptr};

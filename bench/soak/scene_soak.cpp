@@ -64,6 +64,8 @@ int main(int argc, char **argv)
     sceneB = std::string(folder) + "/b.qsr";
     std::ofstream(sceneA) << R"({"version": 1, "object": "sphere", "speed": 0.3, "readout": true, "legend": true})";
     std::ofstream(sceneB) << R"({"version": 1, "object": "lattice", "speed": -0.6, "fog": true, "colour": "red"})";
+    // A user who put the welcome card away: no dialog but the soak's.
+    ui::test::setSettingForTest(welcomeSetting, "1");
     ui::test::setScript(soak);
     static char name[] = "QUARVEL-SR";
     char *args[] = {name, nullptr};

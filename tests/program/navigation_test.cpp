@@ -300,9 +300,10 @@ SCENARIO(LookingAround, F1OnFileAndControlItemsShowsTheirPanels)
         {IDM_FILE, 2, 520},  // Copy Picture
         {IDM_FILE, 3, 530},  // Record Video...
         {IDM_FILE, 4, 550},  // Open Scene..., past the separator
-        {IDM_FILE, 5, 551},  // Save Scene...
-        {IDM_FILE, 6, 552},  // Copy Render Command
-        {IDM_FILE, 7, 540},  // Quit, past the second separator
+        {IDM_FILE, 5, PANEL_RECENT}, // Open Recent
+        {IDM_FILE, 6, 551},  // Save Scene...
+        {IDM_FILE, 7, 552},  // Copy Render Command
+        {IDM_FILE, 8, 540},  // Quit, past the second separator
         {IDM_CONTROL, -1, 270}, // Reset All, the last item of Control
         {IDM_CONTROL, -2, 260}, // Reset Time
         {IDM_CONTROL, -3, 250}, // Reset View

@@ -60,6 +60,8 @@ void script()
 
 } // namespace
 
+bool firstStart = false;
+
 void run(void (*scriptToRun)(), const char *cwd, unsigned watchdogSeconds, const char *argument)
 {
     static StderrFailures failures;
@@ -70,6 +72,9 @@ void run(void (*scriptToRun)(), const char *cwd, unsigned watchdogSeconds, const
         std::_Exit(1);
     }
     currentScript = scriptToRun;
+    // Every scenario but a first start's begins as a user who put the
+    // welcome card away.
+    if (!firstStart) ui::test::setSettingForTest(welcomeSetting, "1");
     ui::test::setScript(script);
     static char name[] = "QUARVEL-SR";
     std::string given = argument ? argument : "";

@@ -30,6 +30,11 @@ namespace scenario {
 // that the program reads the shipped files.
 extern const char *const dataDir;
 
+// The next run is a new user's first start (no settings: the welcome card
+// shows); false, as at the start: the card was put away before. Set in the
+// test's body before the run (the child runs the body again).
+extern bool firstStart;
+
 // Runs the program in this process with `script` inside its loop, from the
 // current directory `cwd`; exits the process: 0 when QuarvelMain returned 0
 // and no check failed, 1 on a failed check, 2 when the program returned

@@ -161,6 +161,42 @@ TEST(UiNullPicture, DefaultSizeAndEachRequestIsOnePaintInOrderWithLaterWork)
     });
 }
 
+// The size wanted, a share of the screen with the aspect kept, and the size
+// kept in the place setting, which finish() writes.
+TEST(UiNullPicture, TheWindowTakesAShareOfTheScreenAndKeepsItsSize)
+{
+    struct Case {
+        int screenW, screenH;
+        double share;
+        const char *kept;
+        int w, h;
+    };
+    const Case cases[] = {
+        {0, 0, 2.0 / 3, "", 640, 480},          // no screen: as wanted
+        {1200, 900, 2.0 / 3, "", 800, 600},     // two thirds of it, 4:3
+        {1920, 1080, 2.0 / 3, "", 960, 720},    // the height binds
+        {1920, 1080, 0, "", 640, 480},          // no share
+        {1920, 1080, 2.0 / 3, "700 350", 700, 350}, // the size kept wins
+        {1920, 1080, 2.0 / 3, "junk", 960, 720},    // a setting not its own is ignored
+    };
+    for (const Case &c : cases) {
+        ui::test::setScreen(c.screenW, c.screenH);
+        ui::test::setSettingForTest("place", c.kept);
+        ui::MainWindow window;
+        window.width = 640;
+        window.height = 480;
+        window.screenShare = c.share;
+        window.placeSetting = "place";
+        runProgram(window, [&] {
+            EXPECT_EQ(ui::pictureWidth(), c.w) << c.screenW << " " << c.kept;
+            EXPECT_EQ(ui::pictureHeight(), c.h) << c.screenW << " " << c.kept;
+            ui::test::resize(c.w + 10, c.h + 20);
+        });
+        EXPECT_EQ(ui::setting("place"), std::to_string(c.w + 10) + " " + std::to_string(c.h + 20));
+    }
+    ui::test::setScreen(0, 0);
+}
+
 TEST(UiNullPicture, OffscreenDrawsApartAndGivesThePictureBack)
 {
     ui::MainWindow window;
@@ -490,6 +526,34 @@ TEST(UiNullDialog, QuittingEndsModalDialogsAndFileQuestionsAsCancelled)
 }
 
 // ---- The menu and the help --------------------------------------------------------
+
+// A submenu's items set anew: in place of the old, in order, chosen as any.
+TEST(UiNullMenu, ASubmenusItemsAreSetAnew)
+{
+    enum : unsigned { File = 1, Recent, Old, Quit, First = 10, Second };
+    ui::MainWindow window;
+    window.menu = {{File, 0, ui::ItemKind::Submenu, "~File", {}, 0, 0},
+                   {Recent, File, ui::ItemKind::Submenu, "Open ~Recent", {}, 0, 0},
+                   {Old, Recent, ui::ItemKind::Command, "old", {}, 0, 0},
+                   {Quit, File, ui::ItemKind::Command, "~Quit", {}, 0, 0}};
+    std::vector<unsigned> commands;
+    window.onCommand = [&](unsigned id) { commands.push_back(id); };
+    runProgram(window, [&] {
+        ui::setSubmenuItems(Recent, {{First, 0, ui::ItemKind::Command, "~1 a.qsr", {}, 0, 0},
+                                     {Second, 0, ui::ItemKind::Command, "~2 b.obj", {}, 0, 0}});
+        std::vector<std::string> labels;
+        for (const ui::MenuItem &m : ui::test::menu()) labels.push_back(m.label + "@" + std::to_string(m.parent));
+        EXPECT_EQ(labels, (std::vector<std::string>{"~File@0", "Open ~Recent@1", "~1 a.qsr@2", "~2 b.obj@2", "~Quit@1"}));
+        EXPECT_FALSE(ui::test::choose(Old)) << "the old item is still there";
+        EXPECT_TRUE(ui::test::choose(Second));
+        ui::setSubmenuItems(Recent, {});
+        EXPECT_FALSE(ui::test::choose(First));
+        EXPECT_EQ(ui::test::menu().size(), 3u);
+        ui::setSubmenuItems(Quit, {{First, 0, ui::ItemKind::Command, "x", {}, 0, 0}}); // not a submenu
+        EXPECT_EQ(ui::test::menu().size(), 3u);
+        EXPECT_EQ(commands, std::vector<unsigned>{Second});
+    });
+}
 
 TEST(UiNullMenu, CommandsShortcutsGreyingAndContextHelp)
 {

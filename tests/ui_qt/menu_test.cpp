@@ -61,6 +61,41 @@ TEST_F(UiQt, TheMenuComesFromTheRowsWithMnemonicsAndHints)
     EXPECT_EQ(paths, expected);
 }
 
+// A submenu's items set anew: the old ones go, the new ones are chosen as
+// any item, in their order, and a second list replaces the first.
+TEST_F(UiQt, ASubmenusItemsAreSetAnew)
+{
+    using ui::ItemKind;
+    ui::setSubmenuItems(M_ZOOM, {{501, 0, ItemKind::Command, "~1 lattice.qsr", {}, 0, 0},
+                                 {0, 0, ItemKind::Separator, "", {}, 0, 0},
+                                 {502, 0, ItemKind::Command, "2 <b>a & b</b>.obj", {}, 0, 0}});
+    auto under = [] {
+        std::vector<std::pair<QString, QAction *>> all;
+        collect(mainWidget()->menuBar()->actions(), QString(), all);
+        std::vector<QString> paths;
+        for (auto &[p, a] : all)
+            if (p.startsWith("&View / &Zoom / ")) paths.push_back(a->isSeparator() ? p + "(separator)" : p);
+        return paths;
+    };
+    EXPECT_EQ(under(), (std::vector<QString>{"&View / &Zoom / &1 lattice.qsr", "&View / &Zoom / (separator)",
+                                             "&View / &Zoom / 2 <b>a && b</b>.obj"}));
+    EXPECT_EQ(actionOf(M_IN), nullptr) << "an old item is still there";
+    clearHeard();
+    ASSERT_NE(actionOf(502), nullptr);
+    actionOf(502)->trigger();
+    settle();
+    EXPECT_EQ(commands(), "502");
+    ui::setGreyed(501, true);
+    EXPECT_FALSE(actionOf(501)->isEnabled());
+    ui::setSubmenuItems(M_ZOOM, {{503, 0, ItemKind::Command, "Only", {}, 0, 0}});
+    EXPECT_EQ(under(), (std::vector<QString>{"&View / &Zoom / Only"}));
+    EXPECT_EQ(actionOf(501), nullptr);
+    ui::setSubmenuItems(M_ZOOM, {});
+    EXPECT_TRUE(under().empty());
+    ui::setSubmenuItems(9999, {{504, 0, ItemKind::Command, "Nowhere", {}, 0, 0}}); // no such submenu
+    EXPECT_EQ(actionOf(504), nullptr);
+}
+
 TEST_F(UiQt, ChecksAndRadiosShowQtsOwnMarks)
 {
     struct Case {

@@ -8,7 +8,10 @@
 #include "qt_internal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -76,6 +79,59 @@ TEST_F(UiQt, TheTitleAndItsNotices)
     ui::setTitle("Newer");
     EXPECT_EQ(mainWidget()->windowTitle(), "Demo \u2014 lattice <b> \u2014 Copied");
     EXPECT_TRUE(waitFor([] { return mainWidget()->windowTitle() == "Newer"; }));
+}
+
+// A window with a place setting: two thirds of the screen at the start,
+// its aspect kept; moved and resized, it opens there the next time.
+TEST_F(UiQt, TheWindowTakesAShareOfTheScreenAndOpensWhereItWasLeft)
+{
+    ui::finish();
+    static int argc = 1;
+    static char name[] = "ui_qt_test";
+    static char *argv[] = {name, nullptr};
+    ui::setSetting("test/place", "");
+    ui::MainWindow window = demo::mainWindow();
+    window.width = 400;
+    window.height = 300;
+    window.screenShare = 2.0 / 3;
+    window.placeSetting = "test/place";
+    ASSERT_TRUE(ui::start(argc, argv, demo::application()));
+    ASSERT_TRUE(ui::openMainWindow(window));
+    const QRect avail = mainWidget()->screen()->availableGeometry();
+    const QSize picture = container()->size();
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 4.0 / 3, 0.01);
+    EXPECT_TRUE(std::abs(picture.width() - avail.width() * 2 / 3) <= 1 || std::abs(picture.height() - avail.height() * 2 / 3) <= 1)
+        << picture.width() << " x " << picture.height() << " on " << avail.width() << " x " << avail.height();
+    EXPECT_LE(picture.width(), avail.width() * 2 / 3 + 1);
+    EXPECT_LE(picture.height(), avail.height() * 2 / 3 + 1);
+    mainWidget()->setGeometry(50, 60, 520, 380);
+    ASSERT_TRUE(waitFor([] { return xGeometry(mainWidget()) == QRect(50, 60, 520, 380); }));
+    ui::finish();
+    EXPECT_FALSE(ui::setting("test/place").empty()) << "finish() kept no place";
+
+    ASSERT_TRUE(ui::start(argc, argv, demo::application()));
+    ASSERT_TRUE(ui::openMainWindow(window));
+    EXPECT_TRUE(waitFor([] { return xGeometry(mainWidget()) == QRect(50, 60, 520, 380); }))
+        << "opened at " << xGeometry(mainWidget()).x() << "," << xGeometry(mainWidget()).y() << " "
+        << xGeometry(mainWidget()).width() << " x " << xGeometry(mainWidget()).height();
+    ui::setSetting("test/place", "");
+}
+
+// The documents folder as the desktop's user folders name it, while it
+// exists; else home.
+TEST_F(UiQt, TheDocumentsFolderIsTheDesktopsWhileItExists)
+{
+    QTemporaryDir documents;
+    ASSERT_TRUE(documents.isValid());
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QFile dirs(config + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dirs.write(("XDG_DOCUMENTS_DIR=\"" + documents.path() + "\"\n").toUtf8());
+    dirs.close();
+    EXPECT_EQ(ui::documentsFolder(), QDir::cleanPath(documents.path()).toStdString());
+    documents.remove();
+    EXPECT_EQ(ui::documentsFolder(), QDir::cleanPath(QDir::homePath()).toStdString());
+    dirs.remove();
 }
 
 TEST_F(UiQt, FullScreenCoversTheScreenAndLeavingPutsTheWindowBack)

@@ -143,6 +143,8 @@ struct State {
     std::map<unsigned, std::string> labels;
     int width = 640, height = 480;
     double ratio = 1.0;
+    int screenWidth = 0, screenHeight = 0; // logical pixels; 0: no screen (screenShare unused)
+    std::string documents; // the documents folder as the test set it; "": $HOME
     bool fullScreen = false;
     int windowedWidth = 0, windowedHeight = 0;
     unsigned idleMs = 0;
@@ -434,8 +436,11 @@ bool start(int &, char **, const Application &app)
     // A process may run the program more than once (the back end's own tests).
     if (null::picture().isOpen()) null::picture().close();
     // What the test set before the program started stays: its script, its
-    // answers, its settings and its refusals.
+    // answers, its settings, its screen and its refusals.
     State fresh;
+    fresh.documents = s.documents;
+    fresh.screenWidth = s.screenWidth;
+    fresh.screenHeight = s.screenHeight;
     fresh.refused = std::move(s.refused);
     fresh.script = std::move(s.script);
     fresh.dialogAnswers = std::move(s.dialogAnswers);
@@ -454,8 +459,22 @@ bool openMainWindow(const MainWindow &window)
     s.window = window;
     s.title = window.title;
     if (window.width > 0 && window.height > 0) {
-        s.width = int(window.width * s.ratio + 0.5);
-        s.height = int(window.height * s.ratio + 0.5);
+        double w = window.width, h = window.height;
+        if (window.screenShare > 0 && s.screenWidth > 0 && s.screenHeight > 0) {
+            const double scale = std::min(s.screenWidth * window.screenShare / w, s.screenHeight * window.screenShare / h);
+            w *= scale;
+            h *= scale;
+        }
+        s.width = int(w * s.ratio + 0.5);
+        s.height = int(h * s.ratio + 0.5);
+    }
+    // The place kept: here only the picture's size, "WIDTH HEIGHT" in logical pixels.
+    if (!window.placeSetting.empty()) {
+        int w = 0, h = 0;
+        if (std::sscanf(setting(window.placeSetting).c_str(), "%d %d", &w, &h) == 2 && w > 0 && h > 0) {
+            s.width = int(w * s.ratio + 0.5);
+            s.height = int(h * s.ratio + 0.5);
+        }
     }
     if (!null::picture().open(s.width, s.height)) {
         std::fprintf(stderr, "ui/null: %s\n", null::picture().error().c_str());
@@ -499,6 +518,9 @@ void quit() { state().quitAsked = true; }
 void finish()
 {
     State &s = state();
+    if (s.windowOpen && !s.window.placeSetting.empty() && !s.fullScreen)
+        setSetting(s.window.placeSetting, std::to_string(int(s.width / s.ratio + 0.5)) + " " +
+                                              std::to_string(int(s.height / s.ratio + 0.5)));
     // The owner goes: every dialog hears that it is closed.
     while (!s.open.empty()) s.open.back()->close(0);
     s.held.clear();
@@ -535,6 +557,23 @@ bool greyed(unsigned id)
     return it != g.end() && it->second;
 }
 void setLabel(unsigned id, const std::string &label) { state().labels[id] = label; }
+
+void setSubmenuItems(unsigned submenu, const std::vector<MenuItem> &items)
+{
+    std::vector<MenuItem> &menu = state().window.menu;
+    auto at = std::find_if(menu.begin(), menu.end(),
+                           [&](const MenuItem &m) { return m.id == submenu && m.kind == ItemKind::Submenu; });
+    if (at == menu.end()) return;
+    // The new items where the old ones were: right after the submenu's row.
+    std::size_t place = std::size_t(at - menu.begin()) + 1;
+    std::erase_if(menu, [&](const MenuItem &m) { return m.parent == submenu; });
+    for (MenuItem m : items) {
+        if (m.kind != ItemKind::Command && m.kind != ItemKind::Separator) continue;
+        m.parent = submenu;
+        m.shortcut = {};
+        menu.insert(menu.begin() + std::ptrdiff_t(place++), m);
+    }
+}
 
 void requestPicture()
 {
@@ -724,6 +763,14 @@ void startTimer(unsigned id, unsigned ms, std::function<void()> tick)
 }
 
 void stopTimer(unsigned id) { state().timers.erase(id); }
+
+std::string documentsFolder()
+{
+    const State &s = state();
+    if (!s.documents.empty()) return s.documents;
+    const char *home = std::getenv("HOME");
+    return home ? home : "";
+}
 
 std::string executableFolder()
 {
@@ -1135,6 +1182,12 @@ void pressHelp(SideWindow &w)
 std::string helpLibrary() { return state().helpLibrary; }
 
 void setSettingForTest(const std::string &key, const std::string &value) { state().settings[key] = value; }
+void setDocumentsFolder(const std::string &folder) { state().documents = folder; }
+void setScreen(int width, int height)
+{
+    state().screenWidth = width;
+    state().screenHeight = height;
+}
 
 std::vector<SideWindow *> sideWindows()
 {

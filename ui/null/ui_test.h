@@ -149,6 +149,11 @@ unsigned contextHelpPanel(unsigned window, unsigned item);
 std::string helpLibrary();    // the library path given to setHelp
 // Settings start empty in every process.
 void setSettingForTest(const std::string &key, const std::string &value);
+// The screen's size in logical pixels for the windows opened next (what
+// MainWindow::screenShare is a share of); 0 x 0, as at the start: none.
+void setScreen(int width, int height);
+// What documentsFolder() gives from now on ("", as at the start: $HOME).
+void setDocumentsFolder(const std::string &folder);
 
 // ---- Side windows ------------------------------------------------------------
 

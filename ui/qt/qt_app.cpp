@@ -244,6 +244,7 @@ void finish()
 {
     State &s = state();
     if (!haveApp()) return;
+    keepMainWindowPlace();
     closeAllDialogs();
     destroySides();
     destroyHelp();

@@ -127,6 +127,8 @@ void showTitle();
 // The main window's shortcuts in window `w` too (a dialog, a side window).
 void shareShortcuts(QWidget *w);
 void destroyMainWindow();
+// The main window's place and size into its place setting, if it has one.
+void keepMainWindowPlace();
 
 // ---- the menu (qt_menu.cpp)
 void buildMenu(QMainWindow *mw, const std::vector<MenuItem> &rows);

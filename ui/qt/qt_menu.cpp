@@ -176,6 +176,34 @@ namespace ui {
 
 using namespace ui::qt;
 
+void setSubmenuItems(unsigned submenu, const std::vector<MenuItem> &items)
+{
+    State &s = state();
+    BuiltItem *p = find(submenu);
+    if (!p || !p->submenu) return;
+    QMenu *menu = p->submenu;
+    for (auto it = s.items.begin(); it != s.items.end();)
+        it = it->second.row.parent == submenu ? s.items.erase(it) : std::next(it);
+    menu->clear(); // the actions it owns go with it
+    for (MenuItem row : items) {
+        row.parent = submenu;
+        if (row.kind == ItemKind::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (row.kind != ItemKind::Command) continue;
+        BuiltItem it;
+        it.row = row;
+        auto *a = new QAction(menuLabel(row.label, &it.hint), menu);
+        menu->addAction(a);
+        it.action = a;
+        a->setProperty("uiItem", row.id);
+        const unsigned id = row.id;
+        QObject::connect(a, &QAction::triggered, a, [id] { chosen(id); });
+        s.items[row.id] = it;
+    }
+}
+
 void setMarked(unsigned id, bool on)
 {
     BuiltItem *it = find(id);

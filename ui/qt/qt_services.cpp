@@ -165,4 +165,11 @@ void startTimer(unsigned id, unsigned ms, std::function<void()> tick)
 
 void stopTimer(unsigned id) { timers().erase(id); }
 
+std::string documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return QDir::cleanPath(folder).toStdString();
+}
+
 } // namespace ui

@@ -228,6 +228,13 @@ void shareShortcuts(QWidget *w)
     for (QAction *a : state().shortcutActions) w->addAction(a);
 }
 
+void keepMainWindowPlace()
+{
+    State &s = state();
+    if (!s.frame || s.fullScreen || s.window.placeSetting.empty()) return;
+    setSetting(s.window.placeSetting, s.frame->saveGeometry().toBase64().toStdString());
+}
+
 void destroyMainWindow()
 {
     State &s = state();
@@ -282,11 +289,21 @@ bool openMainWindow(const MainWindow &window)
     // Where the shell would put a new window: a comfortable size, centred
     // across and near the top, so that dialogs placed below and beside it fit.
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize picture(window.width > 0 ? window.width : std::min(640, avail.width() * 3 / 4),
-                        window.height > 0 ? window.height : std::min(480, avail.height() * 3 / 5));
+    QSize picture(window.width > 0 ? window.width : std::min(640, avail.width() * 3 / 4),
+                  window.height > 0 ? window.height : std::min(480, avail.height() * 3 / 5));
+    if (window.screenShare > 0 && window.width > 0 && window.height > 0) {
+        const double scale = std::min(avail.width() * window.screenShare / window.width,
+                                      avail.height() * window.screenShare / window.height);
+        picture = QSize(int(window.width * scale), int(window.height * scale));
+    }
     container->resize(picture);
     mw->resize(picture.width(), picture.height() + mw->menuWidget()->sizeHint().height());
     mw->move(avail.x() + (avail.width() - mw->width()) / 2, avail.y() + avail.height() / 12);
+    // Where the user left it last time, if that is kept.
+    if (!window.placeSetting.empty()) {
+        const std::string kept = setting(window.placeSetting);
+        if (!kept.empty()) mw->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(kept)));
+    }
     mw->show();
     // The active window, keyboard included, even when no window manager makes it so.
     mw->activateWindow();
