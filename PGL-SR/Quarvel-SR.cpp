@@ -85,7 +85,7 @@ void resized(int width, int height)
 
 bool key(const ui::KeyPress &k)
 {
-    return ModelReadKey(k) || PresenterKey(k) || ViewKey(k);
+    return ModelReadKey(k) || PresenterKey(k) || LessonKey(k) || ViewKey(k);
 }
 
 ui::MainWindow mainWindow()

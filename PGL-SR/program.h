@@ -246,7 +246,14 @@ void CopyRenderCommand();
 
 // Help > Lessons (lessons.cpp): the lesson panel, opened once; its steps go
 // Back, Show (the step's scene, and the explanation), Next.
+// The place is kept between runs and opening again goes on from it.
 void OpenLessons();
+// Help > Lesson Contents (and the panel's Contents): the lessons and their
+// steps in a list; choosing a step goes there (the panel opened first).
+void OpenLessonContents();
+// While presenting with the lesson panel open, the panel's keys over the
+// picture step the lesson: true when it took the key.
+bool LessonKey(const ui::KeyPress &k);
 
 // The control dialogs (dialogs.cpp): a new modeless one each time.
 void OpenControlDialog(unsigned dialog);

@@ -1125,6 +1125,11 @@ void pressHelp(SideWindow &w)
 std::string helpLibrary() { return state().helpLibrary; }
 
 void setSettingForTest(const std::string &key, const std::string &value) { state().settings[key] = value; }
+std::vector<std::pair<std::string, std::string>> settings()
+{
+    const auto &m = state().settings;
+    return {m.begin(), m.end()};
+}
 
 std::vector<SideWindow *> sideWindows()
 {

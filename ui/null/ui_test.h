@@ -149,6 +149,8 @@ unsigned contextHelpPanel(unsigned window, unsigned item);
 std::string helpLibrary();    // the library path given to setHelp
 // Settings start empty in every process.
 void setSettingForTest(const std::string &key, const std::string &value);
+// Every setting kept now, by key: what a next run would find.
+std::vector<std::pair<std::string, std::string>> settings();
 
 // ---- Side windows ------------------------------------------------------------
 

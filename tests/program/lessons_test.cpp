@@ -1,0 +1,261 @@
+// The lesson panel's navigation in the running program: every step reached
+// shows its question over its own starting view, Back shows the step gone
+// back to with its explanation, Back and Next are greyed at the ends of all
+// lessons and the last step says so, the contents list goes to any step,
+// and the place is kept between runs (carried here from one process to the
+// next through the settings the first run left).
+#include "scenario.h"
+#include "view_support.h"
+
+#include "Quarvel-SR.h"
+#include "lesson.h"
+#include "scene_file.h"
+#include "ui_test.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace scenario;
+using view_support::quiet;
+
+namespace {
+
+// The record as the scene sets it: the model's number and name are the
+// program's count of models opened, not the scene's.
+bool sameView(const viewSettings &a, viewSettings b)
+{
+    b.model = a.model;
+    b.modelName = a.modelName;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The staged lessons as the lesson library reads them, apart from the program.
+std::vector<Lesson> staged()
+{
+    std::vector<std::string> errors;
+    std::vector<Lesson> lessons = lessonReadFolder("lessons", errors);
+    EXPECT_TRUE(errors.empty());
+    return lessons;
+}
+
+viewSettings stepView(const Lesson &lesson, std::size_t step)
+{
+    Scene scene;
+    std::string error;
+    EXPECT_TRUE(lessonReadStep(lesson, step, scene, error)) << error;
+    return scene.view;
+}
+
+bool endsWith(const std::string &s, const std::string &end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Every step in order, as (lesson, step).
+std::vector<std::pair<std::size_t, std::size_t>> allSteps(const std::vector<Lesson> &lessons)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> all;
+    for (std::size_t i = 0; i < lessons.size(); ++i)
+        for (std::size_t s = 0; s < lessons[i].steps.size(); ++s) all.push_back({i, s});
+    return all;
+}
+
+// The panel shows step `s` of lesson `l`: its position, its question (with
+// the explanation when `explained`) and its scene in the picture.
+void expectAt(ui::Dialog *panel, const std::vector<Lesson> &lessons, std::size_t l, std::size_t s, bool explained)
+{
+    const std::string where = textOf(panel, IDC_LE_TITLE);
+    const std::string position = "Lesson " + std::to_string(l + 1) + " of " + std::to_string(lessons.size()) + ": " +
+                                 lessons[l].title + " (step " + std::to_string(s + 1) + " of " +
+                                 std::to_string(lessons[l].steps.size()) + ")";
+    EXPECT_EQ(where.rfind(position, 0), 0u) << where << " is not at " << position;
+    const LessonStep &step = lessons[l].steps[s];
+    EXPECT_EQ(textOf(panel, IDC_LE_TEXT), explained ? step.predict + "\n\n" + step.explain : step.predict) << where;
+    EXPECT_TRUE(sameView(view, stepView(lessons[l], s))) << where << ": the picture is not the step's scene";
+}
+
+// Next through every lesson from the first step to the last: each step's
+// question over its scene, Back greyed only at the first, Next only at the
+// last, and only the last says it is the last. Then Back from the last step
+// shows the step before with its explanation, and Show gives a step's
+// scene back after the view was turned.
+void walksEveryStep()
+{
+    const std::vector<Lesson> lessons = staged();
+    const auto all = allSteps(lessons);
+    ASSERT_GE(all.size(), 2u);
+    ui::Dialog *panel = openDialog(IDM_LESSONS);
+    ASSERT_NE(panel, nullptr);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        quiet();
+        const bool first = i == 0, last = i + 1 == all.size();
+        expectAt(panel, lessons, all[i].first, all[i].second, false);
+        EXPECT_EQ(panel->enabled(IDC_LE_BACK), !first) << "step " << i;
+        EXPECT_EQ(panel->enabled(IDC_LE_NEXT), !last) << "step " << i;
+        EXPECT_EQ(endsWith(textOf(panel, IDC_LE_TITLE), " (last step)"), last) << textOf(panel, IDC_LE_TITLE);
+        if (!last) click(panel, IDC_LE_NEXT);
+    }
+    // Greyed: its key does not go on either (the key goes on to the
+    // picture, so only the panel's place is checked).
+    const std::string lastWhere = textOf(panel, IDC_LE_TITLE);
+    ui::test::press(*panel, ui::Key::PageDown);
+    quiet();
+    EXPECT_EQ(textOf(panel, IDC_LE_TITLE), lastWhere);
+
+    ui::test::press(*panel, ui::Key::PageUp);
+    quiet();
+    const auto before = all[all.size() - 2];
+    expectAt(panel, lessons, before.first, before.second, true);
+
+    ui::test::press(ui::Key::Left); // the picture's own key outside presenter mode: the view turns
+    ASSERT_FALSE(sameView(view, stepView(lessons[before.first], before.second)));
+    ui::test::press(*panel, ui::Key::Enter);
+    quiet();
+    expectAt(panel, lessons, before.first, before.second, true);
+}
+
+// Contents lists a button per step, the one of the place now the default,
+// and choosing a step goes there (its question over its scene); from the
+// Help menu too, with the panel opened first.
+void contentsGoesToAStep()
+{
+    const std::vector<Lesson> lessons = staged();
+    const auto all = allSteps(lessons);
+    const std::size_t target = all.size() / 2;
+    unsigned buttons = 0, defaults = 0;
+    unsigned defaultId = 0;
+    ui::test::answerNextDialog([&](ui::Dialog &d) {
+        EXPECT_EQ(d.id(), unsigned(DLG_LESSON_CONTENTS));
+        for (const ui::Control &c : ui::test::controls(d)) {
+            if (c.id < IDC_LC_STEP_FIRST) continue;
+            ++buttons;
+            if (c.kind == ui::ControlKind::DefaultButton) ++defaults, defaultId = c.id;
+        }
+        EXPECT_TRUE(ui::test::click(d, IDC_LC_STEP_FIRST + unsigned(target)));
+    });
+    ASSERT_TRUE(choose(IDM_LESSON_CONTENTS));
+    quiet();
+    EXPECT_EQ(buttons, all.size());
+    EXPECT_EQ(defaults, 1u);
+    EXPECT_EQ(defaultId, unsigned(IDC_LC_STEP_FIRST)) << "the first step is not the default at the start";
+    ui::Dialog *panel = ui::test::dialog(DLG_LESSON);
+    ASSERT_NE(panel, nullptr) << "Lesson Contents did not open the lesson panel";
+    expectAt(panel, lessons, all[target].first, all[target].second, false);
+
+    // From the panel's own button; Escape (no answer) changes nothing.
+    click(panel, IDC_LE_CONTENTS);
+    quiet();
+    expectAt(panel, lessons, all[target].first, all[target].second, false);
+    ui::test::answerNextDialog([&](ui::Dialog &d) {
+        for (const ui::Control &c : ui::test::controls(d))
+            if (c.kind == ui::ControlKind::DefaultButton) defaultId = c.id;
+        EXPECT_TRUE(ui::test::click(d, IDC_LC_STEP_FIRST + unsigned(all.size() - 1)));
+    });
+    click(panel, IDC_LE_CONTENTS);
+    quiet();
+    EXPECT_EQ(defaultId, IDC_LC_STEP_FIRST + unsigned(target)) << "the step of the place now is not the default";
+    expectAt(panel, lessons, all.back().first, all.back().second, false);
+    EXPECT_FALSE(panel->enabled(IDC_LE_NEXT));
+}
+
+const std::string kKept = std::string(QUARVEL_SCENES_OUT) + "/lesson-settings.txt";
+
+// The first run: to a step of the second lesson, the panel closed and
+// opened again in the same run (it goes on there), then the settings left
+// for the next run written out.
+void firstRun()
+{
+    const std::vector<Lesson> lessons = staged();
+    ASSERT_GE(lessons.size(), 2u);
+    ui::Dialog *panel = openDialog(IDM_LESSONS);
+    ASSERT_NE(panel, nullptr);
+    for (std::size_t i = 0; i < lessons[0].steps.size() + 1; ++i) click(panel, IDC_LE_NEXT);
+    quiet();
+    expectAt(panel, lessons, 1, 1, false);
+    ui::test::closeDialog(*panel);
+    ui::test::press(ui::Key::Left); // the view turned while the panel is closed
+    panel = openDialog(IDM_LESSONS);
+    ASSERT_NE(panel, nullptr);
+    quiet();
+    expectAt(panel, lessons, 1, 1, false);
+    std::ofstream out(kKept);
+    for (const auto &[key, value] : ui::test::settings()) out << key << "\n" << value << "\n";
+}
+
+// The next run, with what the first left: Help > Lessons goes on there.
+void nextRun()
+{
+    std::ifstream in(kKept);
+    std::string key, value;
+    unsigned kept = 0;
+    while (std::getline(in, key) && std::getline(in, value)) ui::test::setSettingForTest(key, value), ++kept;
+    ASSERT_GT(kept, 0u) << "the first run kept nothing";
+    const std::vector<Lesson> lessons = staged();
+    ui::Dialog *panel = openDialog(IDM_LESSONS);
+    ASSERT_NE(panel, nullptr);
+    quiet();
+    expectAt(panel, lessons, 1, 1, false);
+}
+
+// Settings that name no lesson or no step of it start at the first step.
+void badSettingsStartAtTheBeginning()
+{
+    const std::vector<Lesson> lessons = staged();
+    // A place kept, so that the settings' keys are there to spoil.
+    ui::Dialog *first = openDialog(IDM_LESSONS);
+    ASSERT_NE(first, nullptr);
+    click(first, IDC_LE_NEXT);
+    ui::test::closeDialog(*first);
+    ASSERT_FALSE(ui::test::settings().empty());
+    const auto spoil = [](const std::string &lesson, const std::string &step) {
+        for (const auto &[key, value] : ui::test::settings())
+            ui::test::setSettingForTest(key, key.find("step") != std::string::npos ? step : lesson);
+    };
+    for (const auto &[lesson, step] : std::vector<std::pair<std::string, std::string>>{
+             {"no-such.lesson", "2"}, {"", ""}, {"", "x"}}) {
+        spoil(lesson, step);
+        ui::Dialog *panel = openDialog(IDM_LESSONS);
+        ASSERT_NE(panel, nullptr);
+        quiet();
+        expectAt(panel, lessons, 0, 0, false);
+        ui::test::closeDialog(*panel);
+    }
+    // A step past the lesson's end: the lesson's first step.
+    const std::string second = lessons[1].path.substr(lessons[1].path.rfind('/') + 1);
+    spoil(second, "99");
+    ui::Dialog *panel = openDialog(IDM_LESSONS);
+    ASSERT_NE(panel, nullptr);
+    quiet();
+    expectAt(panel, lessons, 1, 0, false);
+}
+
+struct Case {
+    const char *name;
+    void (*script)();
+};
+const Case cases[] = {
+    {"WalksEveryStepGreyedAtTheEnds", walksEveryStep},
+    {"ContentsGoesToAStep", contentsGoesToAStep},
+    {"KeepsThePlaceForTheNextRun", firstRun},
+    {"BadSettingsStartAtTheBeginning", badSettingsStartAtTheBeginning},
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class LessonNavigation : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(LessonNavigation, Runs)
+{
+    EXPECT_EXIT(run(GetParam().script), ::testing::ExitedWithCode(0), "");
+    if (GetParam().script == firstRun) {
+        // A new process: the place comes back from the settings alone.
+        EXPECT_EXIT(run(nextRun), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LessonNavigation, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
