@@ -11,7 +11,10 @@
 
 #include "Quarvel-SR.h"
 #include "lesson.h"
+#include "overlay.h"
 #include "resources.h"
+
+#include <cmath>
 
 #include <list>
 #include <string>
@@ -35,11 +38,47 @@ bool atLast(const LessonPlace &at)
 
 } // namespace
 
+namespace {
+
+void openPanel(ui::Place place);
+
+// While presenting the panel is a caption pane below the picture, its words
+// a little larger than the readout's (which presenting doubles); otherwise
+// a dialog of the desktop's size. A panel in the other place opens again in
+// this one after the pass (a dialog does not move between the two).
+void panelPlaceFollows(ui::Dialog &panel)
+{
+    Windows &w = app.windows;
+    const bool presenting = view.presenting != 0;
+    const ui::Place place = presenting ? ui::Place::DockBottom : ui::Place::Floating;
+    if (place != w.lessonPlace) {
+        if (w.lessonMoving) return;
+        w.lessonMoving = true;
+        ui::later([] {
+            Windows &w = app.windows;
+            w.lessonMoving = false;
+            if (!w.lesson) return;
+            w.lesson->close();
+            w.lesson = nullptr;
+            openPanel(view.presenting ? ui::Place::DockBottom : ui::Place::Floating);
+            show(app);
+        });
+        return;
+    }
+    const float readout = placeOverlays(view, app.screen.width, app.screen.height, ui::pixelRatio()).readout.textSize;
+    const int size = presenting ? int(std::ceil(1.25f * readout)) : 0;
+    if (size != w.lessonTextSize) panel.setTextSize(size);
+    w.lessonTextSize = size;
+}
+
+} // namespace
+
 void LessonPanelFollows()
 {
     const LessonPlace &at = app.lessons;
     ui::Dialog *panel = app.windows.lesson;
     if (!panel) return;
+    panelPlaceFollows(*panel);
     const Lesson &l = at.lessons[at.lesson];
     const LessonStep &s = l.steps[at.step];
     const std::string where = "Lesson " + std::to_string(at.lesson + 1) + " of " + std::to_string(at.lessons.size()) +
@@ -192,6 +231,16 @@ void OpenLessons()
     }
     resume();
     at.shown = false;
+    openPanel(view.presenting ? ui::Place::DockBottom : ui::Place::Floating);
+    if (app.windows.lesson) reach(at.lesson, at.step, false);
+}
+
+namespace {
+
+void openPanel(ui::Place place)
+{
+    app.windows.lessonPlace = place;
+    app.windows.lessonTextSize = 0;
     ui::DialogEvents e;
     e.opened = [](ui::Dialog &d) { app.windows.lesson = &d; };
     e.clicked = [](ui::Dialog &, unsigned id) {
@@ -206,9 +255,10 @@ void OpenLessons()
     e.closed = [](ui::Dialog &d) {
         if (app.windows.lesson == &d) app.windows.lesson = nullptr;
     };
-    ui::openDialog(DialogTemplate(DLG_LESSON), std::move(e));
-    if (app.windows.lesson) reach(at.lesson, at.step, false);
+    ui::openDialog(DialogTemplate(DLG_LESSON), std::move(e), place);
 }
+
+} // namespace
 
 void OpenLessonContents()
 {

@@ -75,6 +75,9 @@ struct Windows {
     std::vector<ControlDialog> controls;  // Translate, Rotate, Time, Speed, Set Values: as many as opened
     ui::Dialog *panel = nullptr;          // the control panel, one at most
     ui::Dialog *lesson = nullptr;         // the lesson panel, one at most
+    ui::Place lessonPlace = ui::Place::Floating; // where it is: a pane below the picture while presenting
+    int lessonTextSize = 0;               // its words' line in device pixels, 0: the desktop's
+    bool lessonMoving = false;            // it is to open again in its other place
     DiagramState diagram;
     std::map<ui::Dialog *, std::shared_ptr<Recording>> recordings; // by progress dialog
     unsigned recordingsStarted = 0;       // numbers the recordings' timers

@@ -259,6 +259,9 @@ public:
     virtual void setEnabled(unsigned control, bool enabled) = 0;
     virtual bool enabled(unsigned control) const = 0;
     virtual void setTitle(const std::string &title) = 0;
+    /* The size of its texts: a line's height in device pixels, the controls
+       and the dialog growing or shrinking with it; 0: the desktop's own. */
+    virtual void setTextSize(int pixels) = 0;
     virtual bool shown() const = 0;
     virtual void raise() = 0;
     /* Closes it: a modal dialog's runDialog returns `result`. Closing in a

@@ -9,9 +9,11 @@
 
 #include "Quarvel-SR.h"
 #include "lesson.h"
+#include "overlay.h"
 #include "scene_file.h"
 #include "ui_test.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -23,11 +25,12 @@ using view_support::quiet;
 namespace {
 
 // The record as the scene sets it: the model's number and name are the
-// program's count of models opened, not the scene's.
+// program's count of models opened, and presenting the room's, not the scene's.
 bool sameView(const viewSettings &a, viewSettings b)
 {
     b.model = a.model;
     b.modelName = a.modelName;
+    b.presenting = a.presenting;
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -63,8 +66,10 @@ std::vector<std::pair<std::size_t, std::size_t>> allSteps(const std::vector<Less
 }
 
 // The panel shows step `s` of lesson `l`: its position, its question (with
-// the explanation when `explained`) and its scene in the picture.
-void expectAt(ui::Dialog *panel, const std::vector<Lesson> &lessons, std::size_t l, std::size_t s, bool explained)
+// the explanation when `explained`) and, unless the view was changed since,
+// its scene in the picture.
+void expectAt(ui::Dialog *panel, const std::vector<Lesson> &lessons, std::size_t l, std::size_t s, bool explained,
+              bool scene = true)
 {
     const std::string where = textOf(panel, IDC_LE_TITLE);
     const std::string position = "Lesson " + std::to_string(l + 1) + " of " + std::to_string(lessons.size()) + ": " +
@@ -73,7 +78,7 @@ void expectAt(ui::Dialog *panel, const std::vector<Lesson> &lessons, std::size_t
     EXPECT_EQ(where.rfind(position, 0), 0u) << where << " is not at " << position;
     const LessonStep &step = lessons[l].steps[s];
     EXPECT_EQ(textOf(panel, IDC_LE_TEXT), explained ? step.predict + "\n\n" + step.explain : step.predict) << where;
-    EXPECT_TRUE(sameView(view, stepView(lessons[l], s))) << where << ": the picture is not the step's scene";
+    if (scene) EXPECT_TRUE(sameView(view, stepView(lessons[l], s))) << where << ": the picture is not the step's scene";
 }
 
 // Next through every lesson from the first step to the last: each step's
@@ -231,6 +236,101 @@ void badSettingsStartAtTheBeginning()
     expectAt(panel, lessons, 1, 0, false);
 }
 
+// Presenter mode with a lesson open: the panel is a caption pane below the
+// picture with words larger than the readout's, the lesson's keys step it
+// from the picture (where Page Down would move the camera), and Escape
+// leaves presenter mode and gives the panel its dialog back.
+void presentsALesson()
+{
+    const std::vector<Lesson> lessons = staged();
+    ASSERT_GE(lessons[0].steps.size(), 2u);
+    ASSERT_NE(openDialog(IDM_LESSONS), nullptr);
+    ui::test::press(ui::Key::F11);
+    quiet();
+    ASSERT_TRUE(ui::test::isFullScreen());
+    ui::Dialog *pane = ui::test::dialog(DLG_LESSON);
+    ASSERT_NE(pane, nullptr) << "the lesson went with presenting";
+    EXPECT_EQ(ui::test::placeOf(*pane), ui::Place::DockBottom);
+    EXPECT_TRUE(pane->shown()) << "presenting put the lesson out of the way";
+    const float readout = placeOverlays(app.screen.shown, app.screen.width, app.screen.height, ui::pixelRatio()).readout.textSize;
+    viewSettings windowed = app.screen.shown;
+    windowed.presenting = 0;
+    const float usual = placeOverlays(windowed, app.screen.width, app.screen.height, ui::pixelRatio()).readout.textSize;
+    EXPECT_GT(readout, 1.5f * usual) << "the readout is not the presenter's";
+    EXPECT_GE(ui::test::textSizeOf(*pane), readout) << "the caption's words are smaller than the readout's";
+    expectAt(pane, lessons, 0, 0, false);
+
+    // The keys over the picture, in the lesson's table.
+    struct Step {
+        ui::Key key;
+        std::size_t step;
+        bool explained;
+    };
+    for (const Step &k : {Step{ui::Key::PageDown, 1, false}, Step{ui::Key::Enter, 1, true}, Step{ui::Key::PageUp, 0, true},
+                          Step{ui::Key::Right, 1, false}, Step{ui::Key::Down, 1, true}, Step{ui::Key::Left, 0, true}}) {
+        ui::test::press(k.key);
+        quiet();
+        pane = ui::test::dialog(DLG_LESSON);
+        ASSERT_NE(pane, nullptr);
+        expectAt(pane, lessons, 0, k.step, k.explained);
+    }
+
+    ui::test::press(ui::Key::Escape);
+    quiet();
+    EXPECT_FALSE(ui::test::isFullScreen()) << "Escape did not leave presenter mode";
+    pane = ui::test::dialog(DLG_LESSON);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(ui::test::placeOf(*pane), ui::Place::Floating);
+    EXPECT_EQ(ui::test::textSizeOf(*pane), 0);
+    expectAt(pane, lessons, 0, 0, true);
+    // The picture has its keys back: Page Down moves the camera.
+    ui::test::press(ui::Key::PageDown);
+    quiet();
+    EXPECT_FALSE(sameView(view, stepView(lessons[0], 0))) << "Page Down did not move the camera";
+    expectAt(pane, lessons, 0, 0, true, false);
+}
+
+// The teaching switches' shortcuts: in the menu's labels, and each does
+// what its item does.
+void teachingShortcuts()
+{
+    struct Row {
+        unsigned id;
+        const char *hint;
+        char key;
+    };
+    const Row rows[] = {
+        {IDM_LESSONS, "Ctrl+Shift+L", 'l'},        {IDM_CONTROL_PANEL, "Ctrl+Shift+P", 'p'},
+        {IDM_READOUT, "Ctrl+Shift+R", 'r'},        {IDM_LEGEND, "Ctrl+Shift+E", 'e'},
+        {IDM_CLOCKS, "Ctrl+Shift+K", 'k'},         {IDM_COMPARE_MEASURED, "Ctrl+Shift+M", 'm'},
+        {IDM_COMPARE_NEWTONIAN, "Ctrl+Shift+N", 'n'}, {IDM_COMPARE_REST, "Ctrl+Shift+H", 'h'},
+        {IDM_COMPARE_OFF, "Ctrl+Shift+X", 'x'},
+    };
+    for (const Row &r : rows) {
+        std::string label;
+        for (const ui::MenuItem &m : ui::test::menu())
+            if (m.id == r.id) label = m.label;
+        EXPECT_TRUE(endsWith(label, std::string("\t") + r.hint)) << label;
+        const bool wasMarked = marked(r.id);
+        const std::size_t open = ui::test::dialogs().size();
+        ui::test::type(char32_t(r.key), ui::Ctrl | ui::Shift);
+        quiet();
+        if (r.id == IDM_LESSONS || r.id == IDM_CONTROL_PANEL)
+            EXPECT_EQ(ui::test::dialogs().size(), open + 1) << r.hint << " opened nothing";
+        else if (r.id == IDM_READOUT || r.id == IDM_LEGEND || r.id == IDM_CLOCKS)
+            EXPECT_NE(marked(r.id), wasMarked) << r.hint << " did not switch";
+        else
+            EXPECT_TRUE(marked(r.id)) << r.hint << " did not choose";
+    }
+    // Each key once in the whole menu.
+    for (const ui::MenuItem &a : ui::test::menu())
+        for (const ui::MenuItem &b : ui::test::menu())
+            if (&a != &b && !a.shortcut.none())
+                EXPECT_FALSE(a.shortcut.key == b.shortcut.key && a.shortcut.modifiers == b.shortcut.modifiers &&
+                             std::tolower(a.shortcut.character) == std::tolower(b.shortcut.character))
+                    << a.label << " and " << b.label;
+}
+
 struct Case {
     const char *name;
     void (*script)();
@@ -240,6 +340,8 @@ const Case cases[] = {
     {"ContentsGoesToAStep", contentsGoesToAStep},
     {"KeepsThePlaceForTheNextRun", firstRun},
     {"BadSettingsStartAtTheBeginning", badSettingsStartAtTheBeginning},
+    {"PresentsALessonByItsKeysFromThePicture", presentsALesson},
+    {"TeachingSwitchesHaveShortcuts", teachingShortcuts},
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }

@@ -314,6 +314,11 @@ TEST(UiNullDialog, ControlsComeFromTheTemplateAndTakeTheHandAsWidgets)
         EXPECT_EQ(ui::test::dialogTitle(*d), "Controls");
         d->setTitle("Renamed");
         EXPECT_EQ(ui::test::dialogTitle(*d), "Renamed");
+        EXPECT_EQ(ui::test::textSizeOf(*d), 0) << "not the desktop's text size at first";
+        d->setTextSize(40);
+        EXPECT_EQ(ui::test::textSizeOf(*d), 40);
+        d->setTextSize(0);
+        EXPECT_EQ(ui::test::textSizeOf(*d), 0);
         const std::vector<ui::Control> made = ui::test::controls(*d);
         ASSERT_EQ(made.size(), std::size(kControls));
         for (std::size_t i = 0; i < made.size(); ++i) {
@@ -560,6 +565,9 @@ TEST(UiNullWindow, SideWindowsDropsClipboardAndSettingsAreKeptAsGiven)
         EXPECT_EQ(ui::setting("never"), "");
         ui::setSetting("folder", "/tmp/other");
         EXPECT_EQ(ui::setting("folder"), "/tmp/other");
+        ui::setSetting("another", "1");
+        EXPECT_EQ(ui::test::settings(), (std::vector<std::pair<std::string, std::string>>{{"another", "1"},
+                                                                                        {"folder", "/tmp/other"}}));
 
         ui::test::drop("/tmp/a model.obj");
         EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/a model.obj"}));

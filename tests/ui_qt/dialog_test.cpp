@@ -307,6 +307,40 @@ TEST_F(UiQt, APaneIsDockedInTheMainWindow)
     EXPECT_EQ(dialogEvents(), std::vector<std::string>{"closed 900"});
 }
 
+// A larger text size: the words' line is that many device pixels high, and
+// the controls keep their places relative to the grown dialog; 0 gives the
+// desktop's size back.
+TEST_F(UiQt, ATextSizeGrowsTheWordsAndTheControlsWithThem)
+{
+    for (const ui::Place place : {ui::Place::Floating, ui::Place::DockBottom}) {
+        ui::Dialog *d = ui::openDialog(pane, loggingEvents(), place);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(waitFor([d] { return d->shown(); }));
+        QWidget *text = controlOf(d, C_PANE_TEXT), *ok = controlOf(d, C_PANE_OK);
+        QWidget *body = text->parentWidget();
+        const int usualLine = QFontMetrics(text->font()).height();
+        const QRect usualText = text->geometry(), usualBody = body->geometry();
+        const double ratio = body->devicePixelRatioF();
+        const int wanted = int(std::lround(3 * usualLine * ratio));
+        d->setTextSize(wanted);
+        settle();
+        const int line = QFontMetrics(text->font()).height();
+        EXPECT_NEAR(line * ratio, wanted, 2 * ratio) << "the words are not the size asked";
+        const double f = double(line) / usualLine;
+        EXPECT_NEAR(body->width(), usualBody.width() * f, 2);
+        EXPECT_NEAR(body->height(), usualBody.height() * f, 2);
+        EXPECT_NEAR(text->geometry().top(), usualText.top() * f, 2);
+        EXPECT_NEAR(text->geometry().height(), usualText.height() * f, 2);
+        EXPECT_EQ(QFontMetrics(ok->font()).height(), line) << "the button kept the small words";
+        d->setTextSize(0);
+        settle();
+        EXPECT_EQ(QFontMetrics(text->font()).height(), usualLine);
+        EXPECT_NEAR(body->height(), usualBody.height(), 2);
+        d->close();
+        settle();
+    }
+}
+
 TEST_F(UiQt, ATitleBarShowsTheWholeTitleAndACloseButtonOnly)
 {
     for (const ui::DialogTemplate *t : {&sample, &narrow}) {

@@ -56,6 +56,7 @@ public:
     void setEnabled(unsigned control, bool enabled) override;
     bool enabled(unsigned control) const override;
     void setTitle(const std::string &t) override { title = t; }
+    void setTextSize(int pixels) override { textSize = std::max(pixels, 0); }
     bool shown() const override { return !closing && !hiddenByOwner; }
     void raise() override { ++raised; }
     void close(int result = 0) override;
@@ -79,6 +80,7 @@ public:
     int result = 0;
     unsigned raised = 0;
     int offset = 0;   // title bars it was moved by, not to cover its twin
+    int textSize = 0; // a line's height in device pixels, 0: the desktop's
 };
 
 // While a callback of `d` runs, a close only marks it: `closed` and the
@@ -949,6 +951,7 @@ Dialog *dialog(unsigned id)
 }
 
 Place placeOf(const Dialog &d) { return asNull(d)->place; }
+int textSizeOf(const Dialog &d) { return asNull(d)->textSize; }
 
 bool click(Dialog &dd, unsigned control)
 {

@@ -90,6 +90,8 @@ std::vector<Dialog *> dialogs();
 Dialog *dialog(unsigned id);
 // Where it is placed and whether it shows (hidden by presenter mode...).
 Place placeOf(const Dialog &d);
+// The text size the program set (setTextSize; 0: the desktop's).
+int textSizeOf(const Dialog &d);
 // The user's hand on a control: a click on a button, check box or radio;
 // a move of a slider, dial or number to `value`; typing `text` into a field.
 // Nothing when the control is disabled or missing (returns false).

@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -185,6 +186,7 @@ bool QtDialog::build(const DialogTemplate &t)
         window = dock;
     }
     this->body = body;
+    lineHeight = QFontMetrics(body->font()).height();
     const double ux = dialogUnitX(body), uy = dialogUnitY(body);
     // As wide as the title needs; a wider dialog keeps its controls centred.
     const int templateWidth = int(std::lround(t.cx * ux)), h = int(std::lround(t.cy * uy));
@@ -279,6 +281,35 @@ void QtDialog::raise()
 void QtDialog::setTitle(const std::string &title)
 {
     if (window) window->setWindowTitle(QString::fromStdString(title));
+}
+
+void QtDialog::setTextSize(int pixels)
+{
+    if (!body || lineHeight <= 0) return;
+    // The pixel size whose line is `pixels` device pixels high, from the
+    // desktop's font's own line height at its own pixel size.
+    QFont font = QApplication::font(body);
+    if (pixels > 0) {
+        const double logical = pixels / body->devicePixelRatioF();
+        const QFontMetrics usual(font);
+        const int usualPixels = QFontInfo(font).pixelSize();
+        font.setPixelSize(std::max(1, int(std::lround(logical * usualPixels / std::max(1, usual.height())))));
+    }
+    const int height = QFontMetrics(font).height();
+    if (height == lineHeight) return;
+    // The controls were laid out in dialog units of the old font: they and
+    // the body grow with the line.
+    const double f = double(height) / lineHeight;
+    auto scaled = [f](int v) { return int(std::lround(v * f)); };
+    body->setFont(font);
+    body->setFixedSize(scaled(body->width()), scaled(body->height()));
+    for (const Ctl &c : controls)
+        if (c.outer) {
+            const QRect g = c.outer->geometry();
+            c.outer->setGeometry(scaled(g.left()), scaled(g.top()), scaled(g.width()), scaled(g.height()));
+        }
+    lineHeight = height;
+    if (place == Place::Floating && window) window->adjustSize();
 }
 
 void QtDialog::close(int r)
