@@ -127,6 +127,7 @@ std::string TitleOfApp(const App &a)
 // passed; each does nothing where it shows the record already.
 void show(App &)
 {
+    LessonPaneLeavesPresenting();
     PresenterFollowsView();
     MenuFollowsView();
     ControlDialogsFollowView();

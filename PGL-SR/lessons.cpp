@@ -14,6 +14,7 @@
 #include "overlay.h"
 #include "resources.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <list>
@@ -43,10 +44,12 @@ namespace {
 void openPanel(ui::Place place);
 
 // While presenting the panel is a caption pane below the picture, its words
-// a little larger than the readout's (which presenting doubles); otherwise
+// as large as the readout's (which presenting doubles); otherwise
 // a dialog of the desktop's size. A panel in the other place opens again in
-// this one after the pass (a dialog does not move between the two).
-void panelPlaceFollows(ui::Dialog &panel)
+// this one (a dialog does not move between the two): the pane after the
+// pass, once presenting put the dialogs out of the way; the dialog at once
+// (LessonPaneLeavesPresenting).
+void panelPlaceFollows(ui::Dialog *panel)
 {
     Windows &w = app.windows;
     const bool presenting = view.presenting != 0;
@@ -57,28 +60,40 @@ void panelPlaceFollows(ui::Dialog &panel)
         ui::later([] {
             Windows &w = app.windows;
             w.lessonMoving = false;
-            if (!w.lesson) return;
+            if (!w.lesson || !view.presenting || w.lessonPlace == ui::Place::DockBottom) return;
             w.lesson->close();
             w.lesson = nullptr;
-            openPanel(view.presenting ? ui::Place::DockBottom : ui::Place::Floating);
+            openPanel(ui::Place::DockBottom);
             show(app);
         });
         return;
     }
     const float readout = placeOverlays(view, app.screen.width, app.screen.height, ui::pixelRatio()).readout.textSize;
-    const int size = presenting ? int(std::ceil(1.25f * readout)) : 0;
-    if (size != w.lessonTextSize) panel.setTextSize(size);
+    // Only larger while the pane lasts: the pane takes room from the
+    // picture, whose readout then shrinks, which must not shrink the pane.
+    // A line of 1.17 words' heights gives the sans-serif fonts' words that height.
+    const int size = presenting ? std::max(w.lessonTextSize, int(std::ceil(1.17f * readout))) : 0;
+    if (size != w.lessonTextSize) panel->setTextSize(size);
     w.lessonTextSize = size;
 }
 
 } // namespace
+
+void LessonPaneLeavesPresenting()
+{
+    Windows &w = app.windows;
+    if (!w.lesson || view.presenting || w.lessonPlace == ui::Place::Floating) return;
+    w.lesson->close();
+    w.lesson = nullptr;
+    openPanel(ui::Place::Floating);
+}
 
 void LessonPanelFollows()
 {
     const LessonPlace &at = app.lessons;
     ui::Dialog *panel = app.windows.lesson;
     if (!panel) return;
-    panelPlaceFollows(*panel);
+    panelPlaceFollows(panel);
     const Lesson &l = at.lessons[at.lesson];
     const LessonStep &s = l.steps[at.step];
     const std::string where = "Lesson " + std::to_string(at.lesson + 1) + " of " + std::to_string(at.lessons.size()) +
@@ -255,7 +270,8 @@ void openPanel(ui::Place place)
     e.closed = [](ui::Dialog &d) {
         if (app.windows.lesson == &d) app.windows.lesson = nullptr;
     };
-    ui::openDialog(DialogTemplate(DLG_LESSON), std::move(e), place);
+    ui::openDialog(place == ui::Place::Floating ? DialogTemplate(DLG_LESSON) : LessonCaptionTemplate(), std::move(e),
+                   place);
 }
 
 } // namespace

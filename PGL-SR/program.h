@@ -172,6 +172,10 @@ void ControlPanelFollowsView();  // panel/
 void PresenterFollowsView();     // presenter/
 void DiagramFollowView();        // diagramwindow/
 void LessonPanelFollows();       // lessons.cpp: where the lessons are, the step's text
+// Before presenter mode's follower: presenting over, the lesson's caption
+// pane becomes a dialog again before the window is put back (which the
+// pane would hold at its size).
+void LessonPaneLeavesPresenting();
 // The title as the record and the read under way have it: "Quarvel - SR",
 // the model's name before it while the model is shown, and after it what
 // goes on ("reading x.obj (Esc cancels)").

@@ -145,6 +145,19 @@ const ui::Control lessonControls[] = {
     {K::Button, IDC_LE_BACK, "~Back", 8, 6, 50, 14, keys(ui::Key::PageUp, ui::Key::Left), false},
 };
 
+// The same while presenting, as a caption below the picture: wide and low,
+// the buttons beside the position, for words far larger than a dialog's.
+const ui::Control lessonCaptionControls[] = {
+    {K::Text, IDC_LE_TITLE, "", 4, 64, 88, 9, 0, true},
+    {K::Paragraph, IDC_LE_TEXT, "", 4, 2, 192, 60, 0, true},
+    {K::DefaultButton, IDC_LE_SHOW, "~Show", 118, 63, 22, 11, keys(ui::Key::Down), true},
+    {K::Button, IDC_LE_NEXT, "~Next", 142, 63, 22, 11, keys(ui::Key::PageDown, ui::Key::Right), false},
+    {K::Button, IDC_LE_BACK, "~Back", 94, 63, 22, 11, keys(ui::Key::PageUp, ui::Key::Left), false},
+    {K::Button, IDC_LE_CONTENTS, "~Contents", 166, 63, 30, 11, 0, false},
+};
+const ui::DialogTemplate lessonCaption = {DLG_LESSON, "Lessons", 0, 0, 200, 76, lessonCaptionControls,
+                                          std::size(lessonCaptionControls)};
+
 const ui::DialogTemplate dialogs[] = {
     {DLG_LESSON, "Lessons", 330, 0, 260, 166, lessonControls, std::size(lessonControls)},
     {DLG_RECORD_VIDEO, "Record Video", 40, 40, 210, 182, recordVideoControls, std::size(recordVideoControls)},
@@ -217,6 +230,8 @@ const ui::DialogTemplate &DialogTemplate(unsigned id)
     static const ui::DialogTemplate none{0, "", 0, 0, 0, 0, nullptr, 0};
     return none;
 }
+
+const ui::DialogTemplate &LessonCaptionTemplate() { return lessonCaption; }
 
 unsigned LessonButtonForKey(ui::Key key)
 {

@@ -9,6 +9,8 @@
 // The dialog template `id` (a DLG_* of Quarvel-SR.h); every id the program
 // opens has one.
 const ui::DialogTemplate &DialogTemplate(unsigned id);
+// The lesson panel as a caption pane below the picture, while presenting.
+const ui::DialogTemplate &LessonCaptionTemplate();
 // The lesson panel's button a key presses (its template's keys, Enter for
 // its default button), 0 for none.
 unsigned LessonButtonForKey(ui::Key key);

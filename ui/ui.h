@@ -188,6 +188,10 @@ void makeCurrent();
    (the shortcuts still work); off, back where and as it was. */
 void setFullScreen(bool on);
 bool fullScreen();
+/* While `id` is not 0, Escape in a dialog or a pane of the program is the
+   command `id` (onCommand) and closes nothing; the picture's Escape still
+   comes to its key callback. 0: Escape closes dialogs and panes again. */
+void setEscapeCommand(unsigned id);
 /* Hides the dialogs, panes and side windows that are shown, or shows again
    those this call hid; returns how many. */
 int showOwnedWindows(bool show);

@@ -275,7 +275,8 @@ void presentsALesson()
         expectAt(pane, lessons, 0, k.step, k.explained);
     }
 
-    ui::test::press(ui::Key::Escape);
+    // Escape from the pane itself: presenter mode ends, the pane stays.
+    ui::test::press(*pane, ui::Key::Escape);
     quiet();
     EXPECT_FALSE(ui::test::isFullScreen()) << "Escape did not leave presenter mode";
     pane = ui::test::dialog(DLG_LESSON);

@@ -373,6 +373,27 @@ TEST(UiNullDialog, ControlsComeFromTheTemplateAndTakeTheHandAsWidgets)
     });
 }
 
+// While the program asks for it, Escape in a dialog is its command and
+// closes nothing; set back to 0, Escape closes the dialog again.
+TEST(UiNullDialog, EscapeIsTheCommandAskedForAndClosesNothing)
+{
+    std::vector<unsigned> commands;
+    ui::MainWindow window;
+    window.onCommand = [&](unsigned id) { commands.push_back(id); };
+    runProgram(window, [&] {
+        ui::Dialog *d = ui::openDialog(kTemplate, {}, ui::Place::DockBottom);
+        ASSERT_NE(d, nullptr);
+        ui::setEscapeCommand(77);
+        ui::test::press(*d, ui::Key::Escape);
+        EXPECT_EQ(commands, std::vector<unsigned>{77});
+        ASSERT_EQ(ui::test::dialog(500), d) << "Escape closed the dialog while it was a command";
+        ui::setEscapeCommand(0);
+        ui::test::press(*d, ui::Key::Escape);
+        EXPECT_EQ(commands, std::vector<unsigned>{77});
+        EXPECT_EQ(ui::test::dialog(500), nullptr) << "Escape did not close it";
+    });
+}
+
 TEST(UiNullDialog, ModalDialogsAndFileQuestionsTakeTheQueuedAnswers)
 {
     runProgram(ui::MainWindow{}, [] {

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace fx;
@@ -274,6 +275,31 @@ TEST_F(UiQt, EscapeClosesADialogAndTheMainWindowTakesTheKeyboardBack)
     settle();
     EXPECT_EQ(dialogEvents(), std::vector<std::string>{"closed 500"});
     EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == mainWidget(); }));
+}
+
+// While the program asks for it, Escape in a dialog or a pane is its
+// command and closes neither.
+TEST_F(UiQt, EscapeIsTheCommandAskedForInADialogAndAPane)
+{
+    ui::setEscapeCommand(M_OPEN);
+    for (const ui::Place place : {ui::Place::Floating, ui::Place::DockBottom}) {
+        clearHeard();
+        ui::Dialog *d = ui::openDialog(place == ui::Place::Floating ? sample : pane, loggingEvents(), place);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(waitFor([d] { return d->shown(); }));
+        QWidget *inside = controlOf(d, place == ui::Place::Floating ? C_OK : C_PANE_OK);
+        if (place == ui::Place::Floating) ASSERT_TRUE(activate(windowOf(d)));
+        inside->setFocus();
+        QTest::keyClick(inside, Qt::Key_Escape);
+        settle();
+        const std::vector<std::string> all = heard();
+        EXPECT_NE(std::find(all.begin(), all.end(), "command " + std::to_string(M_OPEN)), all.end());
+        EXPECT_TRUE(dialogEvents().empty()) << "Escape closed it";
+        EXPECT_TRUE(d->shown());
+        d->close();
+        settle();
+    }
+    ui::setEscapeCommand(0);
 }
 
 TEST_F(UiQt, APaneIsDockedInTheMainWindow)

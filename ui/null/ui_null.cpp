@@ -146,6 +146,7 @@ struct State {
     int width = 640, height = 480;
     double ratio = 1.0;
     bool fullScreen = false;
+    unsigned escapeCommand = 0; // Escape in a dialog is this command, 0: closes it
     int windowedWidth = 0, windowedHeight = 0;
     unsigned idleMs = 0;
     unsigned long long lastMoveMs = 0;
@@ -563,6 +564,8 @@ void setFullScreen(bool on)
 }
 
 bool fullScreen() { return state().fullScreen; }
+
+void setEscapeCommand(unsigned id) { state().escapeCommand = id; }
 
 int showOwnedWindows(bool show)
 {
@@ -1022,6 +1025,7 @@ bool typeText(Dialog &dd, unsigned control, const std::string &text)
 void press(Dialog &dd, Key key, unsigned modifiers)
 {
     NullDialog *d = asNull(dd);
+    State &s = state();
     if (modifiers == 0 && key != Key::Character) {
         for (const ControlState &c : d->controls) {
             const bool button = c.control.kind == ControlKind::Button || c.control.kind == ControlKind::DefaultButton;
@@ -1037,6 +1041,11 @@ void press(Dialog &dd, Key key, unsigned modifiers)
                     click(*d, c.control.id);
                     return;
                 }
+        }
+        if (key == Key::Escape && s.escapeCommand) {
+            call(s.window.onCommand, s.escapeCommand);
+            settle();
+            return;
         }
         if (key == Key::Escape) {
             closeDialog(*d);

@@ -99,7 +99,8 @@ bool click(Dialog &d, unsigned control);
 bool setValue(Dialog &d, unsigned control, int value);
 bool typeText(Dialog &d, unsigned control, const std::string &text);
 // A key pressed while the dialog is active (its buttons' keys, Enter for the
-// default button, Escape closes it; other keys go to the main window's shortcuts).
+// default button, Escape closes it or is the escape command while one is set;
+// other keys go to the main window's shortcuts).
 void press(Dialog &d, Key key, unsigned modifiers = 0);
 // Its close button.
 void closeDialog(Dialog &d);

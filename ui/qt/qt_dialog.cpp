@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -35,6 +36,17 @@ namespace ui::qt {
 
 namespace {
 
+// Escape as the command the program asked for: true when it was that.
+bool escapeIsCommand()
+{
+    State &s = state();
+    if (!s.escapeCommand || !s.window.onCommand) return false;
+    const unsigned id = s.escapeCommand;
+    keepCurrent();
+    s.window.onCommand(id);
+    return true;
+}
+
 class TemplateDialog : public QDialog {
 public:
     TemplateDialog(QtDialog *d, QWidget *parent) : QDialog(parent), d_(d) {}
@@ -42,6 +54,12 @@ public:
 protected:
     // Escape and the title bar's close button.
     void reject() override { d_->close(0); }
+    // Escape is the program's command while it asks for one.
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && escapeIsCommand()) return e->accept();
+        QDialog::keyPressEvent(e);
+    }
 
 private:
     QtDialog *d_;
@@ -227,7 +245,9 @@ bool QtDialog::build(const DialogTemplate &t)
         };
         QObject::connect(enter, &QShortcut::activated, body, pressDefault);
         QObject::connect(enterPad, &QShortcut::activated, body, pressDefault);
-        QObject::connect(escape, &QShortcut::activated, body, [this] { close(0); });
+        QObject::connect(escape, &QShortcut::activated, body, [this] {
+            if (!escapeIsCommand()) close(0);
+        });
         s.frame->addDockWidget(place == Place::DockRight ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea,
                                static_cast<QDockWidget *>(window.data()));
         window->hide();
