@@ -73,6 +73,8 @@ bool ViewPointer(const ui::Pointer &p)
     Room &room = app.room;
     switch (p.kind) {
     case ui::Pointer::Press:
+        // The right button gives every menu, full screen too.
+        if (p.button == ui::RightButton) return ui::popUpMenu(), true;
         if (p.button != ui::LeftButton && p.button != ui::MiddleButton) return false;
         room.lastX = p.x;
         room.lastY = p.y;

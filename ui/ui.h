@@ -168,6 +168,10 @@ void setGreyed(unsigned id, bool greyed);
 bool greyed(unsigned id);
 /* Another label for a menu item (its shortcut hint stays). */
 void setLabel(unsigned id, const std::string &label);
+/* The whole menu bar as one context menu at the pointer, its menus as
+   submenus (shown also while full screen hides the bar); returns at once,
+   a choice comes as onCommand. */
+void popUpMenu();
 
 /* One more picture: each request gives one call of `paint`, in order with
    the work queued by later() (requests are never merged). */

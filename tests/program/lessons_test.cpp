@@ -260,6 +260,23 @@ void presentsALesson()
     EXPECT_GE(ui::test::textSizeOf(*pane), readout) << "the caption's words are smaller than the readout's";
     expectAt(pane, lessons, 0, 0, false);
 
+    // The right button on the picture gives every menu (the bar is hidden).
+    ui::Pointer right;
+    right.kind = ui::Pointer::Press;
+    right.button = ui::RightButton;
+    right.buttons = ui::RightButton;
+    right.x = app.screen.width / 2;
+    right.y = app.screen.height / 2;
+    const unsigned popped = ui::test::menusPoppedUp();
+    const viewSettings still = view;
+    ui::test::pointer(right);
+    right.kind = ui::Pointer::Release;
+    right.buttons = 0;
+    ui::test::pointer(right);
+    quiet();
+    EXPECT_EQ(ui::test::menusPoppedUp(), popped + 1) << "the right button gave no menu";
+    EXPECT_TRUE(sameView(view, still)) << "the right click moved the view";
+
     // The keys over the picture, in the lesson's table.
     struct Step {
         ui::Key key;

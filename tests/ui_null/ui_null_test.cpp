@@ -499,6 +499,9 @@ TEST(UiNullMenu, CommandsShortcutsGreyingAndContextHelp)
     window.onCommand = [&](unsigned id) { commands.push_back(id); };
     window.picture.key = [&](const ui::KeyPress &k) { return keys.push_back(k.character), true; };
     runProgram(window, [&] {
+        EXPECT_EQ(ui::test::menusPoppedUp(), 0u);
+        ui::popUpMenu();
+        EXPECT_EQ(ui::test::menusPoppedUp(), 1u);
         ui::setHelp("Help", "no-such-library.hlp", {{900, {{Copy, 12}}, 10}, {500, {{Ok, 21}}, 20}});
         EXPECT_TRUE(ui::test::choose(Save));
         EXPECT_FALSE(ui::test::choose(File)) << "a submenu is no command";

@@ -147,6 +147,7 @@ struct State {
     double ratio = 1.0;
     bool fullScreen = false;
     unsigned escapeCommand = 0; // Escape in a dialog is this command, 0: closes it
+    unsigned menusPoppedUp = 0; // popUpMenu calls
     int windowedWidth = 0, windowedHeight = 0;
     unsigned idleMs = 0;
     unsigned long long lastMoveMs = 0;
@@ -567,6 +568,8 @@ bool fullScreen() { return state().fullScreen; }
 
 void setEscapeCommand(unsigned id) { state().escapeCommand = id; }
 
+void popUpMenu() { ++state().menusPoppedUp; }
+
 int showOwnedWindows(bool show)
 {
     State &s = state();
@@ -954,6 +957,7 @@ Dialog *dialog(unsigned id)
 }
 
 Place placeOf(const Dialog &d) { return asNull(d)->place; }
+unsigned menusPoppedUp() { return state().menusPoppedUp; }
 int textSizeOf(const Dialog &d) { return asNull(d)->textSize; }
 
 bool click(Dialog &dd, unsigned control)

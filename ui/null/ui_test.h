@@ -63,6 +63,8 @@ bool marked(unsigned id);
 bool greyed(unsigned id);
 std::string label(unsigned id);
 const std::vector<MenuItem> &menu();
+// How often the whole menu was popped up at the pointer (popUpMenu).
+unsigned menusPoppedUp();
 
 // ---- The main window -----------------------------------------------------
 
