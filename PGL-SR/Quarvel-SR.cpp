@@ -111,7 +111,7 @@ void resized(int width, int height)
 
 bool key(const ui::KeyPress &k)
 {
-    return ModelReadKey(k) || PresenterKey(k) || ViewKey(k);
+    return ModelReadKey(k) || PresenterKey(k) || LessonKey(k) || ViewKey(k);
 }
 
 ui::MainWindow mainWindow()
@@ -159,6 +159,7 @@ std::string TitleOfApp(const App &a)
 // passed; each does nothing where it shows the record already.
 void show(App &)
 {
+    LessonPaneLeavesPresenting();
     PresenterFollowsView();
     MenuFollowsView();
     ControlDialogsFollowView();

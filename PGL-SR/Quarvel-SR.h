@@ -225,6 +225,13 @@
 #define IDC_LE_BACK 2904
 #define IDC_LE_SHOW 2905
 #define IDC_LE_NEXT 2906
+#define IDC_LE_CONTENTS 2907
+#define IDM_LESSON_CONTENTS 1304
+/* The lessons' contents: a heading per lesson from IDC_LC_HEADING_FIRST, a
+   button per step from IDC_LC_STEP_FIRST (numbered through all lessons). */
+#define DLG_LESSON_CONTENTS 3300
+#define IDC_LC_HEADING_FIRST 3301
+#define IDC_LC_STEP_FIRST 3400
 #define PANEL_OPEN_SCENE 550
 #define PANEL_SAVE_SCENE 551
 #define PANEL_COPY_RENDER_COMMAND 552
@@ -232,6 +239,7 @@
 #define PANEL_LESSON_BACK 561
 #define PANEL_LESSON_SHOW 562
 #define PANEL_LESSON_NEXT 563
+#define PANEL_LESSON_CONTENTS 564
 /* The View menu: presenter mode and the key that hides or shows the control
    dialogs while presenting; their help panels. */
 #define IDM_VIEW 1400

@@ -133,6 +133,12 @@ Action then(void (*run)(), Action a)
     a.run = run;
     return a;
 }
+// A row with a shortcut its shape does not take.
+Action withKey(Key key, Action a)
+{
+    a.shortcut = key;
+    return a;
+}
 // A row greyed unless presenting.
 Action whilePresenting(Action a)
 {
@@ -239,7 +245,7 @@ std::vector<Action> tableRows()
         item(0, IDM_EFFECTS, K::Effects, nullptr, none, 0, nullptr),
         toggle(IDM_REST_SHAPE, IDM_OPTIONS, "Show ~Rest Shape", none, 446, &V::restShape,
                "the moving frame also drawn faintly as it is in its own frame"),
-        toggle(IDM_CLOCKS, IDM_OPTIONS, "Show ~Clocks", none, PANEL_CLOCKS, &V::clocks,
+        toggle(IDM_CLOCKS, IDM_OPTIONS, "Show ~Clocks", ctrlShift('k'), PANEL_CLOCKS, &V::clocks,
                "the moving frame's clocks where they are seen, each with its own time"),
         toggle(IDM_TIME_ORIGIN, IDM_OPTIONS, "~Time Origin at the Camera", none, PANEL_TIME_ORIGIN, &V::timeOrigin,
                "the frames' clocks agree at time 0 where the camera stands, not at the origin of the frame at rest"),
@@ -261,17 +267,17 @@ std::vector<Action> tableRows()
         choice(IDM_DRAW_SHADER, IDM_DRAWING, "Shader", 0, &V::drawing, VIEW_DRAW_SHADER,
                "the vertex arithmetic in a double-precision vertex shader (OpenGL 4.0)", nullptr, takesDrawing),
         separator(IDM_GRAPHICS),
-        toggle(IDM_READOUT, IDM_GRAPHICS, "~Readout", none, 447, &V::readout,
+        toggle(IDM_READOUT, IDM_GRAPHICS, "~Readout", ctrlShift('r'), 447, &V::readout,
                "the numbers (speed, gamma, time, frame, camera) over the picture"),
-        toggle(IDM_LEGEND, IDM_GRAPHICS, "~Colour Legend", none, 448, &V::legend, "the colour legend over the picture"),
+        toggle(IDM_LEGEND, IDM_GRAPHICS, "~Colour Legend", ctrlShift('e'), 448, &V::legend, "the colour legend over the picture"),
         submenu(IDM_COMPARE, IDM_GRAPHICS, "Co~mpare", PANEL_COMPARE, "the picture and another beside it"),
-        choice(IDM_COMPARE_OFF, IDM_COMPARE, "~Off", PANEL_COMPARE, &V::compare, VIEW_COMPARE_OFF, "one picture"),
-        choice(IDM_COMPARE_MEASURED, IDM_COMPARE, "~Measured", PANEL_COMPARE, &V::compare, VIEW_COMPARE_MEASURED,
-               "beside it without the light travel time: what synchronised clocks record"),
-        choice(IDM_COMPARE_NEWTONIAN, IDM_COMPARE, "~Newtonian", PANEL_COMPARE, &V::compare, VIEW_COMPARE_NEWTONIAN,
-               "beside it what a Newtonian eye would see: light travel time, no contraction, the classical Doppler factor"),
-        choice(IDM_COMPARE_REST, IDM_COMPARE, "~Rest Shape", PANEL_COMPARE, &V::compare, VIEW_COMPARE_REST,
-               "beside it with every effect off"),
+        withKey(ctrlShift('x'), choice(IDM_COMPARE_OFF, IDM_COMPARE, "~Off", PANEL_COMPARE, &V::compare, VIEW_COMPARE_OFF, "one picture")),
+        withKey(ctrlShift('m'), choice(IDM_COMPARE_MEASURED, IDM_COMPARE, "~Measured", PANEL_COMPARE, &V::compare, VIEW_COMPARE_MEASURED,
+               "beside it without the light travel time: what synchronised clocks record")),
+        withKey(ctrlShift('n'), choice(IDM_COMPARE_NEWTONIAN, IDM_COMPARE, "~Newtonian", PANEL_COMPARE, &V::compare, VIEW_COMPARE_NEWTONIAN,
+               "beside it what a Newtonian eye would see: light travel time, no contraction, the classical Doppler factor")),
+        withKey(ctrlShift('h'), choice(IDM_COMPARE_REST, IDM_COMPARE, "~Rest Shape", PANEL_COMPARE, &V::compare, VIEW_COMPARE_REST,
+               "beside it with every effect off")),
         command(IDM_DIAGRAM, IDM_GRAPHICS, "~Spacetime Diagram", none, PANEL_DIAGRAM, OpenDiagram,
                 "the Minkowski diagram of the moment shown, in a window beside the picture"),
 
@@ -282,7 +288,7 @@ std::vector<Action> tableRows()
         whilePresenting(command(IDM_PRESENTER_DIALOGS, IDM_VIEW, "Hide or Show ~Dialogs", namedKey(ui::Key::F10),
                                 PANEL_PRESENTER, PresenterToggleDialogs,
                                 "while presenting, the control dialogs out of the way and back")),
-        command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", none, PANEL_CONTROL_PANEL, OpenControlPanel,
+        command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", ctrlShift('p'), PANEL_CONTROL_PANEL, OpenControlPanel,
                 "the speed, the time and every switch of the picture in one panel beside it"),
         submenu(IDM_OVERLAY_SIZE, IDM_VIEW, "~Overlay Size", PANEL_OVERLAY_SIZE,
                 "the readout and the colour legend larger, for a projector; kept in scenes"),
@@ -295,8 +301,11 @@ std::vector<Action> tableRows()
         command(IDM_HELP_GENERAL, IDM_HELP, "~General help", none, 0, helpGeneral,
                 "the scene and the physics, with worked numbers"),
         command(IDM_HELP_USING, IDM_HELP, "~Using help", none, 0, helpUsing, "how the help works"),
-        command(IDM_LESSONS, IDM_HELP, "~Lessons", none, PANEL_LESSONS, OpenLessons,
-                "guided lessons: predict, Show, and the numbers (Page Up, Page Down, Enter)"),
+        command(IDM_LESSONS, IDM_HELP, "~Lessons", ctrlShift('l'), PANEL_LESSONS, OpenLessons,
+                "guided lessons: predict, Show, and the numbers (Page Down or Right: Next, Down or Enter: Show, "
+                "Page Up or Left: Back), going on where the last run left off"),
+        command(IDM_LESSON_CONTENTS, IDM_HELP, "Lesson C~ontents...", none, PANEL_LESSON_CONTENTS,
+                OpenLessonContents, "the lessons and their steps in a list: choose one to go there"),
         command(IDM_KEYS, IDM_HELP, "~Keys", none, PANEL_KEYS, OpenKeySheet,
                 "every shortcut and every key of the picture, on one sheet (? in the picture too)"),
         separator(IDM_HELP),

@@ -109,6 +109,8 @@ bool ViewPointer(const ui::Pointer &p)
     Room &room = app.room;
     switch (p.kind) {
     case ui::Pointer::Press:
+        // The right button gives every menu, full screen too.
+        if (p.button == ui::RightButton) return ui::popUpMenu(), true;
         if (p.button != ui::LeftButton && p.button != ui::MiddleButton) return false;
         EndBurst(); // a new drag is a change of its own
         room.lastX = p.x;

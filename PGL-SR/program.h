@@ -76,6 +76,9 @@ struct Windows {
     std::vector<ControlDialog> controls;  // Translate, Rotate, Time, Speed, Set Values: as many as opened
     ui::Dialog *panel = nullptr;          // the control panel, one at most
     ui::Dialog *lesson = nullptr;         // the lesson panel, one at most
+    ui::Place lessonPlace = ui::Place::Floating; // where it is: a pane below the picture while presenting
+    int lessonTextSize = 0;               // its words' line in device pixels, 0: the desktop's
+    bool lessonMoving = false;            // it is to open again in its other place
     DiagramState diagram;
     std::map<ui::Dialog *, std::shared_ptr<Recording>> recordings; // by progress dialog
     unsigned recordingsStarted = 0;       // numbers the recordings' timers
@@ -189,6 +192,10 @@ void ControlPanelFollowsView();  // panel/
 void PresenterFollowsView();     // presenter/
 void DiagramFollowView();        // diagramwindow/
 void LessonPanelFollows();       // lessons.cpp: where the lessons are, the step's text
+// Before presenter mode's follower: presenting over, the lesson's caption
+// pane becomes a dialog again before the window is put back (which the
+// pane would hold at its size).
+void LessonPaneLeavesPresenting();
 // The title as the record and the read under way have it: "Quarvel - SR",
 // the model's name before it while the model is shown, and after it what
 // goes on ("reading x.obj (Esc cancels)").
@@ -293,7 +300,14 @@ void CopyRenderCommand();
 
 // Help > Lessons (lessons.cpp): the lesson panel, opened once; its steps go
 // Back, Show (the step's scene, and the explanation), Next.
+// The place is kept between runs and opening again goes on from it.
 void OpenLessons();
+// Help > Lesson Contents (and the panel's Contents): the lessons and their
+// steps in a list; choosing a step goes there (the panel opened first).
+void OpenLessonContents();
+// While presenting with the lesson panel open, the panel's keys over the
+// picture step the lesson: true when it took the key.
+bool LessonKey(const ui::KeyPress &k);
 
 // The control dialogs (dialogs.cpp): a new modeless one each time.
 void OpenControlDialog(unsigned dialog);

@@ -143,9 +143,12 @@ const ui::Control recordProgressControls[] = {
 };
 
 // A lesson's step: where it is, its text (the question, then with Show the
-// explanation), and Show, Next, Back, each with keys of its own.
+// explanation), and Show, Next, Back, each with keys of its own: the one
+// table of the lesson's keys (LessonButtonForKey reads it for the picture
+// while presenting), and Contents.
 const ui::Control lessonControls[] = {
-    {K::Text, IDC_LE_TITLE, "", 8, 150, 244, 10, 0, true},
+    {K::Text, IDC_LE_TITLE, "", 8, 150, 190, 10, 0, true},
+    {K::Button, IDC_LE_CONTENTS, "~Contents", 202, 148, 50, 13, 0, false},
     {K::Paragraph, IDC_LE_TEXT, "", 8, 26, 244, 120, 0, true},
     {K::DefaultButton, IDC_LE_SHOW, "~Show", 105, 6, 50, 14, keys(ui::Key::Down), true},
     {K::Button, IDC_LE_NEXT, "~Next", 202, 6, 50, 14, keys(ui::Key::PageDown, ui::Key::Right), false},
@@ -170,6 +173,18 @@ const ui::Control keysControls[] = {
     {K::Paragraph, IDC_KE_KEYS, nullptr, 6, 22, 70, 266, 0, false},
     {K::Paragraph, IDC_KE_DOES, nullptr, 78, 22, 296, 266, 0, false},
 };
+// The same while presenting, as a caption below the picture: wide and low,
+// the buttons beside the position, for words far larger than a dialog's.
+const ui::Control lessonCaptionControls[] = {
+    {K::Text, IDC_LE_TITLE, "", 4, 64, 88, 9, 0, true},
+    {K::Paragraph, IDC_LE_TEXT, "", 4, 2, 192, 60, 0, true},
+    {K::DefaultButton, IDC_LE_SHOW, "~Show", 118, 63, 22, 11, keys(ui::Key::Down), true},
+    {K::Button, IDC_LE_NEXT, "~Next", 142, 63, 22, 11, keys(ui::Key::PageDown, ui::Key::Right), false},
+    {K::Button, IDC_LE_BACK, "~Back", 94, 63, 22, 11, keys(ui::Key::PageUp, ui::Key::Left), false},
+    {K::Button, IDC_LE_CONTENTS, "~Contents", 166, 63, 30, 11, 0, false},
+};
+const ui::DialogTemplate lessonCaption = {DLG_LESSON, "Lessons", 0, 0, 200, 76, lessonCaptionControls,
+                                          std::size(lessonCaptionControls)};
 
 const ui::DialogTemplate dialogs[] = {
     {DLG_KEYS, "Keys", 40, 20, 380, 292, keysControls, std::size(keysControls)},
@@ -225,6 +240,7 @@ const std::vector<ui::HelpItem> recordProgressHelp = {
 
 const std::vector<ui::HelpItem> lessonHelp = {
     {IDC_LE_BACK, PANEL_LESSON_BACK}, {IDC_LE_SHOW, PANEL_LESSON_SHOW}, {IDC_LE_NEXT, PANEL_LESSON_NEXT},
+    {IDC_LE_CONTENTS, PANEL_LESSON_CONTENTS},
 };
 
 // The main window's items: each menu item's panel, from the action table.
@@ -247,6 +263,20 @@ const ui::DialogTemplate &DialogTemplate(unsigned id)
     return none;
 }
 
+const ui::DialogTemplate &LessonCaptionTemplate() { return lessonCaption; }
+
+unsigned LessonButtonForKey(ui::Key key)
+{
+    for (const ui::Control &c : lessonControls) {
+        const bool button = c.kind == K::Button || c.kind == K::DefaultButton;
+        if (button && key != ui::Key::Character &&
+            ((c.data & 0xFFu) == unsigned(key) || ((c.data >> 8) & 0xFFu) == unsigned(key)))
+            return c.id;
+        if (c.kind == K::DefaultButton && key == ui::Key::Enter) return c.id;
+    }
+    return 0;
+}
+
 std::vector<ui::HelpWindow> HelpWindows()
 {
     return {
@@ -260,6 +290,7 @@ std::vector<ui::HelpWindow> HelpWindows()
         {DLG_SETVALUES, setValuesHelp, 449},
         {DLG_SAVE_PICTURE, savePictureHelp, 510},
         {DLG_LESSON, lessonHelp, PANEL_LESSONS},
+        {DLG_LESSON_CONTENTS, {}, PANEL_LESSON_CONTENTS},
         {IDW_DIAGRAM, {}, PANEL_DIAGRAM}, // the window has no parts of its own to explain
         {DLG_CONTROL_PANEL, ControlPanelHelp(), PANEL_CONTROL_PANEL},
         {DLG_KEYS, {}, PANEL_KEYS},

@@ -179,6 +179,11 @@ void setLabel(unsigned id, const std::string &label);
    `submenu`; chosen: onCommand(id). An unknown submenu changes nothing. */
 void setSubmenuItems(unsigned submenu, const std::vector<MenuItem> &items);
 
+/* The whole menu bar as one context menu at the pointer, its menus as
+   submenus (shown also while full screen hides the bar); returns at once,
+   a choice comes as onCommand. */
+void popUpMenu();
+
 /* One more picture: each request gives one call of `paint`, in order with
    the work queued by later() (requests are never merged). */
 void requestPicture();
@@ -198,6 +203,10 @@ void makeCurrent();
    (the shortcuts still work); off, back where and as it was. */
 void setFullScreen(bool on);
 bool fullScreen();
+/* While `id` is not 0, Escape in a dialog or a pane of the program is the
+   command `id` (onCommand) and closes nothing; the picture's Escape still
+   comes to its key callback. 0: Escape closes dialogs and panes again. */
+void setEscapeCommand(unsigned id);
 /* Hides the dialogs, panes and side windows that are shown, or shows again
    those this call hid; returns how many. */
 int showOwnedWindows(bool show);
@@ -269,6 +278,9 @@ public:
     virtual void setEnabled(unsigned control, bool enabled) = 0;
     virtual bool enabled(unsigned control) const = 0;
     virtual void setTitle(const std::string &title) = 0;
+    /* The size of its texts: a line's height in device pixels, the controls
+       and the dialog growing or shrinking with it; 0: the desktop's own. */
+    virtual void setTextSize(int pixels) = 0;
     virtual bool shown() const = 0;
     virtual void raise() = 0;
     /* Closes it: a modal dialog's runDialog returns `result`. Closing in a

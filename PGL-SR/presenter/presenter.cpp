@@ -22,6 +22,8 @@ void PresenterFollowsView()
     if (on && !shown.presented) ui::setFullScreen(true);
     if (hide != shown.dialogsHidden) ui::showOwnedWindows(!hide);
     if (on != shown.presented) ui::hidePointerWhenIdle(on ? pointerIdleMs : 0);
+    // Escape leaves from a dialog or pane too, not closing it.
+    if (on != shown.presented) ui::setEscapeCommand(on ? IDM_PRESENTER : 0);
     if (!on && shown.presented) ui::setFullScreen(false);
     shown.presented = on;
     shown.dialogsHidden = hide;

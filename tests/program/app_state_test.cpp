@@ -28,6 +28,8 @@ std::string sample(const char *name)
 void firstRun()
 {
     settle();
+    // The lessons first: reaching their step sets its scene.
+    command(IDM_LESSONS);
     ui::test::answerFileDialog(sample("torus.ply"));
     ASSERT_TRUE(choose(IDM_OPEN_MODEL));
     ASSERT_TRUE(modelIsOpen());
@@ -39,7 +41,6 @@ void firstRun()
     ASSERT_NE(setValues, nullptr);
     typeText(setValues, IDC_SV_SPEED, "0.5");
     command(IDM_CONTROL_PANEL);
-    command(IDM_LESSONS);
     command(IDM_DIAGRAM);
     command(IDM_PRESENTER);
     ASSERT_TRUE(ui::test::isFullScreen());

@@ -147,7 +147,7 @@ void stepsThroughTheLessons()
     quiet();
     EXPECT_TRUE(sameView(view, stepView(lessons[0], 1)));
     click(panel, IDC_LE_BACK);
-    click(panel, IDC_LE_BACK);  // at the first step: stays there
+    EXPECT_FALSE(panel->enabled(IDC_LE_BACK)) << "Back is not greyed at the first step";
     click(panel, IDC_LE_SHOW);
     quiet();
     EXPECT_TRUE(sameView(view, stepView(lessons[0], 0)));

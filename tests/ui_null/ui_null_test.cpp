@@ -350,6 +350,11 @@ TEST(UiNullDialog, ControlsComeFromTheTemplateAndTakeTheHandAsWidgets)
         EXPECT_EQ(ui::test::dialogTitle(*d), "Controls");
         d->setTitle("Renamed");
         EXPECT_EQ(ui::test::dialogTitle(*d), "Renamed");
+        EXPECT_EQ(ui::test::textSizeOf(*d), 0) << "not the desktop's text size at first";
+        d->setTextSize(40);
+        EXPECT_EQ(ui::test::textSizeOf(*d), 40);
+        d->setTextSize(0);
+        EXPECT_EQ(ui::test::textSizeOf(*d), 0);
         const std::vector<ui::Control> made = ui::test::controls(*d);
         ASSERT_EQ(made.size(), std::size(kControls));
         for (std::size_t i = 0; i < made.size(); ++i) {
@@ -400,6 +405,27 @@ TEST(UiNullDialog, ControlsComeFromTheTemplateAndTakeTheHandAsWidgets)
         EXPECT_TRUE(heard.empty());
         EXPECT_EQ(d->value(C), 0) << "checking a radio left its group's other one checked";
         ui::test::press(*d, ui::Key::Escape);
+        EXPECT_EQ(ui::test::dialog(500), nullptr) << "Escape did not close it";
+    });
+}
+
+// While the program asks for it, Escape in a dialog is its command and
+// closes nothing; set back to 0, Escape closes the dialog again.
+TEST(UiNullDialog, EscapeIsTheCommandAskedForAndClosesNothing)
+{
+    std::vector<unsigned> commands;
+    ui::MainWindow window;
+    window.onCommand = [&](unsigned id) { commands.push_back(id); };
+    runProgram(window, [&] {
+        ui::Dialog *d = ui::openDialog(kTemplate, {}, ui::Place::DockBottom);
+        ASSERT_NE(d, nullptr);
+        ui::setEscapeCommand(77);
+        ui::test::press(*d, ui::Key::Escape);
+        EXPECT_EQ(commands, std::vector<unsigned>{77});
+        ASSERT_EQ(ui::test::dialog(500), d) << "Escape closed the dialog while it was a command";
+        ui::setEscapeCommand(0);
+        ui::test::press(*d, ui::Key::Escape);
+        EXPECT_EQ(commands, std::vector<unsigned>{77});
         EXPECT_EQ(ui::test::dialog(500), nullptr) << "Escape did not close it";
     });
 }
@@ -570,6 +596,9 @@ TEST(UiNullMenu, CommandsShortcutsGreyingAndContextHelp)
     window.onCommand = [&](unsigned id) { commands.push_back(id); };
     window.picture.key = [&](const ui::KeyPress &k) { return keys.push_back(k.character), true; };
     runProgram(window, [&] {
+        EXPECT_EQ(ui::test::menusPoppedUp(), 0u);
+        ui::popUpMenu();
+        EXPECT_EQ(ui::test::menusPoppedUp(), 1u);
         ui::setHelp("Help", "no-such-library.hlp", {{900, {{Copy, 12}}, 10}, {500, {{Ok, 21}}, 20}});
         EXPECT_TRUE(ui::test::choose(Save));
         EXPECT_FALSE(ui::test::choose(File)) << "a submenu is no command";
@@ -657,6 +686,9 @@ TEST(UiNullWindow, SideWindowsDropsClipboardAndSettingsAreKeptAsGiven)
         EXPECT_EQ(ui::setting("never"), "");
         ui::setSetting("folder", "/tmp/other");
         EXPECT_EQ(ui::setting("folder"), "/tmp/other");
+        ui::setSetting("another", "1");
+        EXPECT_EQ(ui::test::settings(), (std::vector<std::pair<std::string, std::string>>{{"another", "1"},
+                                                                                        {"folder", "/tmp/other"}}));
 
         ui::test::drop("/tmp/a model.obj");
         EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/a model.obj"}));

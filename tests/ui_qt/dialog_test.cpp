@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace fx;
@@ -276,6 +277,31 @@ TEST_F(UiQt, EscapeClosesADialogAndTheMainWindowTakesTheKeyboardBack)
     EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == mainWidget(); }));
 }
 
+// While the program asks for it, Escape in a dialog or a pane is its
+// command and closes neither.
+TEST_F(UiQt, EscapeIsTheCommandAskedForInADialogAndAPane)
+{
+    ui::setEscapeCommand(M_OPEN);
+    for (const ui::Place place : {ui::Place::Floating, ui::Place::DockBottom}) {
+        clearHeard();
+        ui::Dialog *d = ui::openDialog(place == ui::Place::Floating ? sample : pane, loggingEvents(), place);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(waitFor([d] { return d->shown(); }));
+        QWidget *inside = controlOf(d, place == ui::Place::Floating ? C_OK : C_PANE_OK);
+        if (place == ui::Place::Floating) ASSERT_TRUE(activate(windowOf(d)));
+        inside->setFocus();
+        QTest::keyClick(inside, Qt::Key_Escape);
+        settle();
+        const std::vector<std::string> all = heard();
+        EXPECT_NE(std::find(all.begin(), all.end(), "command " + std::to_string(M_OPEN)), all.end());
+        EXPECT_TRUE(dialogEvents().empty()) << "Escape closed it";
+        EXPECT_TRUE(d->shown());
+        d->close();
+        settle();
+    }
+    ui::setEscapeCommand(0);
+}
+
 TEST_F(UiQt, APaneIsDockedInTheMainWindow)
 {
     struct Case {
@@ -305,6 +331,40 @@ TEST_F(UiQt, APaneIsDockedInTheMainWindow)
     closeButtonOf(d)->click();
     settle();
     EXPECT_EQ(dialogEvents(), std::vector<std::string>{"closed 900"});
+}
+
+// A larger text size: the words' line is that many device pixels high, and
+// the controls keep their places relative to the grown dialog; 0 gives the
+// desktop's size back.
+TEST_F(UiQt, ATextSizeGrowsTheWordsAndTheControlsWithThem)
+{
+    for (const ui::Place place : {ui::Place::Floating, ui::Place::DockBottom}) {
+        ui::Dialog *d = ui::openDialog(pane, loggingEvents(), place);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(waitFor([d] { return d->shown(); }));
+        QWidget *text = controlOf(d, C_PANE_TEXT), *ok = controlOf(d, C_PANE_OK);
+        QWidget *body = text->parentWidget();
+        const int usualLine = QFontMetrics(text->font()).height();
+        const QRect usualText = text->geometry(), usualBody = body->geometry();
+        const double ratio = body->devicePixelRatioF();
+        const int wanted = int(std::lround(3 * usualLine * ratio));
+        d->setTextSize(wanted);
+        settle();
+        const int line = QFontMetrics(text->font()).height();
+        EXPECT_NEAR(line * ratio, wanted, 2 * ratio) << "the words are not the size asked";
+        const double f = double(line) / usualLine;
+        EXPECT_NEAR(body->width(), usualBody.width() * f, 2);
+        EXPECT_NEAR(body->height(), usualBody.height() * f, 2);
+        EXPECT_NEAR(text->geometry().top(), usualText.top() * f, 2);
+        EXPECT_NEAR(text->geometry().height(), usualText.height() * f, 2);
+        EXPECT_EQ(QFontMetrics(ok->font()).height(), line) << "the button kept the small words";
+        d->setTextSize(0);
+        settle();
+        EXPECT_EQ(QFontMetrics(text->font()).height(), usualLine);
+        EXPECT_NEAR(body->height(), usualBody.height(), 2);
+        d->close();
+        settle();
+    }
 }
 
 TEST_F(UiQt, ATitleBarShowsTheWholeTitleAndACloseButtonOnly)

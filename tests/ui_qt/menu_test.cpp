@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 using namespace fx;
@@ -94,6 +95,32 @@ TEST_F(UiQt, ASubmenusItemsAreSetAnew)
     EXPECT_TRUE(under().empty());
     ui::setSubmenuItems(9999, {{504, 0, ItemKind::Command, "Nowhere", {}, 0, 0}}); // no such submenu
     EXPECT_EQ(actionOf(504), nullptr);
+}
+
+// The whole menu at the pointer: the bar's own menus in one context menu,
+// full screen (no bar shown) too.
+TEST_F(UiQt, TheWholeMenuPopsUpAtThePointer)
+{
+    for (const bool full : {false, true}) {
+        ui::setFullScreen(full);
+        settle();
+        ui::popUpMenu();
+        QMenu *popup = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            popup = mainWidget()->findChild<QMenu *>(QStringLiteral("ui::popUpMenu"));
+            return popup && popup->isVisible();
+        })) << "no menu popped up";
+        EXPECT_EQ(popup->actions(), mainWidget()->menuBar()->actions());
+        ASSERT_FALSE(popup->actions().isEmpty());
+        EXPECT_NE(popup->actions().front()->menu(), nullptr) << "its items are not the bar's menus";
+        QPointer<QMenu> gone(popup);
+        popup->close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(gone.isNull()) << "the closed menu stays";
+    }
+    ui::setFullScreen(false);
+    settle();
 }
 
 TEST_F(UiQt, ChecksAndRadiosShowQtsOwnMarks)

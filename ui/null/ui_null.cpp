@@ -56,6 +56,7 @@ public:
     void setEnabled(unsigned control, bool enabled) override;
     bool enabled(unsigned control) const override;
     void setTitle(const std::string &t) override { title = t; }
+    void setTextSize(int pixels) override { textSize = std::max(pixels, 0); }
     bool shown() const override { return !closing && !hiddenByOwner; }
     void raise() override { ++raised; }
     void close(int result = 0) override;
@@ -79,6 +80,7 @@ public:
     int result = 0;
     unsigned raised = 0;
     int offset = 0;   // title bars it was moved by, not to cover its twin
+    int textSize = 0; // a line's height in device pixels, 0: the desktop's
 };
 
 // While a callback of `d` runs, a close only marks it: `closed` and the
@@ -146,6 +148,8 @@ struct State {
     int screenWidth = 0, screenHeight = 0; // logical pixels; 0: no screen (screenShare unused)
     std::string documents; // the documents folder as the test set it; "": $HOME
     bool fullScreen = false;
+    unsigned escapeCommand = 0; // Escape in a dialog is this command, 0: closes it
+    unsigned menusPoppedUp = 0; // popUpMenu calls
     int windowedWidth = 0, windowedHeight = 0;
     unsigned idleMs = 0;
     unsigned long long lastMoveMs = 0;
@@ -605,6 +609,10 @@ void setFullScreen(bool on)
 
 bool fullScreen() { return state().fullScreen; }
 
+void setEscapeCommand(unsigned id) { state().escapeCommand = id; }
+
+void popUpMenu() { ++state().menusPoppedUp; }
+
 int showOwnedWindows(bool show)
 {
     State &s = state();
@@ -1006,6 +1014,8 @@ Dialog *dialog(unsigned id)
 }
 
 Place placeOf(const Dialog &d) { return asNull(d)->place; }
+unsigned menusPoppedUp() { return state().menusPoppedUp; }
+int textSizeOf(const Dialog &d) { return asNull(d)->textSize; }
 
 bool click(Dialog &dd, unsigned control)
 {
@@ -1076,6 +1086,7 @@ bool typeText(Dialog &dd, unsigned control, const std::string &text)
 void press(Dialog &dd, Key key, unsigned modifiers)
 {
     NullDialog *d = asNull(dd);
+    State &s = state();
     if (modifiers == 0 && key != Key::Character) {
         for (const ControlState &c : d->controls) {
             const bool button = c.control.kind == ControlKind::Button || c.control.kind == ControlKind::DefaultButton;
@@ -1091,6 +1102,11 @@ void press(Dialog &dd, Key key, unsigned modifiers)
                     click(*d, c.control.id);
                     return;
                 }
+        }
+        if (key == Key::Escape && s.escapeCommand) {
+            call(s.window.onCommand, s.escapeCommand);
+            settle();
+            return;
         }
         if (key == Key::Escape) {
             closeDialog(*d);
@@ -1187,6 +1203,11 @@ void setScreen(int width, int height)
 {
     state().screenWidth = width;
     state().screenHeight = height;
+}
+std::vector<std::pair<std::string, std::string>> settings()
+{
+    const auto &m = state().settings;
+    return {m.begin(), m.end()};
 }
 
 std::vector<SideWindow *> sideWindows()

@@ -63,6 +63,8 @@ bool marked(unsigned id);
 bool greyed(unsigned id);
 std::string label(unsigned id);
 const std::vector<MenuItem> &menu();
+// How often the whole menu was popped up at the pointer (popUpMenu).
+unsigned menusPoppedUp();
 
 // ---- The main window -----------------------------------------------------
 
@@ -90,6 +92,8 @@ std::vector<Dialog *> dialogs();
 Dialog *dialog(unsigned id);
 // Where it is placed and whether it shows (hidden by presenter mode...).
 Place placeOf(const Dialog &d);
+// The text size the program set (setTextSize; 0: the desktop's).
+int textSizeOf(const Dialog &d);
 // The user's hand on a control: a click on a button, check box or radio;
 // a move of a slider, dial or number to `value`; typing `text` into a field.
 // Nothing when the control is disabled or missing (returns false).
@@ -97,7 +101,8 @@ bool click(Dialog &d, unsigned control);
 bool setValue(Dialog &d, unsigned control, int value);
 bool typeText(Dialog &d, unsigned control, const std::string &text);
 // A key pressed while the dialog is active (its buttons' keys, Enter for the
-// default button, Escape closes it; other keys go to the main window's shortcuts).
+// default button, Escape closes it or is the escape command while one is set;
+// other keys go to the main window's shortcuts).
 void press(Dialog &d, Key key, unsigned modifiers = 0);
 // Its close button.
 void closeDialog(Dialog &d);
@@ -154,6 +159,8 @@ void setSettingForTest(const std::string &key, const std::string &value);
 void setScreen(int width, int height);
 // What documentsFolder() gives from now on ("", as at the start: $HOME).
 void setDocumentsFolder(const std::string &folder);
+// Every setting kept now, by key: what a next run would find.
+std::vector<std::pair<std::string, std::string>> settings();
 
 // ---- Side windows ------------------------------------------------------------
 

@@ -17,6 +17,8 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -34,6 +36,17 @@ namespace ui::qt {
 
 namespace {
 
+// Escape as the command the program asked for: true when it was that.
+bool escapeIsCommand()
+{
+    State &s = state();
+    if (!s.escapeCommand || !s.window.onCommand) return false;
+    const unsigned id = s.escapeCommand;
+    keepCurrent();
+    s.window.onCommand(id);
+    return true;
+}
+
 class TemplateDialog : public QDialog {
 public:
     TemplateDialog(QtDialog *d, QWidget *parent) : QDialog(parent), d_(d) {}
@@ -41,6 +54,12 @@ public:
 protected:
     // Escape and the title bar's close button.
     void reject() override { d_->close(0); }
+    // Escape is the program's command while it asks for one.
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && escapeIsCommand()) return e->accept();
+        QDialog::keyPressEvent(e);
+    }
 
 private:
     QtDialog *d_;
@@ -185,6 +204,7 @@ bool QtDialog::build(const DialogTemplate &t)
         window = dock;
     }
     this->body = body;
+    lineHeight = QFontMetrics(body->font()).height();
     const double ux = dialogUnitX(body), uy = dialogUnitY(body);
     // As wide as the title needs; a wider dialog keeps its controls centred.
     const int templateWidth = int(std::lround(t.cx * ux)), h = int(std::lround(t.cy * uy));
@@ -225,7 +245,9 @@ bool QtDialog::build(const DialogTemplate &t)
         };
         QObject::connect(enter, &QShortcut::activated, body, pressDefault);
         QObject::connect(enterPad, &QShortcut::activated, body, pressDefault);
-        QObject::connect(escape, &QShortcut::activated, body, [this] { close(0); });
+        QObject::connect(escape, &QShortcut::activated, body, [this] {
+            if (!escapeIsCommand()) close(0);
+        });
         s.frame->addDockWidget(place == Place::DockRight ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea,
                                static_cast<QDockWidget *>(window.data()));
         window->hide();
@@ -279,6 +301,35 @@ void QtDialog::raise()
 void QtDialog::setTitle(const std::string &title)
 {
     if (window) window->setWindowTitle(QString::fromStdString(title));
+}
+
+void QtDialog::setTextSize(int pixels)
+{
+    if (!body || lineHeight <= 0) return;
+    // The pixel size whose line is `pixels` device pixels high, from the
+    // desktop's font's own line height at its own pixel size.
+    QFont font = QApplication::font(body);
+    if (pixels > 0) {
+        const double logical = pixels / body->devicePixelRatioF();
+        const QFontMetrics usual(font);
+        const int usualPixels = QFontInfo(font).pixelSize();
+        font.setPixelSize(std::max(1, int(std::lround(logical * usualPixels / std::max(1, usual.height())))));
+    }
+    const int height = QFontMetrics(font).height();
+    if (height == lineHeight) return;
+    // The controls were laid out in dialog units of the old font: they and
+    // the body grow with the line.
+    const double f = double(height) / lineHeight;
+    auto scaled = [f](int v) { return int(std::lround(v * f)); };
+    body->setFont(font);
+    body->setFixedSize(scaled(body->width()), scaled(body->height()));
+    for (const Ctl &c : controls)
+        if (c.outer) {
+            const QRect g = c.outer->geometry();
+            c.outer->setGeometry(scaled(g.left()), scaled(g.top()), scaled(g.width()), scaled(g.height()));
+        }
+    lineHeight = height;
+    if (place == Place::Floating && window) window->adjustSize();
 }
 
 void QtDialog::close(int r)

@@ -40,6 +40,7 @@ public:
     void setEnabled(unsigned control, bool enabled) override;
     bool enabled(unsigned control) const override;
     void setTitle(const std::string &title) override;
+    void setTextSize(int pixels) override;
     bool shown() const override;
     void raise() override;
     void close(int result = 0) override;
@@ -69,6 +70,7 @@ public:
     QPointer<QWidget> body;   // what holds the controls
     std::vector<Ctl> controls;
     std::unordered_map<unsigned, std::size_t> byId;
+    int lineHeight = 0;         // of the body's font as the controls were laid out (device pixels)
     std::unique_ptr<QObject> tally; // a child of the application named "ui::Dialog": dialogs alive can be counted
 };
 

@@ -83,6 +83,7 @@ struct State {
     QRect normalGeometry;
     Qt::WindowStates normalState;
     QPointer<QObject> pointerHider;
+    unsigned escapeCommand = 0;       // Escape in a dialog or pane is this command, 0: closes it
 
     // The menu.
     std::unordered_map<unsigned, BuiltItem> items;

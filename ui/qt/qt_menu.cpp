@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCursor>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -248,6 +249,18 @@ void setLabel(unsigned id, const std::string &label)
     std::string kept = label.substr(0, label.find('\t'));
     if (!it->hint.isEmpty()) kept += "\t" + it->hint.toStdString();
     it->action->setText(menuLabel(kept, nullptr));
+}
+
+void popUpMenu()
+{
+    qt::State &s = qt::state();
+    if (!s.frame) return;
+    // The bar's own actions: marks, greying and shortcuts are theirs.
+    auto *popup = new QMenu(s.frame);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("ui::popUpMenu"));
+    for (QAction *a : s.frame->menuBar()->actions()) popup->addAction(a);
+    popup->popup(QCursor::pos());
 }
 
 } // namespace ui

@@ -368,6 +368,8 @@ void setFullScreen(bool on)
 
 bool fullScreen() { return state().fullScreen; }
 
+void setEscapeCommand(unsigned id) { state().escapeCommand = id; }
+
 int showOwnedWindows(bool show)
 {
     State &s = state();
