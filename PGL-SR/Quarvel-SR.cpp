@@ -1,11 +1,12 @@
-// QUARVEL-SR: start-up, the client window procedure and the frame loop.
-// Every change of the picture goes through one posted paint request; its
-// handling below is the only place that draws, with picturePaint from the
-// program's settings in `view`.
+// QUARVEL-SR: start-up, the picture's events and the follow pass.
+// Every change of the picture goes through one picture request; `paint`
+// below is the only place that draws, with picturePaint from the program's
+// settings in `app.view`.
 #include "program.h"
 
 #include "LoadBitmap.h"
 #include "Quarvel-SR.h"
+#include "actions.h"
 #include "diagram_window.h"
 #include "model.h"
 #include "panel.h"
@@ -16,222 +17,238 @@
 #include <cstdlib>
 #include <string>
 
-viewSettings view;
-double (&pos)[3] = view.pos;
-double (&rotAxis)[3] = view.rotAxis;
-double &angle = view.angle;
+App app;
+viewSettings &view = app.view;
+double (&pos)[3] = app.view.pos;
+double (&rotAxis)[3] = app.view.rotAxis;
+double &angle = app.view.angle;
 
-viewSettings shownView;
-int clientWidth = 0, clientHeight = 0;
+namespace {
 
-HAB hab;
-HWND hwndFrame;
-HWND hwndClient;
-HWND hwndMenu;
-HWND hwndHelp;
+const char *const programTitle = "Quarvel - SR";
+// The animation's timer: one tick of the clock's rate every 100 ms.
+constexpr unsigned clockTimer = 1;
+constexpr unsigned clockTickMs = 100;
+// A burst of changes (a drag, the wheel, a slider) is one Undo entry once
+// it pauses this long.
+constexpr unsigned burstTimer = 3;
+constexpr unsigned burstPauseMs = 700;
 
-void DisplayError(const char *msg)
+[[noreturn]] void startFailed(const char *msg)
 {
-    wsMessageBox(HWND_DESKTOP, msg, "Quarvel - SR", MB_OK | MB_ERROR);
+    ui::messageBox(msg);
     // A start-up that failed must not report success to whoever started us.
     std::exit(1);
 }
 
-void Complain(const std::string &text, unsigned style)
+// One tick is the clock's rate in local time, however long a picture takes.
+void tick()
 {
-    wsMessageBox(hwndClient, text.c_str(), "Quarvel - SR", MB_OK | style);
+    view.localTime = view.localTime + view.timeRate;
+    ViewChanged(ViewChange::Clock);
 }
 
-void RequestPaint()
+// The record that Undo or Redo gives, with what the model library and the
+// context refuse of it (the action table's `takes`) kept as it is now.
+void takeRestored(viewSettings v)
 {
-    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+    for (const Action &a : actions()) {
+        if (!a.takes) continue;
+        int viewSettings::*f = a.kind == ActionKind::Choice ? a.field : a.flag;
+        if (!f || v.*f == view.*f || (a.kind == ActionKind::Choice && v.*f != a.value)) continue;
+        if (!a.takes(a.kind == ActionKind::Choice ? a.value : (v.*f ? 1 : 0))) v.*f = view.*f;
+    }
+    view = v;
+    ViewChanged(ViewChange::History);
 }
 
-namespace {
+void undoFollowsHistory()
+{
+    ui::setGreyed(IDM_UNDO, !app.changes.history.canUndo());
+    ui::setGreyed(IDM_REDO, !app.changes.history.canRedo());
+}
 
-// A picture asked for by ViewChanged that has not been drawn yet: a burst of
-// pointer moves asks for one picture, not one each.
-bool viewPaintPending = false;
-// The record as the last picture drawn or asked for will show it: a change
-// that leaves the picture so asks for none.
-viewSettings askedView;
-// Whether the animation timer runs (the record's `frozen` says whether it
-// should), and the title the frame shows.
-bool clockRunning = false;
-const char *const programTitle = "Quarvel - SR";
-std::string shownTitle = programTitle;
-
+// The animation timer runs while the record's clock is not frozen.
 void clockFollowsView()
 {
     const bool run = !view.frozen;
-    if (run == clockRunning) return;
-    clockRunning = run;
+    if (run == app.shown.clockRunning) return;
+    app.shown.clockRunning = run;
     if (run)
-        wsStartTimer(hab, hwndClient, 1, 100);
+        ui::startTimer(clockTimer, clockTickMs, tick);
     else
-        wsStopTimer(hab, hwndClient, 1);
+        ui::stopTimer(clockTimer);
 }
 
-// "Quarvel - SR", or the model's name before it while the model is shown,
-// and the note of what goes on after it.
 void titleFollowsView()
 {
-    std::string title = programTitle;
-    if (view.object == VIEW_MODEL && view.model && view.modelName) title = std::string(view.modelName) + " - " + title;
-    if (!titleNote.empty()) title += " - " + titleNote;
-    if (title == shownTitle) return;
-    shownTitle = title;
-    wsSetWindowText(hwndFrame, title.c_str());
+    const std::string title = TitleOfApp(app);
+    if (title == app.shown.title) return;
+    app.shown.title = title;
+    ui::setTitle(title);
+}
+
+void paint()
+{
+    // Whatever asked for it, this picture shows every change so far.
+    OnScreen &s = app.screen;
+    s.pending = false;
+    s.shown = view;
+    picturePaint(&view);
+    s.asked = view;
+    // The time loop may have wound the clock back: no change of the user's.
+    app.changes.settled = view;
+}
+
+void resized(int width, int height)
+{
+    app.screen.width = width;
+    app.screen.height = height;
+    pictureResize(width, height);
+    // A move to a screen of another density comes as a size change too.
+    pictureSetPixelRatio(ui::pixelRatio());
+}
+
+bool key(const ui::KeyPress &k)
+{
+    return ModelReadKey(k) || PresenterKey(k) || LessonKey(k) || ViewKey(k);
+}
+
+ui::MainWindow mainWindow()
+{
+    ui::MainWindow w;
+    w.title = programTitle;
+    w.menu = actionMenu();
+    w.onCommand = RunCommand;
+    w.onClose = [] { ui::quit(); };
+    w.helpWindow = ID_QUARVEL;
+    // At the first start a 4:3 picture in two thirds of the screen; later
+    // where and as large as it was left.
+    w.width = 640;
+    w.height = 480;
+    w.screenShare = 2.0 / 3.0;
+    w.placeSetting = "window/place";
+    w.picture.paint = paint;
+    // The follow pass after every picture (the time loop may have wound
+    // the clock back).
+    w.picture.painted = [] { show(app); };
+    w.picture.resized = resized;
+    w.picture.pointer = ViewPointer;
+    w.picture.key = key;
+    // A file dropped on the picture is opened as a model.
+    w.picture.dropped = [](const std::string &path) { OpenModelFile(path.c_str()); };
+    return w;
 }
 
 } // namespace
 
-std::string titleNote;
+void Complain(const std::string &text, ui::Box kind) { ui::messageBox(text, kind); }
 
-namespace {
+void RequestPaint() { ui::requestPicture(); }
 
-// The one follow pass: every follower shows the record as it is now. After
-// every change of the record and after every picture (the time loop may
-// have wound the clock back), so no follower ever lags another.
-void followersShowView()
+std::string TitleOfApp(const App &a)
 {
+    std::string title = programTitle;
+    const viewSettings &v = a.view;
+    if (v.object == VIEW_MODEL && v.model && v.modelName) title = std::string(v.modelName) + " - " + title;
+    if (a.read.noted) title += " - reading " + a.read.path.substr(a.read.path.rfind('/') + 1) + " (Esc cancels)";
+    return title;
+}
+
+// The followers read the program's one state, `app`, which is the one
+// passed; each does nothing where it shows the record already.
+void show(App &)
+{
+    LessonPaneLeavesPresenting();
     PresenterFollowsView();
     MenuFollowsView();
     ControlDialogsFollowView();
+    SetValuesFollowView();
+    RecordingsFollow();
     ControlPanelFollowsView();
+    LessonPanelFollows();
     clockFollowsView();
     titleFollowsView();
+    DiagramFollowView();
+    undoFollowsHistory();
 }
 
-} // namespace
-
-void ViewChanged()
+void EndBurst()
 {
+    ui::stopTimer(burstTimer);
+    app.changes.history.endBurst();
+    undoFollowsHistory();
+}
+
+void UndoView()
+{
+    if (auto v = app.changes.history.undo(view)) takeRestored(*v);
+}
+
+void RedoView()
+{
+    if (auto v = app.changes.history.redo(view)) takeRestored(*v);
+}
+
+void ViewChanged(ViewChange change)
+{
+    UserChanges &c = app.changes;
+    if (change == ViewChange::Step || change == ViewChange::Burst) {
+        if (change == ViewChange::Step) ui::stopTimer(burstTimer);
+        c.history.changed(c.settled, view, change == ViewChange::Burst);
+        if (change == ViewChange::Burst) ui::startTimer(burstTimer, burstPauseMs, EndBurst);
+    }
+    c.settled = view;
     // The scene takes the settings at once, whether or not a picture
     // follows (the time loop acts in the next picture either way).
     pictureApply(&view);
-    followersShowView();
-    if (viewPaintPending || viewShowsSame(&view, &askedView)) return;
-    viewPaintPending = true;
-    askedView = view;
+    show(app);
+    OnScreen &s = app.screen;
+    if (s.pending || viewShowsSame(&view, &s.asked)) return;
+    s.pending = true;
+    s.asked = view;
     RequestPaint();
-}
-
-MRESULT ClientWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    switch (msg) {
-    case WM_SIZE:
-        clientWidth = int(wsLow(mp2));
-        clientHeight = int(wsHigh(mp2));
-        pictureResize(clientWidth, clientHeight);
-        // A move to a screen of another density comes as a size change too.
-        pictureSetPixelRatio(wsQueryPixelRatio(hwnd));
-        return 0;
-    case WM_PAINT:
-        // Whatever asked for it, this picture shows every change so far.
-        viewPaintPending = false;
-        shownView = view;
-        picturePaint(&view);
-        askedView = view;
-        glbSwapBuffers(hab, hwnd);
-        followersShowView();
-        // Typed-value fields show what this picture showed.
-        SetValuesFollowView();
-        // The diagram, when shown, shows this picture's moment.
-        DiagramFollowView();
-        return wsDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_TIMER:
-        if (ModelReadTick(wsLow(mp1))) return 0;
-        // One tick is the clock's rate in local time, however long a picture takes.
-        view.localTime = view.localTime + view.timeRate;
-        ViewChanged();
-        return 0;
-    case WM_COMMAND:
-        RunCommand(wsLow(mp1));
-        return 0;
-    case WM_DROPFILE:
-        // A file dropped on the picture is opened as a model.
-        OpenModelFile(reinterpret_cast<const char *>(mp1));
-        return 0;
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON3DOWN:
-    case WM_MOUSEMOVE:
-    case WM_MOUSEWHEEL:
-    case WM_CHAR:
-        if (msg == WM_CHAR && ModelReadKey(mp1, mp2)) return 0;
-        if (msg == WM_CHAR && PresenterKey(mp1, mp2)) return 0;
-        if (ViewInput(msg, mp1, mp2)) return 0;
-        return wsDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_DESTROY:
-        wsAssociateHelpInstance(nullptr, hwndClient);
-        wsDestroyHelpInstance(hwndHelp);
-        return 0;
-    default:
-        return wsDefWindowProc(hwnd, msg, mp1, mp2);
-    }
 }
 
 int QuarvelMain(int argc, char **argv)
 {
     // A second start-up in the same process starts from the same settings.
-    viewSettingsInit(&view);
-    shownView = view;
-    askedView = view;
-    viewPaintPending = false;
-    clockRunning = false;
-    shownTitle = programTitle;
-    PresenterReset();
-    hab = wsInitialize();
-    if (!hab) DisplayError("Unable to open the display.");
-    HMQ hmq = wsCreateMsgQueue(hab);
-    if (!hmq) DisplayError("Unable to create a message queue.");
-    wsSetResources(&quarvelResources);
-
-    if (!glbQueryCapability(hab)) DisplayError("OpenGL not found.");
-    const int pglAttrib[] = {PGL_DOUBLEBUFFER, PGL_RGBA, PGL_None};
-    PVISUALCONFIG pVisualConfig = glbChooseConfig(hab, pglAttrib);
-    if (!pVisualConfig) DisplayError("No PGL visual config.");
-
-    if (!wsRegisterClass(hab, "MUBOClass", ClientWndProc, CS_MOVENOTIFY | CS_SIZEREDRAW))
-        DisplayError("Failed to register window class.");
-    unsigned flCreateFlags = FCF_STANDARD;
-    hwndFrame = wsCreateStdWindow(WS_VISIBLE, &flCreateFlags, "MUBOClass", programTitle, ID_QUARVEL, &hwndClient);
-    if (!hwndFrame) DisplayError("Failed to create a window.");
-
-    HGC hgc = glbCreateContext(hab, pVisualConfig, nullptr);
-    if (!hgc) DisplayError("Unable to create an OpenGL context.");
-    if (!glbMakeCurrent(hab, hgc, hwndClient)) DisplayError("Failed to bind to OpenGL context.");
-
-    hwndMenu = wsWindowFromID(hwndFrame, FID_MENU);
-    // Model files may be dropped on the picture.
-    wsAcceptDrops(hwndClient, true);
-    SWP swp{};
-    wsQueryWindowPos(hwndClient, &swp);
-    clientWidth = swp.cx;
-    clientHeight = swp.cy;
+    app = App{};
+    viewSettingsInit(&app.view);
+    app.screen.shown = app.screen.asked = app.changes.settled = app.view;
+    app.shown.title = programTitle;
+    if (!ui::start(argc, argv, QuarvelApplication())) startFailed("Unable to open the display.");
+    if (!ui::openMainWindow(mainWindow())) startFailed("Unable to create an OpenGL context.");
+    app.screen.width = ui::pictureWidth();
+    app.screen.height = ui::pictureHeight();
 
     HelpInit();
+    RecentFilesFollow();
 
     // The textures belong to the renderer from here on; a file that can't
     // be read leaves its slot empty and the scene untextured there.
-    void *objectImage = LoadBitmap(wsFindDataFile("object.tex"));
-    void *groundImage = LoadBitmap(wsFindDataFile("grass.tex"));
-    pictureInit(objectImage, groundImage, swp.cx, swp.cy);
-    pictureSetPixelRatio(wsQueryPixelRatio(hwndClient));
-    // The marks, the greyed items and the clock as the start settings have them.
+    void *objectImage = LoadBitmap(ui::findDataFile("object.tex").c_str());
+    void *groundImage = LoadBitmap(ui::findDataFile("grass.tex").c_str());
+    pictureInit(objectImage, groundImage, app.screen.width, app.screen.height);
+    pictureSetPixelRatio(ui::pixelRatio());
+    // The marks, the greyed items and the clock as the start settings have
+    // them, and the first picture, now that the scene is set up.
     ViewChanged();
+    app.screen.pending = true;
+    RequestPaint();
 
     // QUARVEL-SR FILE.qsr starts from the scene; a bad one is told and the
     // start settings stay.
     if (argc >= 2 && argv[1][0] != '-') OpenSceneFile(argv[1]);
+    // The first start without a file: a card of ways to begin, over the
+    // start view.
+    else if (ui::setting(welcomeSetting).empty()) ShowWelcome();
 
-    QMSG qmsg;
-    while (wsGetMsg(hab, &qmsg, nullptr, 0, 0)) wsDispatchMsg(&qmsg);
+    ui::run();
+    WelcomeAtEnd();
 
     pictureFree();
     modelClose();
-    wsDestroyWindow(hwndFrame);
-    wsDestroyMsgQueue(hmq);
-    wsTerminate(hab);
+    ui::finish();
     return 0;
 }

@@ -4,7 +4,7 @@
 #ifndef QUARVEL_SR_H
 #define QUARVEL_SR_H
 
-/* Frame window: menu, accelerator table and icon. */
+/* The main window, as the help tables name it. */
 #define ID_QUARVEL 101
 
 /* Menu bar and commands. */
@@ -91,6 +91,7 @@
 #define DLG_SPEED 2401
 #define IDC_SP_BAR 2402
 #define IDC_SP_VALUE 2403
+#define IDC_SP_FACTORS 2404
 #define IDC_SP_OK 2410
 
 /* Typed values, the effect switches, the shape at rest, and the readout
@@ -123,11 +124,17 @@
 #define IDC_SV_CAMERA_Z 2509
 #define IDC_SV_ANGLE_LABEL 2510
 #define IDC_SV_ANGLE 2511
+#define IDC_SV_ACCELERATION_LABEL 2512
+#define IDC_SV_ACCELERATION 2513
+#define IDC_SV_ACCELERATE_AT_LABEL 2514
+#define IDC_SV_ACCELERATE_AT 2515
+#define IDC_SV_ACCELERATE_FOR_LABEL 2516
+#define IDC_SV_ACCELERATE_FOR 2517
+#define IDC_SV_RIM_SPEED_LABEL 2518
+#define IDC_SV_RIM_SPEED 2519
 #define IDC_SV_OK 2520
 #define IDC_SV_APPLY 2521
 #define IDC_SV_CANCEL 2522
-/* Its help subtable, in the dialog's own id range. */
-#define HELP_SUB_SETVALUES 2530
 
 /* Save Picture. */
 #define DLG_SAVE_PICTURE 2601
@@ -139,15 +146,6 @@
 #define IDC_PIC_HEIGHT 2607
 #define IDC_PIC_OK 2610
 #define IDC_PIC_CANCEL 2611
-
-/* Help table and its subtables. */
-#define HELP_TABLE 5001
-#define HELP_SUB_MAIN 5002
-#define HELP_SUB_TRANSLATE 5003
-#define HELP_SUB_ROTATE 5004
-#define HELP_SUB_TIME 5005
-#define HELP_SUB_SPEED 5006
-#define HELP_SUB_SAVE_PICTURE 5007
 
 #define PANEL_GENERAL 100
 
@@ -187,8 +185,8 @@
 /* Where the frames' clocks agree at time 0: a check item and its panel. */
 #define IDM_TIME_ORIGIN 1215
 #define PANEL_TIME_ORIGIN 640
-/* Record Video: the menu item, the dialog, the progress dialog, their help
-   subtables (in the dialogs' own id range). */
+/* Record Video: the menu item, the dialog and the progress dialog (their
+   help tables are in resources.cpp). */
 #define IDM_RECORD_VIDEO 1080
 #define DLG_RECORD_VIDEO 2701
 #define IDC_RV_BY_TIME 2702
@@ -210,13 +208,10 @@
 #define DLG_RECORD_PROGRESS 2720
 #define IDC_RP_TEXT 2721
 #define IDC_RP_CANCEL 2722
-#define HELP_SUB_RECORD_VIDEO 2729
-#define HELP_SUB_RECORD_PROGRESS 2730
-/* The spacetime diagram: the menu item, its window and its help subtable
-   (for the help table) and its help panel. */
+/* The spacetime diagram: the menu item, its window (for the help table)
+   and its help panel. */
 #define IDM_DIAGRAM 1090
 #define IDW_DIAGRAM 2800
-#define HELP_SUB_DIAGRAM 2801
 #define PANEL_DIAGRAM 460
 /* Scene files, the render command and the lessons: the menu items, the
    lesson panel and its controls, their help panels. */
@@ -230,7 +225,13 @@
 #define IDC_LE_BACK 2904
 #define IDC_LE_SHOW 2905
 #define IDC_LE_NEXT 2906
-#define HELP_SUB_LESSON 2909
+#define IDC_LE_CONTENTS 2907
+#define IDM_LESSON_CONTENTS 1304
+/* The lessons' contents: a heading per lesson from IDC_LC_HEADING_FIRST, a
+   button per step from IDC_LC_STEP_FIRST (numbered through all lessons). */
+#define DLG_LESSON_CONTENTS 3300
+#define IDC_LC_HEADING_FIRST 3301
+#define IDC_LC_STEP_FIRST 3400
 #define PANEL_OPEN_SCENE 550
 #define PANEL_SAVE_SCENE 551
 #define PANEL_COPY_RENDER_COMMAND 552
@@ -238,6 +239,7 @@
 #define PANEL_LESSON_BACK 561
 #define PANEL_LESSON_SHOW 562
 #define PANEL_LESSON_NEXT 563
+#define PANEL_LESSON_CONTENTS 564
 /* The View menu: presenter mode and the key that hides or shows the control
    dialogs while presenting; their help panels. */
 #define IDM_VIEW 1400
@@ -247,7 +249,7 @@
 #define PANEL_PRESENTER 701
 /* The control panel: its menu item, its dialog, its controls (a switch per
    row of the panel's table from IDC_CP_SWITCH_FIRST, their group headings
-   from IDC_CP_HEADING_FIRST), its help subtable and panel. */
+   from IDC_CP_HEADING_FIRST), its help panel. */
 #define IDM_CONTROL_PANEL 1403
 #define DLG_CONTROL_PANEL 3000
 #define IDC_CP_SPEED_LABEL 3001
@@ -257,9 +259,10 @@
 #define IDC_CP_STEP_BACK 3005
 #define IDC_CP_PLAY 3006
 #define IDC_CP_STEP_FORWARD 3007
+#define IDC_CP_SPEED_FACTORS 3008
+#define IDC_CP_MOTION_VALUE 3009
 #define IDC_CP_SWITCH_FIRST 3010
 #define IDC_CP_HEADING_FIRST 3050
-#define HELP_SUB_CONTROL_PANEL 3090
 #define PANEL_CONTROL_PANEL 702
 
 /* What Save Picture, Copy Picture and Record Video show: the picture, the
@@ -272,5 +275,38 @@
 #define IDC_RV_SHOWS_BOTH 3112
 #define PANEL_PICTURE_SHOWS 470
 #define PANEL_VIDEO_SHOWS 471
+
+/* The Edit menu: Undo and Redo of the view; their help panel. */
+#define IDM_EDIT 1700
+#define IDM_UNDO 1701
+#define IDM_REDO 1702
+#define PANEL_UNDO 720
+/* The welcome card of the first start; its help panel, and the help's
+   first look. */
+#define DLG_WELCOME 3200
+#define IDC_WE_TEXT 3201
+#define IDC_WE_LESSON 3202
+#define IDC_WE_EXPLORE 3203
+#define IDC_WE_FIRST_LOOK 3204
+#define IDC_WE_CLOSE 3205
+#define PANEL_WELCOME 721
+#define PANEL_FIRST_LOOK 105
+/* Help > Keys: the sheet of every shortcut and picture key; its help panel. */
+#define IDM_KEYS 1703
+#define DLG_KEYS 3210
+#define IDC_KE_KEYS 3211
+#define IDC_KE_DOES 3212
+#define IDC_KE_OK 3213
+#define PANEL_KEYS 722
+/* File > Open Recent: the files opened last, models and scenes, as items
+   from IDM_RECENT_FIRST; its help panel. */
+#define IDM_RECENT 1704
+#define IDM_RECENT_FIRST 1710
+#define RECENT_FILES 8
+#define PANEL_RECENT 723
+/* View > Overlay Size: the readout's and legend's size, one item a size. */
+#define IDM_OVERLAY_SIZE 1730
+#define IDM_OVERLAY_FIRST 1731 /* the sizes of actions.cpp, in menu order */
+#define PANEL_OVERLAY_SIZE 724
 
 #endif

@@ -17,25 +17,18 @@
 
 namespace {
 
-// A new modeless control dialog, one more per selection. A dismissed one
-// goes at once, and its working values with it, instead of staying hidden
-// until the main window goes: a long session opens many of them.
-void openControl(unsigned dialog, PFNWP proc)
-{
-    if (HWND dlg = wsLoadDlg(hwndClient, proc, dialog, nullptr)) wsDestroyDlgOnDismiss(dlg);
-}
-
-void translate() { openControl(DLG_TRANSLATE, TranslateDlgProc); }
-void rotate() { openControl(DLG_ROTATE, RotateDlgProc); }
-void timeControl() { openControl(DLG_TIME, TimeDlgProc); }
-void speed() { openControl(DLG_SPEED, SpeedDlgProc); }
-void setValues() { openControl(DLG_SETVALUES, SetValuesDlgProc); }
-void productInfo() { wsDlgBox(hwndClient, ProdInfoDlgProc, DLG_PRODINFO, nullptr); }
-void helpIndex() { wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0); }
-void helpGeneral() { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, MPARAM(PANEL_GENERAL), HM_RESOURCEID); }
-void helpUsing() { wsSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, HM_RESOURCEID); }
-// As the close button: the client hears WM_CLOSE, which ends the loop.
-void quit() { wsPostMsg(hwndClient, WM_CLOSE, 0, 0); }
+// A new modeless control dialog, one more per selection.
+void translate() { OpenControlDialog(DLG_TRANSLATE); }
+void rotate() { OpenControlDialog(DLG_ROTATE); }
+void timeControl() { OpenControlDialog(DLG_TIME); }
+void speed() { OpenControlDialog(DLG_SPEED); }
+void setValues() { OpenControlDialog(DLG_SETVALUES); }
+void productInfo() { ShowProductInfo(); }
+void helpIndex() { ui::showHelpIndex(); }
+void helpGeneral() { ui::showHelp(PANEL_GENERAL); }
+void helpUsing() { ui::showHelp(0); }
+// As the close button: the event loop ends.
+void quit() { ui::quit(); }
 void resetView() { viewResetCamera(&view); }
 void resetTime() { view.localTime = 0.0; }
 // Every view setting as at the start, from the one place the start is
@@ -69,21 +62,16 @@ using K = ActionKind;
 using V = viewSettings;
 
 // The rows' shapes, so that the table reads as a menu.
-struct Key {
-    unsigned flags;
-    char key;
-};
-constexpr Key none{0, 0};
-constexpr Key ctrl(char c) { return {AF_CHAR | AF_CONTROL, c}; }
-constexpr Key ctrlShift(char c) { return {AF_CHAR | AF_CONTROL | AF_SHIFT, c}; }
-constexpr Key virtualKey(unsigned vk) { return {AF_VIRTUALKEY, char(vk)}; }
-constexpr Key plainKey(char c) { return {AF_CHAR, c}; }
+using Key = ui::Shortcut;
+constexpr Key none{};
+constexpr Key ctrl(char c) { return {ui::Key::Character, c, ui::Ctrl}; }
+constexpr Key ctrlShift(char c) { return {ui::Key::Character, c, ui::Ctrl | ui::Shift}; }
+constexpr Key namedKey(ui::Key k) { return {k, 0, 0}; }
+constexpr Key plainKey(char c) { return {ui::Key::Character, c, 0}; }
 
 Action item(unsigned id, unsigned parent, K kind, const char *label, Key key, unsigned panel, const char *about)
 {
-    Action a{id, parent, kind, label};
-    a.keyFlags = key.flags;
-    a.key = key.key;
+    Action a{id, parent, kind, label, key};
     a.panel = panel;
     a.about = about;
     return a;
@@ -115,6 +103,13 @@ Action rate(unsigned id, const char *label, double value, const char *about)
     a.realValue = value;
     return a;
 }
+Action overlaySize(unsigned id, const char *label, double value, const char *about)
+{
+    Action a = item(id, IDM_OVERLAY_SIZE, K::Choice, label, none, PANEL_OVERLAY_SIZE, about);
+    a.realField = &V::overlayScale;
+    a.realValue = value;
+    return a;
+}
 Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, int V::*field, int value,
               const char *about, void (*run)() = nullptr, bool (*takes)(int) = nullptr, int V::*needs = nullptr)
 {
@@ -130,6 +125,18 @@ Action choice(unsigned id, unsigned parent, const char *label, unsigned panel, i
 Action greyedWhile(unsigned effects, Action a)
 {
     a.greyedByEffects = effects;
+    return a;
+}
+// A toggle that does `run` once the record changed.
+Action then(void (*run)(), Action a)
+{
+    a.run = run;
+    return a;
+}
+// A row with a shortcut its shape does not take.
+Action withKey(Key key, Action a)
+{
+    a.shortcut = key;
     return a;
 }
 // A row greyed unless presenting.
@@ -157,12 +164,20 @@ std::vector<Action> tableRows()
         separator(IDM_FILE),
         command(IDM_OPEN_SCENE, IDM_FILE, "Open Sc~ene...", none, PANEL_OPEN_SCENE, OpenScene,
                 "the whole view from a scene file (.qsr); QUARVEL-SR FILE.qsr starts with one"),
+        submenu(IDM_RECENT, IDM_FILE, "Open Recen~t", PANEL_RECENT,
+                "the last few model and scene files opened, kept between runs"),
         command(IDM_SAVE_SCENE, IDM_FILE, "Save Sce~ne...", none, PANEL_SAVE_SCENE, SaveScene,
                 "the whole view as a scene file, for later, for others or for quarvel-render --scene"),
         command(IDM_COPY_RENDER_COMMAND, IDM_FILE, "Copy Render Comman~d", none, PANEL_COPY_RENDER_COMMAND,
                 CopyRenderCommand, "the quarvel-render command line that draws the picture, to the clipboard"),
         separator(IDM_FILE),
         command(IDM_QUIT, IDM_FILE, "~Quit", ctrl('q'), 540, quit, "ends the program"),
+
+        submenu(IDM_EDIT, 0, "~Edit", PANEL_UNDO),
+        command(IDM_UNDO, IDM_EDIT, "~Undo", ctrl('z'), PANEL_UNDO, UndoView,
+                "the view as it was before the last change (greyed when there is none)"),
+        command(IDM_REDO, IDM_EDIT, "~Redo", ctrlShift('z'), PANEL_UNDO, RedoView,
+                "the change undone last, again (greyed when there is none)"),
 
         submenu(IDM_CONTROL, 0, "~Control", 200),
         command(IDM_TRANSLATE, IDM_CONTROL, "~Translate...", none, 210, translate,
@@ -189,7 +204,7 @@ std::vector<Action> tableRows()
         command(IDM_STEP_BACK, IDM_CONTROL, "Step ~Back", plainKey(','), PANEL_STEP, stepBack,
                 "one tick of local time back"),
         separator(IDM_CONTROL),
-        command(IDM_RESET_VIEW, IDM_CONTROL, "Reset ~View", virtualKey(VK_HOME), 250, resetView,
+        command(IDM_RESET_VIEW, IDM_CONTROL, "Reset ~View", namedKey(ui::Key::Home), 250, resetView,
                 "the camera back where it starts"),
         command(IDM_RESET_TIME, IDM_CONTROL, "Reset Ti~me", none, 260, resetTime, "the local time back to 0"),
         command(IDM_RESET_ALL, IDM_CONTROL, "R~eset All", none, 270, resetAll,
@@ -230,7 +245,7 @@ std::vector<Action> tableRows()
         item(0, IDM_EFFECTS, K::Effects, nullptr, none, 0, nullptr),
         toggle(IDM_REST_SHAPE, IDM_OPTIONS, "Show ~Rest Shape", none, 446, &V::restShape,
                "the moving frame also drawn faintly as it is in its own frame"),
-        toggle(IDM_CLOCKS, IDM_OPTIONS, "Show ~Clocks", none, PANEL_CLOCKS, &V::clocks,
+        toggle(IDM_CLOCKS, IDM_OPTIONS, "Show ~Clocks", ctrlShift('k'), PANEL_CLOCKS, &V::clocks,
                "the moving frame's clocks where they are seen, each with its own time"),
         toggle(IDM_TIME_ORIGIN, IDM_OPTIONS, "~Time Origin at the Camera", none, PANEL_TIME_ORIGIN, &V::timeOrigin,
                "the frames' clocks agree at time 0 where the camera stands, not at the origin of the frame at rest"),
@@ -252,36 +267,47 @@ std::vector<Action> tableRows()
         choice(IDM_DRAW_SHADER, IDM_DRAWING, "Shader", 0, &V::drawing, VIEW_DRAW_SHADER,
                "the vertex arithmetic in a double-precision vertex shader (OpenGL 4.0)", nullptr, takesDrawing),
         separator(IDM_GRAPHICS),
-        toggle(IDM_READOUT, IDM_GRAPHICS, "~Readout", none, 447, &V::readout,
+        toggle(IDM_READOUT, IDM_GRAPHICS, "~Readout", ctrlShift('r'), 447, &V::readout,
                "the numbers (speed, gamma, time, frame, camera) over the picture"),
-        toggle(IDM_LEGEND, IDM_GRAPHICS, "~Colour Legend", none, 448, &V::legend, "the colour legend over the picture"),
+        toggle(IDM_LEGEND, IDM_GRAPHICS, "~Colour Legend", ctrlShift('e'), 448, &V::legend, "the colour legend over the picture"),
         submenu(IDM_COMPARE, IDM_GRAPHICS, "Co~mpare", PANEL_COMPARE, "the picture and another beside it"),
-        choice(IDM_COMPARE_OFF, IDM_COMPARE, "~Off", PANEL_COMPARE, &V::compare, VIEW_COMPARE_OFF, "one picture"),
-        choice(IDM_COMPARE_MEASURED, IDM_COMPARE, "~Measured", PANEL_COMPARE, &V::compare, VIEW_COMPARE_MEASURED,
-               "beside it without the light travel time: what synchronised clocks record"),
-        choice(IDM_COMPARE_NEWTONIAN, IDM_COMPARE, "~Newtonian", PANEL_COMPARE, &V::compare, VIEW_COMPARE_NEWTONIAN,
-               "beside it what a Newtonian eye would see: light travel time, no contraction, the classical Doppler factor"),
-        choice(IDM_COMPARE_REST, IDM_COMPARE, "~Rest Shape", PANEL_COMPARE, &V::compare, VIEW_COMPARE_REST,
-               "beside it with every effect off"),
+        withKey(ctrlShift('x'), choice(IDM_COMPARE_OFF, IDM_COMPARE, "~Off", PANEL_COMPARE, &V::compare, VIEW_COMPARE_OFF, "one picture")),
+        withKey(ctrlShift('m'), choice(IDM_COMPARE_MEASURED, IDM_COMPARE, "~Measured", PANEL_COMPARE, &V::compare, VIEW_COMPARE_MEASURED,
+               "beside it without the light travel time: what synchronised clocks record")),
+        withKey(ctrlShift('n'), choice(IDM_COMPARE_NEWTONIAN, IDM_COMPARE, "~Newtonian", PANEL_COMPARE, &V::compare, VIEW_COMPARE_NEWTONIAN,
+               "beside it what a Newtonian eye would see: light travel time, no contraction, the classical Doppler factor")),
+        withKey(ctrlShift('h'), choice(IDM_COMPARE_REST, IDM_COMPARE, "~Rest Shape", PANEL_COMPARE, &V::compare, VIEW_COMPARE_REST,
+               "beside it with every effect off")),
         command(IDM_DIAGRAM, IDM_GRAPHICS, "~Spacetime Diagram", none, PANEL_DIAGRAM, OpenDiagram,
                 "the Minkowski diagram of the moment shown, in a window beside the picture"),
 
         submenu(IDM_VIEW, 0, "~View", PANEL_VIEW),
-        toggle(IDM_PRESENTER, IDM_VIEW, "~Presenter Mode", virtualKey(VK_F11), PANEL_PRESENTER, &V::presenting,
-               "full screen for a room, with large readout, legend and clocks; F11 or Esc leaves it"),
-        whilePresenting(command(IDM_PRESENTER_DIALOGS, IDM_VIEW, "Hide or Show ~Dialogs", virtualKey(VK_F10),
+        then(PresenterToggled,
+             toggle(IDM_PRESENTER, IDM_VIEW, "~Presenter Mode", namedKey(ui::Key::F11), PANEL_PRESENTER,
+                    &V::presenting, "full screen for a room, with large readout, legend and clocks; F11 or Esc leaves it")),
+        whilePresenting(command(IDM_PRESENTER_DIALOGS, IDM_VIEW, "Hide or Show ~Dialogs", namedKey(ui::Key::F10),
                                 PANEL_PRESENTER, PresenterToggleDialogs,
                                 "while presenting, the control dialogs out of the way and back")),
-        command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", none, PANEL_CONTROL_PANEL, OpenControlPanel,
+        command(IDM_CONTROL_PANEL, IDM_VIEW, "~Control Panel", ctrlShift('p'), PANEL_CONTROL_PANEL, OpenControlPanel,
                 "the speed, the time and every switch of the picture in one panel beside it"),
+        submenu(IDM_OVERLAY_SIZE, IDM_VIEW, "~Overlay Size", PANEL_OVERLAY_SIZE,
+                "the readout and the colour legend larger, for a projector; kept in scenes"),
+        overlaySize(IDM_OVERLAY_FIRST + 0, "~1 (usual)", 1.0, "their usual size, as at start"),
+        overlaySize(IDM_OVERLAY_FIRST + 1, "1.~5 times", 1.5, "one and a half times as large"),
+        overlaySize(IDM_OVERLAY_FIRST + 2, "~2 times", 2.0, "twice as large"),
 
         submenu(IDM_HELP, 0, "~Help", 0),
         command(IDM_HELP_INDEX, IDM_HELP, "Help ~index", none, 0, helpIndex, "the index of all panels"),
         command(IDM_HELP_GENERAL, IDM_HELP, "~General help", none, 0, helpGeneral,
                 "the scene and the physics, with worked numbers"),
         command(IDM_HELP_USING, IDM_HELP, "~Using help", none, 0, helpUsing, "how the help works"),
-        command(IDM_LESSONS, IDM_HELP, "~Lessons", none, PANEL_LESSONS, OpenLessons,
-                "guided lessons: predict, Show, and the numbers (Page Up, Page Down, Enter)"),
+        command(IDM_LESSONS, IDM_HELP, "~Lessons", ctrlShift('l'), PANEL_LESSONS, OpenLessons,
+                "guided lessons: predict, Show, and the numbers (Page Down or Right: Next, Down or Enter: Show, "
+                "Page Up or Left: Back), going on where the last run left off"),
+        command(IDM_LESSON_CONTENTS, IDM_HELP, "Lesson C~ontents...", none, PANEL_LESSON_CONTENTS,
+                OpenLessonContents, "the lessons and their steps in a list: choose one to go there"),
+        command(IDM_KEYS, IDM_HELP, "~Keys", none, PANEL_KEYS, OpenKeySheet,
+                "every shortcut and every key of the picture, on one sheet (? in the picture too)"),
         separator(IDM_HELP),
         command(IDM_PRODUCT_INFO, IDM_HELP, "~Product information", none, 0, productInfo, "the version"),
     };
@@ -345,20 +371,56 @@ bool actionGreyed(const Action &a, const viewSettings &v)
 
 std::string actionShortcut(const Action &a)
 {
-    if (!a.keyFlags) return "";
+    const ui::Shortcut &k = a.shortcut;
+    if (k.none()) return "";
     std::string s;
-    if (a.keyFlags & AF_CONTROL) s += "Ctrl+";
-    if (a.keyFlags & AF_SHIFT) s += "Shift+";
-    if (a.keyFlags & AF_VIRTUALKEY) {
-        switch (unsigned(static_cast<unsigned char>(a.key))) {
-        case VK_HOME: return s + "Home";
-        case VK_END: return s + "End";
-        case VK_F10: return s + "F10";
-        case VK_F11: return s + "F11";
-        default: return s + "?";
-        }
+    if (k.modifiers & ui::Ctrl) s += "Ctrl+";
+    if (k.modifiers & ui::Shift) s += "Shift+";
+    switch (k.key) {
+    case ui::Key::Character: return s + char(std::toupper(static_cast<unsigned char>(k.character)));
+    case ui::Key::Home: return s + "Home";
+    case ui::Key::End: return s + "End";
+    case ui::Key::F10: return s + "F10";
+    case ui::Key::F11: return s + "F11";
+    default: return s + "?";
     }
-    return s + char(std::toupper(static_cast<unsigned char>(a.key)));
+}
+
+std::vector<ui::MenuItem> actionMenu()
+{
+    std::vector<ui::MenuItem> items;
+    for (const Action &a : actions()) {
+        ui::MenuItem m;
+        m.id = a.id;
+        m.parent = a.parent;
+        m.shortcut = a.shortcut;
+        m.helpPanel = a.panel;
+        if (a.label) {
+            const std::string key = actionShortcut(a);
+            m.label = key.empty() ? a.label : std::string(a.label) + "\t" + key;
+        }
+        switch (a.kind) {
+        case K::Submenu: m.kind = ui::ItemKind::Submenu; break;
+        case K::Separator: m.kind = ui::ItemKind::Separator; break;
+        case K::Toggle: m.kind = ui::ItemKind::Check; break;
+        case K::Choice: {
+            // One group per field of the record the choices set, numbered
+            // by the group's first row.
+            m.kind = ui::ItemKind::Radio;
+            int group = 0;
+            for (const Action &b : actions()) {
+                ++group;
+                if (b.kind == K::Choice && b.parent == a.parent && b.field == a.field && b.realField == a.realField)
+                    break;
+            }
+            m.group = group;
+            break;
+        }
+        default: m.kind = ui::ItemKind::Command; break;
+        }
+        items.push_back(m);
+    }
+    return items;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The program's action table: every menu item once, with its label, its
 // shortcut, its kind, the field of `view` it shows, its help panel and what
-// it does. The menu bar, the accelerators, the main window's help subtable,
+// it does. The menu bar, the shortcuts, the items' help panels,
 // the menus' marks and greyed items and the menu part of `QUARVEL-SR --help`
 // (and so the manual page) are all read from it (actions.cpp); nothing else
 // lists the menu.
@@ -27,7 +27,7 @@
 #pragma once
 
 #include "picture.h"
-#include "ws.h"
+#include "ui.h"
 
 #include <string>
 #include <vector>
@@ -39,8 +39,7 @@ struct Action {
     unsigned parent; // the submenu it lies in, 0 for the menu bar
     ActionKind kind;
     const char *label;      // '~' before the mnemonic
-    unsigned keyFlags = 0;  // the shortcut: AF_* flags, 0 for none
-    char key = 0;           // its character (AF_CHAR) or VK_* code (AF_VIRTUALKEY)
+    ui::Shortcut shortcut;  // none() for none
     unsigned panel = 0;     // help panel, 0 for none
     int viewSettings::*flag = nullptr; // Toggle: the field it flips
     unsigned bit = 0;                  // Toggle of an effect switch: its TARV_* bit in `effects`
@@ -69,3 +68,7 @@ bool actionGreyed(const Action &a, const viewSettings &v);
 std::string actionShortcut(const Action &a);
 // The menus as --help lists them: each menu, its items and their shortcuts.
 std::string actionsHelpText();
+// The menu bar as the main window takes it: one item per row, the
+// shortcut's hint after a tab, Toggles as check items and the Choices of
+// one field as a group of radio items.
+std::vector<ui::MenuItem> actionMenu();

@@ -1,4 +1,4 @@
-// The menu and accelerator commands, as the action table (actions.h) says.
+// The menu and shortcut commands, as the action table (actions.h) says.
 // Each edits the record `view` alone and then calls ViewChanged, which sets
 // the marks from it: no mark is ever read to decide what a command does.
 #include "program.h"
@@ -47,6 +47,7 @@ bool perform(const Action &a)
 
 void RunCommand(unsigned id)
 {
+    if (id >= IDM_RECENT_FIRST && id < IDM_RECENT_FIRST + RECENT_FILES) return OpenRecentFile(id - IDM_RECENT_FIRST);
     const Action *a = findAction(id);
     if (a && perform(*a)) ViewChanged();
 }
@@ -55,7 +56,7 @@ void MenuFollowsView()
 {
     for (const Action &a : actions()) {
         if (a.kind == ActionKind::Toggle || a.kind == ActionKind::Choice)
-            wsMenuSetMarked(hwndMenu, a.id, actionMarked(a, view));
-        if (a.needs || a.greyedByEffects) wsMenuSetGreyed(hwndMenu, a.id, actionGreyed(a, view));
+            ui::setMarked(a.id, actionMarked(a, view));
+        if (a.needs || a.greyedByEffects) ui::setGreyed(a.id, actionGreyed(a, view));
     }
 }

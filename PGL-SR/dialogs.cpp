@@ -1,35 +1,36 @@
 // The control dialogs and the product information. Each open instance of a
-// dialog keeps its own working values, so a second Time Control neither
-// resets the first one's step nor reads the other one's controls.
+// dialog keeps its own working values (app.windows.controls), so a second
+// Time Control neither resets the first one's step nor reads the other
+// one's controls. An instance goes when it is closed, and its values with
+// it: a long session opens many of them.
 #include "program.h"
 
 #include "Quarvel-SR.h"
+#include "numbers.h"
+#include "resources.h"
+#include "setvalues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <map>
 
 namespace {
 
-// Working values of one open dialog, keyed by its window.
-struct StepValues {
-    double scale = 1.0; // step of the move or time buttons: 1.0 or 10.0
-};
-struct RotateValues {
-    HWND hwndX = nullptr, hwndY = nullptr, hwndZ = nullptr, hwndAngle = nullptr;
-};
-struct SpeedValues {
-    HWND hwndBar = nullptr;
-};
+// The working values of the open dialog `d`, or null once it is going.
+ControlDialog *valuesOf(const ui::Dialog &d)
+{
+    for (ControlDialog &c : app.windows.controls)
+        if (c.dialog == &d) return &c;
+    return nullptr;
+}
 
-std::map<HWND, StepValues> translateValues, timeValues;
-std::map<HWND, RotateValues> rotateValues;
-std::map<HWND, SpeedValues> speedValues;
-
-unsigned controlId(MPARAM mp1) { return wsLow(mp1); }
-unsigned notifyCode(MPARAM mp1) { return wsHigh(mp1); }
+void forget(const ui::Dialog &d)
+{
+    auto &all = app.windows.controls;
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const ControlDialog &c) { return c.dialog == &d; }),
+              all.end());
+}
 
 // The dial's midpoint stands for no rotation; the same rule maps both ways.
 int dialToAngle(int value) { return value > 180 ? value - 180 : value + 180; }
@@ -45,13 +46,13 @@ int axisArm(double component)
 
 // The dial, the sliders and the angle's number of one Rotation Control
 // show the current view.
-void showView(HWND dlg, const RotateValues &v)
+void showRotation(ui::Dialog &d)
 {
-    wsDialSetValue(v.hwndAngle, dialToAngle(std::int16_t(angle)));
-    wsSliderSetArm(v.hwndX, axisArm(rotAxis[0]));
-    wsSliderSetArm(v.hwndY, axisArm(rotAxis[1]));
-    wsSliderSetArm(v.hwndZ, axisArm(rotAxis[2]));
-    wsSetWindowText(wsWindowFromID(dlg, IDC_RO_ANGLE_VALUE), (WrittenNumber("%.0f", angle) + "\xC2\xB0").c_str());
+    d.setValue(IDC_RO_ANGLE, dialToAngle(std::int16_t(angle)));
+    d.setValue(IDC_RO_X, axisArm(rotAxis[0]));
+    d.setValue(IDC_RO_Y, axisArm(rotAxis[1]));
+    d.setValue(IDC_RO_Z, axisArm(rotAxis[2]));
+    d.setText(IDC_RO_ANGLE_VALUE, numbers::writeFixed(angle, 0) + "\xC2\xB0");
 }
 
 // The speed slider's arm for a speed: its size in steps of 0.02 c (the
@@ -61,66 +62,15 @@ void showView(HWND dlg, const RotateValues &v)
 int speedArm(double speed) { return int(std::fabs(speed) * 50.1); }
 
 // The slider and the number of one Speed Control show the current speed.
-void showSpeed(HWND dlg, const SpeedValues &v)
+void showSpeed(ui::Dialog &d)
 {
-    wsSliderSetArm(v.hwndBar, speedArm(view.speed));
-    wsSetWindowText(wsWindowFromID(dlg, IDC_SP_VALUE), (WrittenNumber("%+.3f", view.speed) + " c").c_str());
+    d.setValue(IDC_SP_BAR, speedArm(view.speed));
+    d.setText(IDC_SP_VALUE, numbers::writeFixed(view.speed, 3, {.plus = true}) + " c");
+    d.setText(IDC_SP_FACTORS, SpeedFactorsText(view.speed));
 }
 
 // The number of one Time Control shows the local time.
-void showTime(HWND dlg)
-{
-    wsSetWindowText(wsWindowFromID(dlg, IDC_TI_VALUE), ("ct = " + WrittenNumber("%.2f", view.localTime)).c_str());
-}
-
-// "x10 Scale" flips the step between 1 and 10; the box's own state is never read.
-void flipScale(StepValues &v) { v.scale = v.scale == 1.0 ? 10.0 : 1.0; }
-
-// The dialogs whose only command is "OK": it dismisses; any other id goes to
-// the default procedure.
-MRESULT okCommand(HWND hwnd, unsigned okButton, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    if (controlId(mp1) != okButton) return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    wsDismissDlg(hwnd, 1);
-    return 0;
-}
-
-} // namespace
-
-namespace {
-
-// Translation and Time Control: buttons that step a value by the dialog's
-// scale, an "x10 Scale" box, OK; every command repaints, OK and unknown ids
-// included. `step` applies a button and returns false for ids it doesn't own.
-MRESULT stepDlgProc(std::map<HWND, StepValues> &values, unsigned scaleBox, unsigned okButton,
-                    bool (*step)(unsigned id, double scale), HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    switch (msg) {
-    case WM_INITDLG:
-        values[hwnd].scale = 1.0;
-        if (&values == &timeValues) showTime(hwnd);
-        return 0;
-    case WM_CONTROL:
-        if (controlId(mp1) == scaleBox && notifyCode(mp1) == BN_CLICKED) flipScale(values[hwnd]);
-        return 0;
-    case WM_COMMAND: {
-        const unsigned id = controlId(mp1);
-        if (id != okButton && step(id, values[hwnd].scale)) {
-            ViewChanged();
-            return 0;
-        }
-        // OK and any other id redraw too, as they always have.
-        const MRESULT result = id == okButton ? (wsDismissDlg(hwnd, 1), MRESULT(0)) : wsDefDlgProc(hwnd, msg, mp1, mp2);
-        RequestPaint();
-        return result;
-    }
-    case WM_DESTROY:
-        values.erase(hwnd);
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    default:
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
-}
+void showTime(ui::Dialog &d) { d.setText(IDC_TI_VALUE, "ct = " + numbers::writeFixed(view.localTime, 2)); }
 
 // Moving the scene by -scale is moving the camera by +scale: each "+"
 // button moves the camera (as the readout shows it) along its axis.
@@ -146,105 +96,121 @@ bool stepTime(unsigned id, double scale)
     }
 }
 
+// Translation and Time Control: buttons that step a value by the dialog's
+// scale, an "x10 Scale" box (its own state is never read: a click flips the
+// step between 1 and 10), OK; every button repaints, OK included.
+ui::DialogEvents stepEvents(unsigned scaleBox, unsigned okButton, bool (*step)(unsigned id, double scale))
+{
+    ui::DialogEvents e;
+    e.clicked = [=](ui::Dialog &d, unsigned id) {
+        ControlDialog *v = valuesOf(d);
+        if (!v) return;
+        if (id == scaleBox) {
+            v->scale = v->scale == 1.0 ? 10.0 : 1.0;
+            return;
+        }
+        if (id != okButton && step(id, v->scale)) {
+            ViewChanged();
+            return;
+        }
+        // OK and any other button redraw too, as they always have.
+        if (id == okButton) d.close(1);
+        RequestPaint();
+    };
+    return e;
+}
+
+ui::DialogEvents rotateEvents()
+{
+    ui::DialogEvents e;
+    e.opened = [](ui::Dialog &d) { d.setRange(IDC_RO_ANGLE, 0, 360); };
+    e.changed = [](ui::Dialog &d, unsigned id) {
+        if (id == IDC_RO_ANGLE) {
+            angle = dialToAngle(d.value(id));
+        } else if (id == IDC_RO_X || id == IDC_RO_Y || id == IDC_RO_Z) {
+            rotAxis[id - IDC_RO_X] = double(d.value(id));
+        } else {
+            return;
+        }
+        ViewChanged(ViewChange::Burst);
+    };
+    e.clicked = [](ui::Dialog &d, unsigned id) {
+        if (id == IDC_RO_OK) d.close(1);
+    };
+    return e;
+}
+
+ui::DialogEvents speedEvents()
+{
+    ui::DialogEvents e;
+    e.changed = [](ui::Dialog &d, unsigned id) {
+        if (id != IDC_SP_BAR) return;
+        // The frame at rest may have been switched while the dialog was
+        // open, negating the speed: the slider keeps the direction the
+        // motion has now. (A swap at speed 0 leaves -0.0, whose sign
+        // still says which way the swap turned the motion.)
+        const double sign = std::signbit(view.speed) ? -1.0 : 1.0;
+        SetSpeed(sign * double(d.value(id)) / 50.0, ViewChange::Burst);
+    };
+    e.clicked = [](ui::Dialog &d, unsigned id) {
+        if (id == IDC_SP_OK) d.close(1);
+    };
+    return e;
+}
+
+ui::DialogEvents eventsOf(unsigned dialog)
+{
+    switch (dialog) {
+    case DLG_TRANSLATE: return stepEvents(IDC_TR_SCALE, IDC_TR_OK, moveScene);
+    case DLG_TIME: return stepEvents(IDC_TI_SCALE, IDC_TI_OK, stepTime);
+    case DLG_ROTATE: return rotateEvents();
+    case DLG_SPEED: return speedEvents();
+    case DLG_SETVALUES: return SetValuesEvents();
+    default: return {};
+    }
+}
+
 } // namespace
 
-MRESULT TranslateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+void OpenControlDialog(unsigned dialog)
 {
-    return stepDlgProc(translateValues, IDC_TR_SCALE, IDC_TR_OK, moveScene, hwnd, msg, mp1, mp2);
+    ui::DialogEvents events = eventsOf(dialog);
+    // Each instance is noted before its own `opened`, so that the follow
+    // pass there shows it the record.
+    auto opened = std::move(events.opened);
+    events.opened = [dialog, opened](ui::Dialog &d) {
+        ControlDialog c;
+        c.dialog = &d;
+        c.kind = dialog;
+        app.windows.controls.push_back(c);
+        if (opened) opened(d);
+        show(app);
+    };
+    auto closed = std::move(events.closed);
+    events.closed = [closed](ui::Dialog &d) {
+        if (closed) closed(d);
+        forget(d);
+    };
+    ui::openDialog(DialogTemplate(dialog), std::move(events));
 }
 
-MRESULT TimeDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+void ShowProductInfo()
 {
-    return stepDlgProc(timeValues, IDC_TI_SCALE, IDC_TI_OK, stepTime, hwnd, msg, mp1, mp2);
-}
-
-MRESULT RotateDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    switch (msg) {
-    case WM_INITDLG: {
-        RotateValues &v = rotateValues[hwnd];
-        v.hwndAngle = wsWindowFromID(hwnd, IDC_RO_ANGLE);
-        v.hwndX = wsWindowFromID(hwnd, IDC_RO_X);
-        v.hwndY = wsWindowFromID(hwnd, IDC_RO_Y);
-        v.hwndZ = wsWindowFromID(hwnd, IDC_RO_Z);
-        wsDialSetRange(v.hwndAngle, 0, 360);
-        showView(hwnd, v);
-        return 0;
-    }
-    case WM_CONTROL: {
-        RotateValues &v = rotateValues[hwnd];
-        const unsigned id = controlId(mp1), code = notifyCode(mp1);
-        if (id == IDC_RO_ANGLE && code == CSN_CHANGED) {
-            angle = dialToAngle(wsDialValue(v.hwndAngle));
-            ViewChanged();
-        } else if (code == SLN_CHANGE && (id == IDC_RO_X || id == IDC_RO_Y || id == IDC_RO_Z)) {
-            const int axis = int(id - IDC_RO_X);
-            const HWND slider[3] = {v.hwndX, v.hwndY, v.hwndZ};
-            rotAxis[axis] = double(wsSliderArm(slider[axis]));
-            ViewChanged();
-        }
-        return 0;
-    }
-    case WM_COMMAND:
-        return okCommand(hwnd, IDC_RO_OK, msg, mp1, mp2);
-    case WM_DESTROY:
-        rotateValues.erase(hwnd);
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    default:
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
-}
-
-MRESULT SpeedDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    switch (msg) {
-    case WM_INITDLG: {
-        SpeedValues &v = speedValues[hwnd];
-        v.hwndBar = wsWindowFromID(hwnd, IDC_SP_BAR);
-        showSpeed(hwnd, v);
-        return 0;
-    }
-    case WM_CONTROL:
-        if (controlId(mp1) == IDC_SP_BAR && notifyCode(mp1) == SLN_CHANGE) {
-            SpeedValues &v = speedValues[hwnd];
-            // The frame at rest may have been switched while the dialog was
-            // open, negating the speed: the slider keeps the direction the
-            // motion has now. (A swap at speed 0 leaves -0.0, whose sign
-            // still says which way the swap turned the motion.)
-            const double sign = std::signbit(view.speed) ? -1.0 : 1.0;
-            view.speed = sign * double(wsSliderArm(v.hwndBar)) / 50.0;
-            ViewChanged();
-        }
-        return 0;
-    case WM_COMMAND:
-        return okCommand(hwnd, IDC_SP_OK, msg, mp1, mp2);
-    case WM_DESTROY:
-        speedValues.erase(hwnd);
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    default:
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
-}
-
-MRESULT ProdInfoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    if (msg == WM_COMMAND) return okCommand(hwnd, IDC_PI_OK, msg, mp1, mp2);
-    return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    ui::DialogEvents e;
+    e.clicked = [](ui::Dialog &d, unsigned id) {
+        if (id == IDC_PI_OK) d.close(1);
+    };
+    ui::runDialog(DialogTemplate(DLG_PRODINFO), std::move(e));
 }
 
 void ControlDialogsFollowView()
 {
-    for (const auto &[hwnd, v] : speedValues) showSpeed(hwnd, v);
-    for (const auto &[hwnd, v] : rotateValues) showView(hwnd, v);
-    for (const auto &[hwnd, v] : timeValues) showTime(hwnd);
-}
-
-// A number as a person writes it: no "-0" ("%+.3f" of -0.0001 says "-0.000").
-std::string WrittenNumber(const char *format, double x)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, x);
-    std::string s = text;
-    if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s[0] == '-') s[0] = '+';
-    return s;
+    for (ControlDialog &c : app.windows.controls) {
+        switch (c.kind) {
+        case DLG_SPEED: showSpeed(*c.dialog); break;
+        case DLG_ROTATE: showRotation(*c.dialog); break;
+        case DLG_TIME: showTime(*c.dialog); break;
+        default: break;
+        }
+    }
 }

@@ -1,12 +1,7 @@
-// The help instance: panels from the help library, chosen for context help
+// The help viewer: panels from the help library, chosen for context help
 // through the help tables of the resources.
 #include "program.h"
 
-#include "Quarvel-SR.h"
+#include "resources.h"
 
-void HelpInit()
-{
-    hwndHelp = wsCreateHelpInstance(hab, "Help for Quarvel - SR", "Quarvel-SR.hlp");
-    if (!hwndHelp) DisplayError("Unable to initialize help.");
-    wsAssociateHelpInstance(hwndHelp, hwndFrame);
-}
+void HelpInit() { ui::setHelp("Help for Quarvel - SR", "Quarvel-SR.hlp", HelpWindows()); }

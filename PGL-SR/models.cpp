@@ -8,7 +8,6 @@
 #include "Quarvel-SR.h"
 #include "model.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -16,19 +15,14 @@
 
 namespace {
 
-// The folder of the file opened last: the next file dialog starts there.
-// Empty until a model was opened, when it starts in the sample models'.
-std::string lastFolder;
-
 // The folder of the sample models, as an absolute path ("" when the data
 // folder has none): the file dialog takes a relative path as one below the
 // user's pictures folder.
 std::string sampleFolder()
 {
-    const char *sample = "models/bars-cube.obj";
-    const char *found = wsFindDataFile(sample);
+    const std::string found = ui::findDataFile("models/bars-cube.obj");
     char resolved[PATH_MAX];
-    if (!found || !realpath(found, resolved)) return "";
+    if (!realpath(found.c_str(), resolved)) return "";
     std::string path = resolved;
     return path.substr(0, path.rfind('/') + 1);
 }
@@ -42,40 +36,31 @@ std::string fileFilter()
     return "3-D models (" + patterns + ")";
 }
 
-// How many models were opened so far (the record's model number).
-int modelsOpened = 0;
-// The file of the model open, for scenes that name it.
-std::string currentModel;
-
 // A read that takes longer than a moment goes on under a timer of its own.
 constexpr unsigned kReadTimer = 2;       // the animation's is 1
 constexpr int kReadAtOnceMs = 250;       // what OpenModelFile waits before going on
-constexpr auto kProgressAfter = std::chrono::seconds(1);
-std::string readingPath;
-std::chrono::steady_clock::time_point readingSince;
-bool progressShown = false;
-// What follows the read under way, with its result.
-std::function<void(int)> whenRead;
+constexpr unsigned kReadTickMs = 100;
+constexpr unsigned kNoteAfterTicks = 10;  // a second of ticks: then the title says what is read
 
 void finishRead(int result)
 {
-    std::function<void(int)> then = std::move(whenRead);
-    whenRead = nullptr;
+    std::function<void(int)> then = std::move(app.read.then);
+    app.read.then = nullptr;
     if (then) then(result);
 }
 
 void endReading()
 {
-    wsStopTimer(hab, hwndClient, kReadTimer);
-    if (progressShown) {
-        titleNote.clear();
-        ViewChanged();
-    }
-    progressShown = false;
+    ModelRead &r = app.read;
+    ui::stopTimer(kReadTimer);
+    const bool noted = r.noted;
+    r.path.clear();
+    r.noted = false;
+    if (noted) ViewChanged(); // the title without the note
 }
 
 // The read of `path` for File > Open Model ended with `result`.
-void opened(const std::string &path, int result)
+void opened(int result)
 {
     if (result < 0) return;
     if (!result) {
@@ -83,28 +68,48 @@ void opened(const std::string &path, int result)
         return;
     }
     view.object = VIEW_MODEL;
+    NoteRecentFile(app.read.file);
     ViewChanged();
+}
+
+void readTick()
+{
+    ModelRead &r = app.read;
+    if (!modelIsReading()) {
+        endReading();
+        finishRead(-1);
+        return;
+    }
+    const int result = modelOpenPoll(0);
+    if (result == MODEL_READING) {
+        if (!r.noted && ++r.ticks >= kNoteAfterTicks) {
+            r.noted = true;
+            ViewChanged(); // the title says what goes on
+        }
+        return;
+    }
+    endReading();
+    finishRead(result);
 }
 
 } // namespace
 
 void NoteModelOpened(const char *path)
 {
-    currentModel = path;
-    const std::size_t slash = currentModel.rfind('/');
-    if (slash != std::string::npos) lastFolder = currentModel.substr(0, slash + 1);
+    ModelRead &r = app.read;
+    r.file = path;
+    const std::size_t slash = r.file.rfind('/');
+    if (slash != std::string::npos) r.lastFolder = r.file.substr(0, slash + 1);
     // A new model (a new number, even for the same file) is a new picture.
-    ++modelsOpened;
-    view.model = modelsOpened;
+    ++r.opened;
+    view.model = r.opened;
     view.modelName = modelName(); // the model library's, valid while the model is open
 }
 
 void OpenModel()
 {
-    const std::string filter = fileFilter();
-    const std::string start = lastFolder.empty() ? sampleFolder() : lastFolder;
-    const std::string path =
-        wsChooseFile(hwndClient, {.save = false, .title = "Open Model", .type = filter.c_str(), .start = start.c_str()});
+    const std::string start = app.read.lastFolder.empty() ? sampleFolder() : app.read.lastFolder;
+    const std::string path = ui::chooseFile({.save = false, .title = "Open Model", .type = fileFilter(), .defaultSuffix = "", .start = start});
     if (!path.empty()) OpenModelFile(path.c_str());
 }
 
@@ -113,8 +118,7 @@ void OpenModelFile(const char *path)
     // The model is split at the detail and size that the record holds.
     modelSetDetail(view.detail);
     modelSetPlacement(view.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT);
-    const std::string shown = path ? path : "";
-    ReadModelThen(path, [shown](int result) { opened(shown, result); });
+    ReadModelThen(path, opened);
 }
 
 void ReadModelThen(const char *path, std::function<void(int result)> then)
@@ -123,57 +127,31 @@ void ReadModelThen(const char *path, std::function<void(int result)> then)
     if (modelIsReading()) modelOpenCancel();
     finishRead(-1);  // the read that was under way, if any
     const std::string name = path ? path : "";
-    whenRead = [name, then](int result) {
+    app.read.then = [name, then](int result) {
         if (result == 1) NoteModelOpened(name.c_str());
         then(result);
     };
     int result = modelOpenBegin(path);
     if (result == MODEL_READING) result = modelOpenPoll(kReadAtOnceMs);
     if (result == MODEL_READING) {
-        readingPath = name;
-        readingSince = std::chrono::steady_clock::now();
-        wsStartTimer(hab, hwndClient, kReadTimer, 100);
+        app.read.path = name;
+        app.read.ticks = 0;
+        ui::startTimer(kReadTimer, kReadTickMs, readTick);
         return;
     }
     finishRead(result);
 }
 
-bool ModelReadTick(unsigned timer)
+bool ModelReadKey(const ui::KeyPress &k)
 {
-    if (timer != kReadTimer) return false;
-    if (!modelIsReading()) {
-        endReading();
-        finishRead(-1);
-        return true;
-    }
-    const int result = modelOpenPoll(0);
-    if (result == MODEL_READING) {
-        if (!progressShown && std::chrono::steady_clock::now() - readingSince >= kProgressAfter) {
-            const std::string name = readingPath.substr(readingPath.rfind('/') + 1);
-            titleNote = "reading " + name + " (Esc cancels)";
-            progressShown = true;
-            ViewChanged();
-        }
-        return true;
-    }
-    endReading();
-    finishRead(result);
-    return true;
-}
-
-bool ModelReadKey(MPARAM mp1, MPARAM mp2)
-{
-    if (!modelIsReading()) return false;
-    const unsigned flags = wsLow(mp1);
-    if (!(flags & KC_VIRTUALKEY) || (flags & KC_KEYUP) || wsHigh(mp2) != VK_ESC) return false;
+    if (!modelIsReading() || k.key != ui::Key::Escape) return false;
     modelOpenCancel();
     endReading();
     finishRead(-1);
     return true;
 }
 
-const char *CurrentModelFile() { return modelIsOpen() ? currentModel.c_str() : ""; }
-
+const char *CurrentModelFile() { return modelIsOpen() ? app.read.file.c_str() : ""; }
 bool ModelTakesDetail(int detail)
 {
     if (!modelIsOpen() || modelSetDetail(detail)) return true;

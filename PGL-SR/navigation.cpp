@@ -26,21 +26,17 @@ constexpr double moveStep = 1.0; // scene units per wheel notch, Page key or Shi
 constexpr double ctrlFactor = 10.0;
 constexpr double wheelNotch = 120.0;
 
-// Where the pointer was at the last message of a drag.
-int lastX = 0, lastY = 0;
-
-double degreesPerPixel() { return fieldOfView / double(clientHeight > 0 ? clientHeight : 1); }
-double unitsPerPixel()
-{
-    return 2.0 * slideDistance * std::tan(fieldOfView / 2.0 * pi / 180.0) / double(clientHeight > 0 ? clientHeight : 1);
-}
-double moveLength(unsigned keys) { return (keys & KC_CTRL) ? moveStep * ctrlFactor : moveStep; }
+int pictureHeight() { return app.screen.height > 0 ? app.screen.height : 1; }
+double degreesPerPixel() { return fieldOfView / double(pictureHeight()); }
+double unitsPerPixel() { return 2.0 * slideDistance * std::tan(fieldOfView / 2.0 * pi / 180.0) / double(pictureHeight()); }
+double moveLength(unsigned modifiers) { return (modifiers & ui::Ctrl) ? moveStep * ctrlFactor : moveStep; }
 
 // The pointer moved by (dx, dy) pixels, y up, with `buttons` held.
-void drag(int dx, int dy, unsigned buttons, unsigned keys)
+void drag(int dx, int dy, unsigned buttons, unsigned modifiers)
 {
-    const bool turning = (buttons & WS_BUTTON1) && !(keys & KC_SHIFT);
-    const bool sliding = (buttons & WS_BUTTON3) || ((buttons & WS_BUTTON1) && (keys & KC_SHIFT));
+    const bool shift = (modifiers & ui::Shift) != 0;
+    const bool turning = (buttons & ui::LeftButton) && !shift;
+    const bool sliding = (buttons & ui::MiddleButton) || ((buttons & ui::LeftButton) && shift);
     if (turning) {
         // The scene goes right with the pointer: the head turns left.
         viewTurn(&view, dx * degreesPerPixel(), -dy * degreesPerPixel());
@@ -50,56 +46,94 @@ void drag(int dx, int dy, unsigned buttons, unsigned keys)
     } else {
         return;
     }
-    ViewChanged();
+    ViewChanged(ViewChange::Burst);
 }
 
-bool key(unsigned vk, unsigned keys)
-{
-    const bool slide = (keys & KC_SHIFT) != 0;
-    const double move = moveLength(keys);
-    switch (vk) {
-    case VK_LEFT: slide ? viewMove(&view, 0.0, -move, 0.0) : viewTurn(&view, turnStep, 0.0); break;
-    case VK_RIGHT: slide ? viewMove(&view, 0.0, move, 0.0) : viewTurn(&view, -turnStep, 0.0); break;
-    case VK_UP: slide ? viewMove(&view, 0.0, 0.0, move) : viewTurn(&view, 0.0, turnStep); break;
-    case VK_DOWN: slide ? viewMove(&view, 0.0, 0.0, -move) : viewTurn(&view, 0.0, -turnStep); break;
-    case VK_PAGEUP: viewMove(&view, move, 0.0, 0.0); break;
-    case VK_PAGEDOWN: viewMove(&view, -move, 0.0, 0.0); break;
-    default: return false;
-    }
-    ViewChanged();
-    return true;
-}
+// The picture's keys: each moves the eye by `move` (Shift: `slide`) or
+// turns it, or (with no motion) opens something.
+struct KeyRow {
+    ui::Key key;
+    char32_t character;     // with Key::Character
+    const char *name;       // as the key sheet shows it
+    const char *does;
+    void (*act)(bool slide, double move);
+};
+const KeyRow keyRows[] = {
+    {ui::Key::Left, 0, "Left", "turns the view left; with Shift slides the eye left",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, -move, 0.0) : viewTurn(&view, turnStep, 0.0); }},
+    {ui::Key::Right, 0, "Right", "turns the view right; with Shift slides the eye right",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, move, 0.0) : viewTurn(&view, -turnStep, 0.0); }},
+    {ui::Key::Up, 0, "Up", "turns the view up; with Shift slides the eye up",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, 0.0, move) : viewTurn(&view, 0.0, turnStep); }},
+    {ui::Key::Down, 0, "Down", "turns the view down; with Shift slides the eye down",
+     [](bool slide, double move) { slide ? viewMove(&view, 0.0, 0.0, -move) : viewTurn(&view, 0.0, -turnStep); }},
+    {ui::Key::PageUp, 0, "Page Up", "moves the eye forwards along the line of sight",
+     [](bool, double move) { viewMove(&view, move, 0.0, 0.0); }},
+    {ui::Key::PageDown, 0, "Page Down", "moves the eye back",
+     [](bool, double move) { viewMove(&view, -move, 0.0, 0.0); }},
+    {ui::Key::Character, U'?', "?", "this sheet of keys", nullptr},
+};
 
 } // namespace
 
-bool ViewInput(unsigned msg, MPARAM mp1, MPARAM mp2)
+std::vector<PictureKey> PictureKeys()
 {
-    switch (msg) {
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON3DOWN:
-        lastX = wsShortLow(mp1);
-        lastY = wsShortHigh(mp1);
-        // With Ctrl the left button probes the point under it; the window's
+    std::vector<PictureKey> keys;
+    for (const KeyRow &r : keyRows) keys.push_back({r.name, r.does});
+    keys.push_back({"Ctrl", "with a move (key or wheel) ten times as far"});
+    keys.push_back({"Drag", "turns the view; with Shift or the middle button slides the eye"});
+    keys.push_back({"Wheel", "moves the eye forwards or back"});
+    keys.push_back({"Ctrl+click", "probes the point under the pointer"});
+    return keys;
+}
+
+bool ViewKey(const ui::KeyPress &k)
+{
+    for (const KeyRow &r : keyRows) {
+        if (r.key != k.key || (r.key == ui::Key::Character && r.character != k.character)) continue;
+        if (!r.act) {
+            OpenKeySheet();
+            return true;
+        }
+        r.act((k.modifiers & ui::Shift) != 0, moveLength(k.modifiers));
+        // A key held down is one change, however often it repeats.
+        if (!k.repeat) EndBurst();
+        ViewChanged(ViewChange::Burst);
+        return true;
+    }
+    return false;
+}
+
+bool ViewPointer(const ui::Pointer &p)
+{
+    Room &room = app.room;
+    switch (p.kind) {
+    case ui::Pointer::Press:
+        // The right button gives every menu, full screen too.
+        if (p.button == ui::RightButton) return ui::popUpMenu(), true;
+        if (p.button != ui::LeftButton && p.button != ui::MiddleButton) return false;
+        EndBurst(); // a new drag is a change of its own
+        room.lastX = p.x;
+        room.lastY = p.y;
+        // With Ctrl the left button probes the point under it; the picture's
         // y counts from the bottom.
-        if (msg == WM_BUTTON1DOWN && (wsHigh(mp2) & KC_CTRL)) ProbeAt(lastX, clientHeight - 1 - lastY);
+        if (p.button == ui::LeftButton && (p.modifiers & ui::Ctrl)) ProbeAt(p.x, app.screen.height - 1 - p.y);
         return true;
-    case WM_MOUSEMOVE: {
-        const int x = wsShortLow(mp1), y = wsShortHigh(mp1);
-        const int dx = x - lastX, dy = y - lastY;
-        lastX = x;
-        lastY = y;
-        if (dx || dy) drag(dx, dy, wsLow(mp2), wsHigh(mp2));
+    case ui::Pointer::Move: {
+        const int dx = p.x - room.lastX, dy = p.y - room.lastY;
+        room.lastX = p.x;
+        room.lastY = p.y;
+        if (dx || dy) drag(dx, dy, p.buttons, p.modifiers);
         return true;
     }
-    case WM_MOUSEWHEEL:
-        viewMove(&view, wsShortLow(mp2) / wheelNotch * moveLength(wsHigh(mp2)), 0.0, 0.0);
-        ViewChanged();
+    case ui::Pointer::Wheel:
+        viewMove(&view, p.wheel / wheelNotch * moveLength(p.modifiers), 0.0, 0.0);
+        ViewChanged(ViewChange::Burst);
         return true;
-    case WM_CHAR: {
-        const unsigned flags = wsLow(mp1);
-        if ((flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY)) return false;
-        return key(wsHigh(mp2), flags);
-    }
+    case ui::Pointer::Release:
+        // The drag let go: one change. Not taken, as before.
+        EndBurst();
+        return false;
     default: return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "picture.h"
 #include "media.h"
 #include "offscreen.h"
+#include "resources.h"
 
 #include <cstdint>
 #include <string>
@@ -18,17 +19,6 @@
 using namespace offscreen;
 
 namespace {
-
-// The size and the content chosen in the Save Picture dialog, kept for the
-// next one; Copy Picture copies the content chosen last.
-struct PictureSize {
-    bool asShown = true;
-    int width = 1920, height = 1080;
-    Shows shows = Shows::Picture;
-};
-PictureSize chosen;
-// The file saved last: the next file dialog starts there.
-std::string lastFile = "Quarvel-SR.png";
 
 const char *const copiedNotice = "Picture copied";
 constexpr unsigned copiedNoticeMs = 2000;
@@ -41,61 +31,66 @@ const unsigned showsButtons[] = {IDC_PIC_SHOWS_PICTURE, IDC_PIC_SHOWS_DIAGRAM, I
 bool drawPicture(const viewSettings &settings, int width, int height, std::vector<std::uint8_t> &rgba,
                  int *widthOfImage)
 {
-    *widthOfImage = imageWidth(chosen.shows, width, height);
+    const Shows shows = app.choices.pictureShows;
+    *widthOfImage = imageWidth(shows, width, height);
     rgba.assign(std::size_t(*widthOfImage) * std::size_t(height) * 4, 0);
-    Canvas canvas(width, height, Canvas::WindowAtItsSize, chosen.shows);
+    Canvas canvas(width, height, Canvas::WindowAtItsSize, shows);
     viewSettings copy = settings;
     return canvas.paint(copy, rgba.data());
 }
 
-} // namespace
-
-MRESULT SavePictureDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+// The Save Picture dialog: the size and the content, kept for the next one.
+ui::DialogEvents savePictureEvents()
 {
-    switch (msg) {
-    case WM_INITDLG:
-        nameShownSize(hwnd, IDC_PIC_AS_SHOWN);
-        setSpin(hwnd, IDC_PIC_WIDTH, smallestSide, largestWidth, chosen.width);
-        setSpin(hwnd, IDC_PIC_HEIGHT, smallestSide, largestHeight, chosen.height);
-        check(hwnd, chosen.asShown ? IDC_PIC_AS_SHOWN : IDC_PIC_OTHER);
-        check(hwnd, showsButtons[int(chosen.shows)]);
-        return 0;
-    case WM_CONTROL: {
-        // Typing a size means that size.
-        const unsigned id = wsLow(mp1);
-        if ((id == IDC_PIC_WIDTH || id == IDC_PIC_HEIGHT) && wsHigh(mp1) == SPBN_CHANGE) check(hwnd, IDC_PIC_OTHER);
-        return 0;
-    }
-    case WM_COMMAND:
-        switch (wsLow(mp1)) {
+    ui::DialogEvents e;
+    e.opened = [](ui::Dialog &d) {
+        const Choices &c = app.choices;
+        nameShownSize(d, IDC_PIC_AS_SHOWN);
+        d.setRange(IDC_PIC_WIDTH, smallestSide, largestWidth);
+        d.setValue(IDC_PIC_WIDTH, c.pictureWidth);
+        d.setRange(IDC_PIC_HEIGHT, smallestSide, largestHeight);
+        d.setValue(IDC_PIC_HEIGHT, c.pictureHeight);
+        d.setValue(c.pictureAsShown ? IDC_PIC_AS_SHOWN : IDC_PIC_OTHER, 1);
+        d.setValue(showsButtons[int(c.pictureShows)], 1);
+    };
+    // Typing a size means that size.
+    e.changed = [](ui::Dialog &d, unsigned id) {
+        if (id == IDC_PIC_WIDTH || id == IDC_PIC_HEIGHT) d.setValue(IDC_PIC_OTHER, 1);
+    };
+    e.clicked = [](ui::Dialog &d, unsigned id) {
+        Choices &c = app.choices;
+        switch (id) {
         case IDC_PIC_OK:
-            chosen.asShown = checked(hwnd, IDC_PIC_AS_SHOWN);
-            chosen.width = querySpin(hwnd, IDC_PIC_WIDTH);
-            chosen.height = querySpin(hwnd, IDC_PIC_HEIGHT);
-            chosen.shows = checkedShows(hwnd, showsButtons);
-            wsDismissDlg(hwnd, 1);
-            return 0;
-        case IDC_PIC_CANCEL: wsDismissDlg(hwnd, 0); return 0;
-        default: return wsDefDlgProc(hwnd, msg, mp1, mp2);
+            c.pictureAsShown = d.value(IDC_PIC_AS_SHOWN) == 1;
+            c.pictureWidth = d.value(IDC_PIC_WIDTH);
+            c.pictureHeight = d.value(IDC_PIC_HEIGHT);
+            c.pictureShows = checkedShows(d, showsButtons);
+            d.close(1);
+            return;
+        case IDC_PIC_CANCEL: d.close(0); return;
+        default: return;
         }
-    default: return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+    };
+    return e;
 }
+
+} // namespace
 
 void SavePicture()
 {
-    if (wsDlgBox(hwndClient, SavePictureDlgProc, DLG_SAVE_PICTURE, nullptr) != 1) return;
-    const std::string path = wsChooseFile(hwndClient, {.save = true,
-                                                       .title = "Save Picture As",
-                                                       .type = "PNG picture (*.png)",
-                                                       .defaultSuffix = "png",
-                                                       .start = lastFile.c_str()});
+    if (ui::runDialog(DialogTemplate(DLG_SAVE_PICTURE), savePictureEvents()) != 1) return;
+    Choices &c = app.choices;
+    const std::string path = ui::chooseFile({.save = true,
+                                             .title = "Save Picture As",
+                                             .type = "PNG picture (*.png)",
+                                             .defaultSuffix = "png",
+                                             .start = c.pictureFile});
     if (path.empty()) return;
     int width = 0, height = 0;
-    chosenSize(chosen.asShown, chosen.width, chosen.height, &width, &height);
+    chosenSize(c.pictureAsShown, c.pictureWidth, c.pictureHeight, &width, &height);
     std::vector<std::uint8_t> rgba;
     int fileWidth = 0;
-    if (!drawPicture(shownView, width, height, rgba, &fileWidth)) {
+    if (!drawPicture(app.screen.shown, width, height, rgba, &fileWidth)) {
         Complain("The picture could not be drawn at " + sizeText(width, height) + " pixels, so \"" + path +
                  "\" was not written.");
         return;
@@ -105,18 +100,19 @@ void SavePicture()
         Complain("The picture could not be saved as \"" + path + "\": " + writerReason(error, path) + ".");
         return;
     }
-    lastFile = path;
+    c.pictureFile = path;
 }
 
 void CopyPicture()
 {
     std::vector<std::uint8_t> rgba;
     int width = 0;
-    if (!drawPicture(shownView, clientWidth, clientHeight, rgba, &width) ||
-        !wsCopyPicture(width, clientHeight, rgba.data())) {
+    const int height = app.screen.height;
+    if (!drawPicture(app.screen.shown, app.screen.width, height, rgba, &width) ||
+        !ui::copyPicture(width, height, rgba.data())) {
         Complain("The picture could not be copied to the clipboard.");
         return;
     }
     // Nothing else shows that it worked: the title says so for a moment.
-    wsShowTitleNotice(hwndFrame, copiedNotice, copiedNoticeMs);
+    ui::showTitleNotice(copiedNotice, copiedNoticeMs);
 }

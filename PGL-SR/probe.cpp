@@ -8,16 +8,17 @@
 
 void ProbeAt(int x, int yFromTop)
 {
-    viewSettings shown = shownView;
+    const viewSettings &onScreen = app.screen.shown;
+    viewSettings shown = onScreen;
     const double ct = shown.localTime;
     picturePaint(&shown);
     pictureProbe p;
-    pictureProbeAt(&shownView, ct, clientWidth, clientHeight, x, yFromTop, &p);
+    pictureProbeAt(&onScreen, ct, app.screen.width, app.screen.height, x, yFromTop, &p);
     view.probe = p.what;
     if (p.what != PROBE_NOTHING) {
         // The point in its own frame: the camera may move on.
         for (int i = 0; i < 3; ++i) {
-            view.probePoint[i] = p.event.rest[i] - shownView.pos[i];
+            view.probePoint[i] = p.event.rest[i] - onScreen.pos[i];
             view.probeColour[i] = p.restColour[i];
         }
     }

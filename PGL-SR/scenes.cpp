@@ -17,11 +17,19 @@
 namespace {
 
 // The folder of the scene opened or saved last: the file dialog starts there.
-std::string lastFolder;
-
 void remember(const std::string &path)
 {
-    if (path.rfind('/') != std::string::npos) lastFolder = path.substr(0, path.rfind('/') + 1);
+    if (path.rfind('/') != std::string::npos) app.choices.sceneFolder = path.substr(0, path.rfind('/') + 1);
+}
+
+// Save Scene offers the folder saved to last, at first the user's
+// documents: not the folder a scene was opened from (a lesson's, which the
+// user may not write to).
+std::string saveFolder()
+{
+    if (!app.choices.sceneSaveFolder.empty()) return app.choices.sceneSaveFolder;
+    const std::string documents = ui::documentsFolder();
+    return documents.empty() ? "" : documents + "/";
 }
 
 auto placement(const viewSettings &v) { return v.modelRealSize ? MODEL_PLACE_REAL_SIZE : MODEL_PLACE_FIT; }
@@ -33,18 +41,34 @@ void keepTheView()
     modelSetPlacement(placement(view));
 }
 
+// The record as the scene makes it: the model open stays the record's (a
+// scene names a file, not a number), and presenting is the room's, not the
+// scene's.
+viewSettings viewOf(const Scene &scene)
+{
+    viewSettings v = scene.view;
+    v.model = view.model;
+    v.modelName = view.modelName;
+    v.presenting = view.presenting;
+    return v;
+}
+
+// A scene whose motion cannot be drawn (an object reaching its horizon, a
+// rim at c) is refused with the line why, as quarvel-render refuses it.
+bool motionRefused(const Scene &scene)
+{
+    const viewSettings v = viewOf(scene);
+    const std::string why = viewMotionWhyNot(&v);
+    if (why.empty()) return false;
+    keepTheView();
+    Complain(why);
+    return true;
+}
+
 // The record, the marks, the dialogs and one picture: the scene's.
 void takeView(const Scene &scene)
 {
-    // The model open stays the record's (a scene names a file, not a number),
-    // and presenting is the room's, not the scene's.
-    const int model = view.model;
-    const char *modelName = view.modelName;
-    const int presenting = view.presenting;
-    view = scene.view;
-    view.model = model;
-    view.modelName = modelName;
-    view.presenting = presenting;
+    view = viewOf(scene);
     ViewChanged();
 }
 
@@ -63,11 +87,13 @@ bool applyScene(const Scene &scene, const std::string &path, std::function<void(
         return false;
     }
     auto done = [scene, path, shown] {
+        if (motionRefused(scene)) return;
         takeView(scene);
         remember(path);
         if (shown) shown();
     };
     if (!newModel) {
+        if (motionRefused(scene)) return false;
         done();
         return true;
     }
@@ -105,11 +131,11 @@ bool OpenSceneFile(const char *path)
         Complain(error);
         return false;
     }
-    if (!ShowScene(scene, path)) return false;
+    if (!ShowScene(scene, path, [file = std::string(path)] { NoteRecentFile(file); })) return false;
     if (!warnings.empty()) {
         std::string text;
         for (const std::string &w : warnings) text += (text.empty() ? "" : "\n") + w;
-        Complain(text, MB_WARNING);
+        Complain(text, ui::Box::Warning);
     }
     return true;
 }
@@ -117,28 +143,32 @@ bool OpenSceneFile(const char *path)
 void OpenScene()
 {
     const std::string path =
-        wsChooseFile(hwndClient, {.save = false, .title = "Open Scene", .type = "Scenes (*.qsr)", .start = lastFolder.c_str()});
+        ui::chooseFile(
+        {.save = false, .title = "Open Scene", .type = "Scenes (*.qsr)", .defaultSuffix = "", .start = app.choices.sceneFolder});
     if (!path.empty()) OpenSceneFile(path.c_str());
 }
 
 void SaveScene()
 {
-    const std::string start = lastFolder + "scene.qsr";
-    const std::string path = wsChooseFile(
-        hwndClient, {.save = true, .title = "Save Scene", .type = "Scenes (*.qsr)", .defaultSuffix = "qsr", .start = start.c_str()});
+    const std::string path = ui::chooseFile({.save = true,
+                                             .title = "Save Scene",
+                                             .type = "Scenes (*.qsr)",
+                                             .defaultSuffix = "qsr",
+                                             .start = saveFolder() + "scene.qsr"});
     if (path.empty()) return;
     std::string error;
     // The view as the picture on screen shows it.
-    if (!sceneWrite(path, currentScene(shownView), error)) {
+    if (!sceneWrite(path, currentScene(app.screen.shown), error)) {
         Complain(error);
         return;
     }
     remember(path);
+    app.choices.sceneSaveFolder = app.choices.sceneFolder;
 }
 
 void CopyRenderCommand()
 {
     const std::string line =
-        shellCommandLine(sceneRenderArguments(currentScene(shownView), clientWidth, clientHeight));
-    if (!wsCopyText(line.c_str())) Complain("The render command could not be put on the clipboard.");
+        shellCommandLine(sceneRenderArguments(currentScene(app.screen.shown), app.screen.width, app.screen.height));
+    if (!ui::copyText(line)) Complain("The render command could not be put on the clipboard.");
 }

@@ -140,4 +140,18 @@ std::string writeDecimal(double v)
 #endif
 }
 
+std::string writeFixed(double v, int decimals, Fixed how)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(v));
+    std::string digits = text;
+    if (how.trim && digits.find('.') != std::string::npos) {
+        while (digits.back() == '0') digits.pop_back();
+        if (digits.back() == '.') digits.pop_back();
+    }
+    const bool zero = digits.find_first_of("123456789") == std::string::npos;
+    const bool negative = std::signbit(v) && !zero;
+    return (negative ? std::string(how.minus) : how.plus ? std::string("+") : std::string()) + digits;
+}
+
 } // namespace numbers

@@ -39,6 +39,19 @@ Reading readWhole(std::string_view text, long long &out);
 // render commands, scene files' messages.
 std::string writeDecimal(double v);
 
+// A number as a person reads it, with `decimals` digits after the point:
+// never "-0" (a number that shows as zero has no minus); `plus` writes "+"
+// before the others; `trim` drops trailing zeros and a bare point ("12.5",
+// "3"); `minus` is the sign of the negative ones ("-", or the minus sign
+// U+2212 that the readout shows). How the dialogs, the control panel and
+// Set Values' fields write the view's numbers.
+struct Fixed {
+    bool plus = false;
+    bool trim = false;
+    const char *minus = "-";
+};
+std::string writeFixed(double v, int decimals, Fixed how = {});
+
 // The ranges of the view's typed values, both ends included.
 struct Range {
     double low, high;

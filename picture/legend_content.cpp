@@ -37,8 +37,6 @@ constexpr double daylightKelvin = 6500.0;
 // band's colour of frequency f (the hue scale is linear in frequency).
 const GLfloat bandTop[4] = {0.5f, 0.0f, 1.0f, 1.0f};
 
-double gammaOf(double beta) { return 1.0 / std::sqrt(1.0 - beta * beta); }
-
 } // namespace
 
 void legendParts::bandColour(const viewSettings &view, double f, float out[4])
@@ -132,12 +130,13 @@ legendContent legendFor(const viewSettings &view)
     const bool exact = (view.effects & TARV_EXACT_DOPPLER) != 0;
     // The classical factor is the exact one times gamma.
     const bool classical = (view.effects & TARV_CLASSICAL_DOPPLER) != 0;
-    const double g = classical ? gammaOf(b) : 1.0;
+    const speedFactors f = viewSpeedFactors(b);
+    const double g = classical ? f.gamma : 1.0;
     c.places = {
         {"at rest", "at rest", 1.0, 1.0},
-        {"approaching", "ahead", g * std::sqrt((1.0 + b) / (1.0 - b)), 0.0},
-        {"at right angles", "across", classical ? 1.0 : exact ? 1.0 / gammaOf(b) : gammaOf(b), 0.0},
-        {"receding", "behind", g * std::sqrt((1.0 - b) / (1.0 + b)), 0.0},
+        {"approaching", "ahead", g * f.ahead, 0.0},
+        {"at right angles", "across", classical ? 1.0 : exact ? 1.0 / f.gamma : f.gamma, 0.0},
+        {"receding", "behind", g * f.behind, 0.0},
     };
     const std::vector<std::array<float, 4>> colours = movingColours(view, c.moreMaterials);
     for (legendPlace &p : c.places) {

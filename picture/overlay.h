@@ -36,6 +36,10 @@ std::vector<std::string> readoutLines(const viewSettings &view);
  * factor", "Colours: hue shift, visible band, stated Doppler factor",
  * "Colours: no colour shift" and so on. */
 std::string readoutColours(const viewSettings &view);
+/* The readout's motion line alone: "Motion: uniform", "Motion: spinning,
+ * rim at +0.500 c", "Motion: accelerating at a = +0.040 from ct = +0.00
+ * for τ = +20.00" and so on. */
+std::string readoutMotion(const viewSettings &view);
 
 /* Whether the picture shows the open model as the object, as pictureApply decides. */
 bool overlayShowsModel(const viewSettings &view);

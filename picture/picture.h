@@ -193,6 +193,14 @@ const char *viewMotionWhyNot(const viewSettings *view);
  * asked ("": the speed is not the reason). Every change of the speed goes
  * through here, so that no later change leaves the motion beyond c. */
 const char *viewSetSpeed(viewSettings *view, double speed);
+/* The factors of a speed, worked out here for every place that shows
+ * them: gamma, and the Doppler factor of the light of a source coming
+ * straight at the eye (ahead, sqrt((1 + |beta|) / (1 - |beta|))) and of one
+ * going straight away (behind, its inverse). */
+typedef struct speedFactors {
+    double gamma, ahead, behind;
+} speedFactors;
+speedFactors viewSpeedFactors(double beta);
 /* The motion's name as the menu and the readout give it: "Uniform",
  * "Accelerating", "Spinning" or "Rolling". */
 const char *viewMotionName(int motion);

@@ -4,6 +4,7 @@
 #include "camera.h"
 #include "effects.h"
 #include "model.h"
+#include "picture.h"
 #include "tarv.h"
 #include "text.h"
 
@@ -103,8 +104,7 @@ ReadoutFacts readoutFacts(const viewSettings &v)
     const bool objectMoves = v.restFrame != VIEW_OBJECT_AT_REST;
     const char *mover = objectMoves ? "Object" : "World";
     f.motion = format("%s moving at v = %s c along z", mover, signedNumber("%+.3f", v.speed).c_str());
-    const double gamma = 1.0 / std::sqrt(1.0 - v.speed * v.speed);
-    f.gamma = format("\xCE\xB3 = %.4f", gamma);
+    f.gamma = format("\xCE\xB3 = %.4f", viewSpeedFactors(v.speed).gamma);
     f.time = format("local time ct = %s", signedNumber("%.2f", v.localTime).c_str());
     f.frame = format("Frame at rest: %s", objectMoves ? "World" : "Object");
     if (v.motion != VIEW_MOTION_UNIFORM) f.moving = readoutMotion(v);

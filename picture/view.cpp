@@ -12,6 +12,16 @@
 
 extern "C" {
 
+speedFactors viewSpeedFactors(double beta)
+{
+    const double b = std::fabs(beta);
+    speedFactors f;
+    f.gamma = 1.0 / std::sqrt(1.0 - b * b);
+    f.ahead = std::sqrt((1.0 + b) / (1.0 - b));
+    f.behind = 1.0 / f.ahead;
+    return f;
+}
+
 void viewSettingsInit(viewSettings *view)
 {
     *view = viewSettings{};

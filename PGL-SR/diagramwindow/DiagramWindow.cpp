@@ -12,74 +12,85 @@
 
 namespace {
 
-HWND hwndDiagram = nullptr;
-int width = 720, height = 520;
-diagramDrawing shown{};  // the drawing on show, for the ct under the pointer
-bool dragging = false;
-
-void draw()
+void draw(DiagramState &d)
 {
-    if (!hwndDiagram || !wsIsSideWindowShown(hwndDiagram) || width <= 0 || height <= 0) return;
-    diagramGeometry g = diagramCompute(shownView);
+    const viewSettings &onScreen = app.screen.shown;
+    diagramGeometry g = diagramCompute(onScreen);
     // While the pointer sets the time the axes hold still under it.
-    if (dragging) {
-        g.zMin = shown.zMin;
-        g.zMax = shown.zMax;
-        g.ctMin = shown.ctMin;
-        g.ctMax = shown.ctMax;
+    if (d.dragging) {
+        g.zMin = d.drawing.zMin;
+        g.zMax = d.drawing.zMax;
+        g.ctMin = d.drawing.ctMin;
+        g.ctMax = d.drawing.ctMax;
     }
-    shown = diagramLayout(g);
-    const std::vector<std::uint8_t> rgba = diagramRaster(shown, width, height);
-    wsSetSidePicture(hwndDiagram, width, height, rgba.data());
+    d.drawing = diagramLayout(g);
+    const std::vector<std::uint8_t> rgba = diagramRaster(d.drawing, d.width, d.height);
+    d.window->setPicture(d.width, d.height, rgba.data());
+    d.drawnFor = onScreen;
+    d.drawn = true;
 }
 
 // The local time under pointer row y (from the bottom), and a picture.
-void setTimeAt(MPARAM mp1)
+void setTimeAt(int y)
 {
-    const double row = height - 1 - wsShortHigh(mp1) + 0.5;
-    view.localTime = std::clamp(diagramTimeAtPixel(shown, width, height, row), shown.ctMin, shown.ctMax);
-    ViewChanged();
+    const DiagramState &d = app.windows.diagram;
+    const double row = d.height - 1 - y + 0.5;
+    view.localTime = std::clamp(diagramTimeAtPixel(d.drawing, d.width, d.height, row), d.drawing.ctMin, d.drawing.ctMax);
+    ViewChanged(ViewChange::Burst);
 }
 
-MRESULT DiagramWndProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+ui::SideEvents events()
 {
-    switch (msg) {
-    case WM_SIZE:
-        width = int(wsLow(mp2));
-        height = int(wsHigh(mp2));
-        draw();
-        return 0;
-    case WM_BUTTON1DOWN:
-        dragging = true;
-        setTimeAt(mp1);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (dragging && (wsLow(mp2) & WS_BUTTON1)) setTimeAt(mp1);
-        return 0;
-    case WM_BUTTON1UP:
-        dragging = false;
-        return 0;
-    case WM_DESTROY:
-        hwndDiagram = nullptr;
-        dragging = false;
-        return 0;
-    default:
-        return wsDefWindowProc(hwnd, msg, mp1, mp2);
-    }
+    ui::SideEvents e;
+    e.resized = [](int width, int height) {
+        DiagramState &d = app.windows.diagram;
+        d.width = width;
+        d.height = height;
+        d.drawn = false;
+        show(app);
+    };
+    e.pointer = [](const ui::Pointer &p) {
+        DiagramState &d = app.windows.diagram;
+        switch (p.kind) {
+        case ui::Pointer::Press:
+            if (p.button != ui::LeftButton) return false;
+            d.dragging = true;
+            EndBurst(); // a new drag is a change of its own
+            setTimeAt(p.y);
+            return true;
+        case ui::Pointer::Move:
+            if (d.dragging && (p.buttons & ui::LeftButton)) setTimeAt(p.y);
+            return true;
+        case ui::Pointer::Release:
+            if (p.button == ui::LeftButton) d.dragging = false;
+            EndBurst();
+            return true;
+        default: return false;
+        }
+    };
+    e.closed = [] { app.windows.diagram.dragging = false; };
+    return e;
 }
 
 } // namespace
 
 void OpenDiagram()
 {
-    if (!hwndDiagram)
-        hwndDiagram = wsCreateSideWindow(hwndFrame, IDW_DIAGRAM, "Spacetime Diagram - Quarvel - SR", width, height,
-                                         DiagramWndProc);
-    if (!hwndDiagram) return;
-    wsShowSideWindow(hwndDiagram, true);
-    draw();
+    DiagramState &d = app.windows.diagram;
+    if (!d.window)
+        d.window = ui::openSideWindow(IDW_DIAGRAM, "Spacetime Diagram - Quarvel - SR", d.width, d.height, events());
+    if (!d.window) return;
+    d.window->show(true);
+    d.drawn = false;
+    show(app);
 }
 
-void DiagramFollowView() { draw(); }
-
-HWND DiagramWindow() { return hwndDiagram; }
+void DiagramFollowView()
+{
+    DiagramState &d = app.windows.diagram;
+    if (!d.window || !d.window->shown() || d.width <= 0 || d.height <= 0) return;
+    // A drawing of the picture on screen at the window's size stands.
+    if (d.drawn && viewShowsSame(&d.drawnFor, &app.screen.shown) && d.drawnFor.localTime == app.screen.shown.localTime)
+        return;
+    draw(d);
+}

@@ -32,12 +32,16 @@ Canvas::Canvas(int width, int height, Where where, Shows shows) : width_(width),
 {
     if (width <= 0 || height <= 0) return;
     if (shows != Shows::Picture) picture_.resize(std::size_t(width) * std::size_t(height) * 4);
-    if (where == WindowAtItsSize && width == clientWidth && height == clientHeight) {
+    ui::makeCurrent();
+    if (where == WindowAtItsSize && width == app.screen.width && height == app.screen.height) {
         ready_ = true;
         return;
     }
-    off_ = glbCreateOffscreen(hab, hwndClient, width, height);
-    if (!off_) return;
+    off_ = std::make_unique<ui::Offscreen>(width, height);
+    if (!off_->ready()) {
+        off_.reset();
+        return;
+    }
     pictureResize(width, height);
     ready_ = true;
 }
@@ -45,8 +49,8 @@ Canvas::Canvas(int width, int height, Where where, Shows shows) : width_(width),
 Canvas::~Canvas()
 {
     if (!off_) return;
-    glbDestroyOffscreen(hab, off_); // binds the window's framebuffer again
-    pictureResize(clientWidth, clientHeight);
+    off_.reset(); // binds the window's framebuffer again
+    pictureResize(app.screen.width, app.screen.height);
 }
 
 bool Canvas::paint(viewSettings &settings, std::uint8_t *rgba)
@@ -54,18 +58,22 @@ bool Canvas::paint(viewSettings &settings, std::uint8_t *rgba)
     if (!ready_) return false;
     std::uint8_t *picture = shows_ == Shows::Picture ? rgba : picture_.data();
     picturePaint(&settings);
-    if (!(off_ ? glbReadOffscreenRgba(hab, off_, picture) : glbReadWindowRgba(hab, hwndClient, picture))) return false;
+    if (!(off_ ? off_->read(picture) : ui::readPicture(picture))) return false;
     // The window shows no alpha: what the framebuffer keeps there is no
     // transparency of the picture.
     const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
     for (std::size_t p = 0; p < pixels; ++p) picture[4 * p + 3] = 255;
     if (shows_ == Shows::Picture) return true;
-    const int diagramWidth = shows_ == Shows::Both ? diagramBesideWidth(height_) : width_;
-    const std::vector<std::uint8_t> diagram =
-        diagramRaster(diagramLayout(diagramCompute(settings)), diagramWidth, height_);
-    if (shows_ == Shows::Diagram) std::memcpy(rgba, diagram.data(), diagram.size());
-    else placeSideBySide(picture, width_, diagram.data(), diagramWidth, height_, rgba);
+    const std::vector<std::uint8_t> beside = diagram(settings);
+    if (shows_ == Shows::Diagram) std::memcpy(rgba, beside.data(), beside.size());
+    else placeSideBySide(picture, width_, beside.data(), diagramBesideWidth(height_), height_, rgba);
     return true;
+}
+
+std::vector<std::uint8_t> Canvas::diagram(const viewSettings &settings) const
+{
+    const int diagramWidth = shows_ == Shows::Both ? diagramBesideWidth(height_) : width_;
+    return diagramRaster(diagramLayout(diagramCompute(settings)), diagramWidth, height_);
 }
 
 std::string sizeText(int width, int height)
@@ -81,40 +89,21 @@ std::string writerReason(const std::string &error, const std::string &path)
     return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
 }
 
-bool checked(HWND dlg, unsigned id) { return wsSendMsg(wsWindowFromID(dlg, id), BM_QUERYCHECK, 0, 0) == 1; }
-
-void check(HWND dlg, unsigned id) { wsSendMsg(wsWindowFromID(dlg, id), BM_SETCHECK, 1, 0); }
-
-int querySpin(HWND dlg, unsigned id)
+Shows checkedShows(const ui::Dialog &dlg, const unsigned (&buttons)[3])
 {
-    std::int32_t value = 0;
-    wsSendMsg(wsWindowFromID(dlg, id), SPBM_QUERYVALUE, MPARAM(&value), 0);
-    return int(value);
+    if (dlg.value(buttons[int(Shows::Diagram)])) return Shows::Diagram;
+    return dlg.value(buttons[int(Shows::Both)]) ? Shows::Both : Shows::Picture;
 }
 
-void setSpin(HWND dlg, unsigned id, int lowest, int highest, int value)
+void nameShownSize(ui::Dialog &dlg, unsigned id)
 {
-    const HWND spin = wsWindowFromID(dlg, id);
-    wsSendMsg(spin, SPBM_SETLIMITS, MPARAM(std::uint32_t(highest)), MPARAM(std::uint32_t(lowest)));
-    wsSendMsg(spin, SPBM_SETCURRENTVALUE, MPARAM(std::uint32_t(value)), 0);
-}
-
-Shows checkedShows(HWND dlg, const unsigned (&buttons)[3])
-{
-    if (checked(dlg, buttons[int(Shows::Diagram)])) return Shows::Diagram;
-    return checked(dlg, buttons[int(Shows::Both)]) ? Shows::Both : Shows::Picture;
-}
-
-void nameShownSize(HWND dlg, unsigned id)
-{
-    const std::string shown = "As shown (" + sizeText(clientWidth, clientHeight) + ")";
-    wsSetWindowText(wsWindowFromID(dlg, id), shown.c_str());
+    dlg.setText(id, "As shown (" + sizeText(app.screen.width, app.screen.height) + ")");
 }
 
 void chosenSize(bool asShown, int chosenWidth, int chosenHeight, int *width, int *height)
 {
-    *width = asShown ? clientWidth : chosenWidth;
-    *height = asShown ? clientHeight : chosenHeight;
+    *width = asShown ? app.screen.width : chosenWidth;
+    *height = asShown ? app.screen.height : chosenHeight;
 }
 
 } // namespace offscreen

@@ -25,16 +25,17 @@
 // picture's loop does, so the diagram is of the very picture it stands for.
 //
 // Beside it, what the dialogs of those pictures share: the sizes the
-// program draws, the size as text, the spin buttons and radio buttons, and
-// the error box that names a file and a reason.
+// program draws, the size as text, the radio buttons of what a picture
+// shows, and the error box that names a file and a reason.
 //
 // State: none beyond a canvas's own; on the thread of the window's context.
 #pragma once
 
 #include "picture.h"
-#include "ws.h"
+#include "ui.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,16 @@ public:
     // picturePaint leaves it) and reads the image into `rgba`
     // (imageWidth * height * 4 bytes). False when it could not be read.
     bool paint(viewSettings &settings, std::uint8_t *rgba);
+    // The diagram of `settings` as this canvas's image shows it (alone at
+    // the picture's size, or beside it at diagramBesideWidth), RGBA rows top
+    // first; for the settings just painted (the scene's extents).
+    std::vector<std::uint8_t> diagram(const viewSettings &settings) const;
 
 private:
     int width_, height_;
     Shows shows_;
     std::vector<std::uint8_t> picture_; // the scene's pixels when the image holds more
-    HOFFSCREEN off_ = nullptr;
+    std::unique_ptr<ui::Offscreen> off_; // null: the window's back buffer
     bool ready_ = false;
 };
 
@@ -89,16 +94,12 @@ std::string sizeText(int width, int height);
 // program's messages say in their own words.
 std::string writerReason(const std::string &error, const std::string &path);
 
-bool checked(HWND dlg, unsigned id);
-void check(HWND dlg, unsigned id);
-int querySpin(HWND dlg, unsigned id);
-void setSpin(HWND dlg, unsigned id, int lowest, int highest, int value);
 // Which of the three radio buttons `buttons` (in the order of Shows) is
 // checked.
-Shows checkedShows(HWND dlg, const unsigned (&buttons)[3]);
-// The radio button `id` reads "As shown (W × H)" with the window's size now.
-void nameShownSize(HWND dlg, unsigned id);
-// The size to draw: the window's now (it may have changed while the
+Shows checkedShows(const ui::Dialog &dlg, const unsigned (&buttons)[3]);
+// The radio button `id` reads "As shown (W × H)" with the picture's size now.
+void nameShownSize(ui::Dialog &dlg, unsigned id);
+// The size to draw: the picture's now (it may have changed while the
 // dialogs were up) or the one chosen.
 void chosenSize(bool asShown, int chosenWidth, int chosenHeight, int *width, int *height);
 

@@ -1,9 +1,11 @@
 // The control panel (panel.h): its template made from the action table's
-// rows, and its procedure, which hands every switch to the menu's command.
+// rows, and its events, which hand every switch to the menu's command.
 #include "panel.h"
 
 #include "Quarvel-SR.h"
 #include "actions.h"
+#include "numbers.h"
+#include "overlay.h"
 #include "program.h"
 
 #include <cmath>
@@ -23,7 +25,8 @@ const Switch switches[] = {
     {IDM_FRAME_WORLD, 0}, {IDM_FRAME_OBJECT, 0},
     {IDM_LATTICE, 0}, {IDM_SPHERE, 0}, {IDM_MODEL, 0},
     {IDM_COMPARE_OFF, 0}, {IDM_COMPARE_MEASURED, 0}, {IDM_COMPARE_NEWTONIAN, 0}, {IDM_COMPARE_REST, 0},
-    {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_EXACT_DOPPLER, 1},
+    {IDM_MOTION_UNIFORM, 0}, {IDM_MOTION_ACCELERATE, 0}, {IDM_MOTION_SPIN, 0}, {IDM_MOTION_ROLL, 0},
+    {IDM_CONTRACTION, 1}, {IDM_LIGHT_DELAY, 1}, {IDM_DOPPLER_COLOURS, 1}, {IDM_SPECTRAL, 1}, {IDM_EXACT_DOPPLER, 1},
     {IDM_SEARCHLIGHT, 1},
     {IDM_READOUT, 1}, {IDM_LEGEND, 1}, {IDM_REST_SHAPE, 1}, {IDM_CLOCKS, 1},
 };
@@ -47,33 +50,52 @@ const Action *groupOf(const Action &a)
 
 struct Template {
     std::vector<std::string> texts; // the controls' texts, kept for the template's pointers
-    std::vector<wsControl> controls;
-    std::vector<wsHelpSubItem> help;
-    wsDialogTemplate dialog{};
+    std::vector<ui::Control> controls;
+    std::vector<ui::HelpItem> help;
+    ui::DialogTemplate dialog{};
 };
+
+// The rows of the taller column: its switches and its groups' headings.
+int switchRows()
+{
+    int rows[2] = {0, 0};
+    const Action *lastGroup[2] = {nullptr, nullptr};
+    for (const Switch &s : switches) {
+        const Action *a = findAction(s.command);
+        if (!a) continue;
+        const Action *group = groupOf(*a);
+        if (group && group != lastGroup[s.column]) ++rows[s.column];
+        lastGroup[s.column] = group;
+        ++rows[s.column];
+    }
+    return rows[0] > rows[1] ? rows[0] : rows[1];
+}
 
 Template build()
 {
     Template t;
     t.texts.reserve(2 * switchCount + 2);
-    const int switchRows = 12; // the taller column: three headings and nine switches
-    const int height = 2 * margin + switchRows * rowHeight + 58;
+    const int height = 2 * margin + switchRows() * rowHeight + 70;
     const int top = height - margin;
-    // The speed and the time, across the top.
-    t.controls.push_back({WS_CTL_TEXT, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
-    t.controls.push_back({WS_CTL_TEXT, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 60, 8, 0, true});
+    // The speed with its factors, and the time, across the top.
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_LABEL, "Speed:", margin, top - 8, 30, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_VALUE, nullptr, margin + 32, top - 8, 36, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_SPEED_FACTORS, nullptr, margin + 70, top - 8,
+                          panelWidth - 2 * margin - 70, 8, 0, true});
     t.controls.push_back(
-        {WS_CTL_HSLIDER, IDC_CP_SPEED_BAR, nullptr, margin, top - 26, panelWidth - 2 * margin, 16, speedIncrements, false});
-    t.controls.push_back({WS_CTL_TEXT, IDC_CP_TIME_VALUE, nullptr, margin, top - 40, 80, 8, 0, true});
-    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_STEP_BACK, "<", 92, top - 44, 20, 14, 0, false});
-    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_PLAY, "Play", 114, top - 44, 40, 14, 0, false});
-    t.controls.push_back({WS_CTL_PUSHBUTTON, IDC_CP_STEP_FORWARD, ">", 156, top - 44, 20, 14, 0, false});
+        {ui::ControlKind::HSlider, IDC_CP_SPEED_BAR, nullptr, margin, top - 26, panelWidth - 2 * margin, 16, speedIncrements, false});
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_TIME_VALUE, nullptr, margin, top - 40, 80, 8, 0, true});
+    t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_BACK, "<", 92, top - 44, 20, 14, 0, false});
+    t.controls.push_back({ui::ControlKind::Button, IDC_CP_PLAY, "Play", 114, top - 44, 40, 14, 0, false});
+    t.controls.push_back({ui::ControlKind::Button, IDC_CP_STEP_FORWARD, ">", 156, top - 44, 20, 14, 0, false});
+    // The motion and its numbers, as the readout gives them.
+    t.controls.push_back({ui::ControlKind::Text, IDC_CP_MOTION_VALUE, nullptr, margin, top - 56, panelWidth - 2 * margin, 8, 0, true});
     t.help.push_back({IDC_CP_STEP_BACK, PANEL_STEP});
     t.help.push_back({IDC_CP_STEP_FORWARD, PANEL_STEP});
     t.help.push_back({IDC_CP_PLAY, 340});
     t.help.push_back({IDC_CP_SPEED_BAR, 240});
     // The switches, each column from the top.
-    int y[2] = {top - 58, top - 58};
+    int y[2] = {top - 70, top - 70};
     const Action *lastGroup[2] = {nullptr, nullptr};
     unsigned headings = 0;
     for (unsigned i = 0; i < switchCount; ++i) {
@@ -87,13 +109,13 @@ Template build()
             t.texts.push_back(group->label);
             y[col] -= rowHeight;
             t.controls.push_back(
-                {WS_CTL_TEXT, IDC_CP_HEADING_FIRST + headings++, t.texts.back().c_str(), x, y[col], columnWidth, 8, 0, true});
+                {ui::ControlKind::Text, IDC_CP_HEADING_FIRST + headings++, t.texts.back().c_str(), x, y[col], columnWidth, 8, 0, true});
         }
         lastGroup[col] = group;
         t.texts.push_back(a->label);
         y[col] -= rowHeight;
         const bool radio = a->kind == ActionKind::Choice;
-        t.controls.push_back({radio ? WS_CTL_AUTORADIO : WS_CTL_AUTOCHECK, IDC_CP_SWITCH_FIRST + i,
+        t.controls.push_back({radio ? ui::ControlKind::Radio : ui::ControlKind::Check, IDC_CP_SWITCH_FIRST + i,
                               t.texts.back().c_str(), x + (group ? 6 : 0), y[col], columnWidth - 6, 10, 0,
                               newGroup});
         if (a->panel) t.help.push_back({IDC_CP_SWITCH_FIRST + i, a->panel});
@@ -111,8 +133,6 @@ Template &panelTemplate()
     return t;
 }
 
-HWND panel = nullptr; // the open panel, or null
-
 int speedArm(double speed)
 {
     const long arm = std::lround(speed / speedStep) + speedMiddle;
@@ -121,63 +141,52 @@ int speedArm(double speed)
 
 } // namespace
 
-const wsDialogTemplate &ControlPanelTemplate() { return panelTemplate().dialog; }
-const wsHelpSubItem *ControlPanelHelp(std::size_t *count)
-{
-    *count = panelTemplate().help.size();
-    return panelTemplate().help.data();
-}
+const ui::DialogTemplate &ControlPanelTemplate() { return panelTemplate().dialog; }
+std::vector<ui::HelpItem> ControlPanelHelp() { return panelTemplate().help; }
 
 void OpenControlPanel()
 {
-    if (panel) return; // one panel: the open one shows everything already
-    if (HWND dlg = wsLoadDlg(hwndClient, ControlPanelDlgProc, DLG_CONTROL_PANEL, nullptr))
-        wsDestroyDlgOnDismiss(dlg);
+    if (app.windows.panel) return; // one panel: the open one shows everything already
+    ui::DialogEvents events;
+    events.opened = [](ui::Dialog &d) {
+        app.windows.panel = &d;
+        show(app);
+    };
+    events.changed = [](ui::Dialog &d, unsigned id) {
+        if (id != IDC_CP_SPEED_BAR) return;
+        SetSpeed((d.value(id) - speedMiddle) * speedStep, ViewChange::Burst);
+    };
+    events.clicked = [](ui::Dialog &, unsigned id) {
+        switch (id) {
+        case IDC_CP_STEP_BACK: RunCommand(IDM_STEP_BACK); return;
+        case IDC_CP_PLAY: RunCommand(IDM_FREEZE); return;
+        case IDC_CP_STEP_FORWARD: RunCommand(IDM_STEP_FORWARD); return;
+        default: break;
+        }
+        if (id >= IDC_CP_SWITCH_FIRST && id < IDC_CP_SWITCH_FIRST + switchCount) {
+            RunCommand(switches[id - IDC_CP_SWITCH_FIRST].command);
+            // A switch refused (a greyed item, a detail the model won't take)
+            // changed nothing, and its box has checked itself: show the record again.
+            show(app);
+        }
+    };
+    events.closed = [](ui::Dialog &d) {
+        if (app.windows.panel == &d) app.windows.panel = nullptr;
+    };
+    ui::openDialog(ControlPanelTemplate(), std::move(events));
 }
 
 void ControlPanelFollowsView()
 {
+    ui::Dialog *panel = app.windows.panel;
     if (!panel) return;
-    wsSliderSetArm(wsWindowFromID(panel, IDC_CP_SPEED_BAR), speedArm(view.speed));
-    wsSetWindowText(wsWindowFromID(panel, IDC_CP_SPEED_VALUE), (WrittenNumber("%+.2f", view.speed) + " c").c_str());
-    wsSetWindowText(wsWindowFromID(panel, IDC_CP_TIME_VALUE), ("ct = " + WrittenNumber("%+.2f", view.localTime)).c_str());
-    wsSetWindowText(wsWindowFromID(panel, IDC_CP_PLAY), view.frozen ? "Play" : "Pause");
+    panel->setValue(IDC_CP_SPEED_BAR, speedArm(view.speed));
+    panel->setText(IDC_CP_SPEED_VALUE, numbers::writeFixed(view.speed, 2, {.plus = true}) + " c");
+    panel->setText(IDC_CP_SPEED_FACTORS, SpeedFactorsText(view.speed));
+    panel->setText(IDC_CP_TIME_VALUE, "ct = " + numbers::writeFixed(view.localTime, 2, {.plus = true}));
+    panel->setText(IDC_CP_PLAY, view.frozen ? "Play" : "Pause");
+    panel->setText(IDC_CP_MOTION_VALUE, readoutMotion(view));
     for (unsigned i = 0; i < switchCount; ++i)
         if (const Action *a = findAction(switches[i].command))
-            wsSendMsg(wsWindowFromID(panel, IDC_CP_SWITCH_FIRST + i), BM_SETCHECK, actionMarked(*a, view) ? 1 : 0, 0);
-}
-
-MRESULT ControlPanelDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
-{
-    switch (msg) {
-    case WM_INITDLG:
-        panel = hwnd;
-        ControlPanelFollowsView();
-        return 0;
-    case WM_CONTROL: {
-        const unsigned id = wsLow(mp1), code = wsHigh(mp1);
-        if (id == IDC_CP_SPEED_BAR && code == SLN_CHANGE) {
-            view.speed = (wsSliderArm(wsWindowFromID(hwnd, id)) - speedMiddle) * speedStep;
-            ViewChanged();
-        } else if (id >= IDC_CP_SWITCH_FIRST && id < IDC_CP_SWITCH_FIRST + switchCount && code == BN_CLICKED) {
-            RunCommand(switches[id - IDC_CP_SWITCH_FIRST].command);
-            // A switch refused (a greyed item, a detail the model won't take) shows the record again.
-            ControlPanelFollowsView();
-        }
-        return 0;
-    }
-    case WM_COMMAND:
-        switch (wsLow(mp1)) {
-        case IDC_CP_STEP_BACK: RunCommand(IDM_STEP_BACK); break;
-        case IDC_CP_PLAY: RunCommand(IDM_FREEZE); break;
-        case IDC_CP_STEP_FORWARD: RunCommand(IDM_STEP_FORWARD); break;
-        default: break;
-        }
-        return 0;
-    case WM_DESTROY:
-        if (panel == hwnd) panel = nullptr;
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    default:
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+            panel->setValue(IDC_CP_SWITCH_FIRST + i, actionMarked(*a, view) ? 1 : 0);
 }

@@ -1,6 +1,7 @@
-// Presenter mode (presenter.h): the record says whether to present; this
-// file makes the window, the dialogs and the pointer follow it, and keeps
-// what the window was before so that leaving puts it back.
+// Presenter mode (presenter.h): the record says whether to present, the room
+// whether the dialogs are out of the way; the follow pass makes the window,
+// the dialogs and the pointer show both. The window layer keeps what the
+// window was before, so that leaving puts it back.
 #include "presenter.h"
 
 #include "Quarvel-SR.h"
@@ -11,55 +12,37 @@ namespace {
 // How long the pointer may rest over the picture before it goes.
 constexpr unsigned pointerIdleMs = 2000;
 
-bool presented = false;          // the window shows presenter mode now
-bool dialogsHidden = false;      // the control dialogs are out of the way
-
-void enter()
-{
-    wsSetFullScreen(hwndFrame, true);
-    wsShowOwnedDialogs(hwndFrame, false);
-    dialogsHidden = true;
-    wsHidePointerWhenIdle(hwndClient, pointerIdleMs);
-}
-
-void leave()
-{
-    wsHidePointerWhenIdle(hwndClient, 0);
-    wsShowOwnedDialogs(hwndFrame, true);
-    dialogsHidden = false;
-    wsSetFullScreen(hwndFrame, false);
-}
-
 } // namespace
 
 void PresenterFollowsView()
 {
+    Shown &shown = app.shown;
     const bool on = view.presenting != 0;
-    if (on == presented) return;
-    presented = on;
-    if (on)
-        enter();
-    else
-        leave();
+    const bool hide = on && app.room.dialogsHidden;
+    if (on && !shown.presented) ui::setFullScreen(true);
+    if (hide != shown.dialogsHidden) ui::showOwnedWindows(!hide);
+    if (on != shown.presented) ui::hidePointerWhenIdle(on ? pointerIdleMs : 0);
+    // Escape leaves from a dialog or pane too, not closing it.
+    if (on != shown.presented) ui::setEscapeCommand(on ? IDM_PRESENTER : 0);
+    if (!on && shown.presented) ui::setFullScreen(false);
+    shown.presented = on;
+    shown.dialogsHidden = hide;
+}
+
+void PresenterToggled()
+{
+    // Entering puts the dialogs out of the way; leaving brings them back.
+    app.room.dialogsHidden = view.presenting != 0;
 }
 
 void PresenterToggleDialogs()
 {
-    if (!presented) return;
-    dialogsHidden = !dialogsHidden;
-    wsShowOwnedDialogs(hwndFrame, !dialogsHidden);
+    if (view.presenting) app.room.dialogsHidden = !app.room.dialogsHidden;
 }
 
-bool PresenterKey(MPARAM mp1, MPARAM mp2)
+bool PresenterKey(const ui::KeyPress &k)
 {
-    const unsigned flags = wsLow(mp1);
-    if (!view.presenting || (flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY) || wsHigh(mp2) != VK_ESC) return false;
+    if (!view.presenting || k.key != ui::Key::Escape) return false;
     RunCommand(IDM_PRESENTER);
     return true;
-}
-
-void PresenterReset()
-{
-    presented = false;
-    dialogsHidden = false;
 }

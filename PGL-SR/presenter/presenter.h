@@ -7,15 +7,15 @@
 // the window, the dialogs and the overlays' size back as they were.
 #pragma once
 
-#include "ws.h"
+#include "ui.h"
 
-// Shows the record's `presenting` (part of ViewChanged). Does nothing
-// while the window already shows it.
-void PresenterFollowsView();
-// The command behind F10: while presenting, hides the control dialogs and
-// the side windows, or shows again those it hid.
+// PresenterFollowsView (program.h), part of the follow pass, shows the
+// record's `presenting`; it does nothing while the window already shows it.
+// After View > Presenter Mode changed the record: the dialogs go out of the
+// way on entering and come back on leaving.
+void PresenterToggled();
+// The command behind F10: while presenting, the control dialogs and the
+// side windows out of the way, or back again.
 void PresenterToggleDialogs();
 // Escape while presenting leaves presenter mode: true when it took the key.
-bool PresenterKey(MPARAM mp1, MPARAM mp2);
-// Forgets what an earlier run of the program presented (start-up).
-void PresenterReset();
+bool PresenterKey(const ui::KeyPress &k);

@@ -7,12 +7,12 @@
 #include "picture.h"
 #include "offscreen.h"
 #include "program.h"
+#include "resources.h"
 
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,26 +27,16 @@ constexpr int fastestRate = 120;        // pictures per second at most
 // paint and read the user's input: Cancel and Escape take effect well
 // within a second even for the largest pictures.
 constexpr std::chrono::milliseconds chunkTime{60};
-// The progress dialog's timer that asks for the next chunk. It ticks once
-// the window system's own events are handled, and a tick waits while the
-// last one is in the queue, so chunks never crowd out paints and input.
-constexpr unsigned chunkTimer = 1;
+// The progress dialogs' timers that ask for the next chunk, one each from
+// this id on. A timer of 0 ms ticks once the window system's own events are
+// handled, and a tick waits while the last one is pending, so chunks never
+// crowd out paints and input.
+constexpr unsigned firstChunkTimer = 100;
 
-// What the dialog offers next time: at the start, one loop of the scene's
-// time at the animation's own rate, as shown, in MP4.
-struct Choice {
-    bool byTime = true;
-    int time = 100, pictures = 100;
-    int rate = 10;
-    bool asShown = true;
-    int width = 1280, height = 720;
-    bool mp4 = true;
-    Shows shows = Shows::Picture;
-};
-Choice chosen;
 // The radio buttons of what the clip shows, in the order of Shows.
 const unsigned showsButtons[] = {IDC_RV_SHOWS_PICTURE, IDC_RV_SHOWS_DIAGRAM, IDC_RV_SHOWS_BOTH};
-std::string lastFile = "Quarvel-SR.mp4";
+
+} // namespace
 
 struct Recording {
     VideoWriter writer;
@@ -54,37 +44,34 @@ struct Recording {
     viewSettings settings; // of the next picture
     Shows shows = Shows::Picture;
     int width = 0, height = 0, total = 0, done = 0; // the picture's size; the frames may be wider
-    std::vector<std::uint8_t> rgba;
+    unsigned timer = 0; // its chunk timer
 };
-std::map<HWND, std::unique_ptr<Recording>> recordings;
+
+namespace {
 
 void failed(const std::string &path, const std::string &reason)
 {
     Complain("The video could not be recorded as \"" + path + "\": " + reason + ".");
 }
 
-void showProgress(HWND dlg, const Recording &r)
-{
-    const std::string text = std::to_string(r.done) + " of " + std::to_string(r.total) + " pictures";
-    wsSetWindowText(wsWindowFromID(dlg, IDC_RP_TEXT), text.c_str());
-}
 
-// Ends the recording of `dlg`: the file completed (or not), the dialog
-// dismissed unless it is going already.
-void endRecording(HWND dlg, bool complete, bool dismiss = true)
+// Ends the recording of progress dialog `dlg`: the file completed (or not),
+// the dialog closed unless it is going already.
+void endRecording(ui::Dialog &dlg, bool complete, bool close = true)
 {
-    auto it = recordings.find(dlg);
-    if (it == recordings.end()) return;
-    std::unique_ptr<Recording> r = std::move(it->second);
-    recordings.erase(it);
-    wsStopTimer(hab, dlg, chunkTimer);
-    if (dismiss) wsDismissDlg(dlg, complete ? 1 : 0);
+    auto &all = app.windows.recordings;
+    auto it = all.find(&dlg);
+    if (it == all.end()) return;
+    std::shared_ptr<Recording> r = std::move(it->second);
+    all.erase(it);
+    ui::stopTimer(r->timer);
+    if (close) dlg.close(complete ? 1 : 0);
     if (!complete) {
         r->writer.cancel();
     } else if (!r->writer.finish()) {
         failed(r->path, writerReason(r->writer.error(), r->path));
     } else {
-        lastFile = r->path;
+        app.choices.videoFile = r->path;
     }
     // The encoders' threads leave their freed buffers with the allocator:
     // a large clip would keep the program's memory grown for good.
@@ -102,27 +89,39 @@ bool drawChunk(Recording &r, std::string &reason)
         reason = "the picture cannot be drawn at " + sizeText(r.width, r.height) + " pixels";
         return false;
     }
+    // Each picture is read back while the next one is drawn (media.h); the
+    // diagram, drawn without OpenGL, goes beside it or alone as it is.
+    ClipReadback readback(r.writer);
     const auto end = std::chrono::steady_clock::now() + chunkTime;
     do {
-        if (!canvas.paint(r.settings, r.rgba.data())) { // leaves the time the scene's loop leaves
-            reason = "the picture could not be read back";
+        picturePaint(&r.settings); // leaves the time the scene's loop leaves
+        bool added = false;
+        if (r.shows == Shows::Picture) {
+            added = readback.add();
+        } else {
+            const std::vector<std::uint8_t> diagram = canvas.diagram(r.settings);
+            added = r.shows == Shows::Both ? readback.addBeside(r.width, diagram.data())
+                                           : r.writer.addPicture(diagram.data());
+        }
+        if (!added) {
+            reason = writerReason(r.writer.error(), r.path);
             return false;
         }
         // One tick of the animation at the clock's rate (Control > Time Rate).
         r.settings.localTime += r.settings.timeRate;
-        if (!r.writer.addPicture(r.rgba.data())) {
-            reason = writerReason(r.writer.error(), r.path);
-            return false;
-        }
         ++r.done;
     } while (r.done < r.total && std::chrono::steady_clock::now() < end);
+    if (!readback.flush()) {
+        reason = writerReason(r.writer.error(), r.path);
+        return false;
+    }
     return true;
 }
 
-void nextChunk(HWND dlg)
+void nextChunk(ui::Dialog &dlg)
 {
-    auto it = recordings.find(dlg);
-    if (it == recordings.end()) return;
+    auto it = app.windows.recordings.find(&dlg);
+    if (it == app.windows.recordings.end()) return;
     Recording &r = *it->second;
     std::string reason;
     if (!drawChunk(r, reason)) {
@@ -131,8 +130,8 @@ void nextChunk(HWND dlg)
         failed(path, reason);
         return;
     }
-    showProgress(dlg, r);
     if (r.done >= r.total) endRecording(dlg, true);
+    show(app); // the count, in the follow pass
 }
 
 bool hasSuffix(const std::string &path, const char *suffix)
@@ -146,97 +145,103 @@ bool hasSuffix(const std::string &path, const char *suffix)
 
 } // namespace
 
-MRESULT RecordVideoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+namespace {
+
+ui::DialogEvents recordVideoEvents()
 {
-    switch (msg) {
-    case WM_INITDLG: {
-        nameShownSize(hwnd, IDC_RV_AS_SHOWN);
-        setSpin(hwnd, IDC_RV_TIME, 1, longest, chosen.time);
-        setSpin(hwnd, IDC_RV_PICTURES, 1, longest, chosen.pictures);
-        setSpin(hwnd, IDC_RV_RATE, 1, fastestRate, chosen.rate);
-        setSpin(hwnd, IDC_RV_WIDTH, smallestSide, largestWidth, chosen.width);
-        setSpin(hwnd, IDC_RV_HEIGHT, smallestSide, largestHeight, chosen.height);
-        check(hwnd, chosen.byTime ? IDC_RV_BY_TIME : IDC_RV_BY_PICTURES);
-        check(hwnd, chosen.asShown ? IDC_RV_AS_SHOWN : IDC_RV_OTHER);
-        check(hwnd, chosen.mp4 ? IDC_RV_MP4 : IDC_RV_WEBM);
-        check(hwnd, showsButtons[int(chosen.shows)]);
-        return 0;
-    }
-    case WM_CONTROL: {
-        // Typing a number chooses what it belongs to.
-        const unsigned id = wsLow(mp1);
-        if (wsHigh(mp1) != SPBN_CHANGE) return 0;
-        if (id == IDC_RV_WIDTH || id == IDC_RV_HEIGHT) check(hwnd, IDC_RV_OTHER);
-        else if (id == IDC_RV_TIME) check(hwnd, IDC_RV_BY_TIME);
-        else if (id == IDC_RV_PICTURES) check(hwnd, IDC_RV_BY_PICTURES);
-        return 0;
-    }
-    case WM_COMMAND:
-        switch (wsLow(mp1)) {
-        case IDC_RV_OK:
-            chosen.byTime = checked(hwnd, IDC_RV_BY_TIME);
-            chosen.time = querySpin(hwnd, IDC_RV_TIME);
-            chosen.pictures = querySpin(hwnd, IDC_RV_PICTURES);
-            chosen.rate = querySpin(hwnd, IDC_RV_RATE);
-            chosen.asShown = checked(hwnd, IDC_RV_AS_SHOWN);
-            chosen.width = querySpin(hwnd, IDC_RV_WIDTH);
-            chosen.height = querySpin(hwnd, IDC_RV_HEIGHT);
-            chosen.mp4 = checked(hwnd, IDC_RV_MP4);
-            chosen.shows = checkedShows(hwnd, showsButtons);
-            wsDismissDlg(hwnd, 1);
-            return 0;
-        case IDC_RV_CANCEL: wsDismissDlg(hwnd, 0); return 0;
-        default: return wsDefDlgProc(hwnd, msg, mp1, mp2);
+    ui::DialogEvents e;
+    e.opened = [](ui::Dialog &d) {
+        const Choices &c = app.choices;
+        nameShownSize(d, IDC_RV_AS_SHOWN);
+        const struct {
+            unsigned id;
+            int low, high, value;
+        } numbers[] = {
+            {IDC_RV_TIME, 1, longest, c.videoTime},
+            {IDC_RV_PICTURES, 1, longest, c.videoPictures},
+            {IDC_RV_RATE, 1, fastestRate, c.videoRate},
+            {IDC_RV_WIDTH, smallestSide, largestWidth, c.videoWidth},
+            {IDC_RV_HEIGHT, smallestSide, largestHeight, c.videoHeight},
+        };
+        for (const auto &n : numbers) {
+            d.setRange(n.id, n.low, n.high);
+            d.setValue(n.id, n.value);
         }
-    default: return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+        d.setValue(c.videoByTime ? IDC_RV_BY_TIME : IDC_RV_BY_PICTURES, 1);
+        d.setValue(c.videoAsShown ? IDC_RV_AS_SHOWN : IDC_RV_OTHER, 1);
+        d.setValue(c.videoMp4 ? IDC_RV_MP4 : IDC_RV_WEBM, 1);
+        d.setValue(showsButtons[int(c.videoShows)], 1);
+    };
+    // Typing a number chooses what it belongs to.
+    e.changed = [](ui::Dialog &d, unsigned id) {
+        if (id == IDC_RV_WIDTH || id == IDC_RV_HEIGHT) d.setValue(IDC_RV_OTHER, 1);
+        else if (id == IDC_RV_TIME) d.setValue(IDC_RV_BY_TIME, 1);
+        else if (id == IDC_RV_PICTURES) d.setValue(IDC_RV_BY_PICTURES, 1);
+    };
+    e.clicked = [](ui::Dialog &d, unsigned id) {
+        Choices &c = app.choices;
+        switch (id) {
+        case IDC_RV_OK:
+            c.videoByTime = d.value(IDC_RV_BY_TIME) == 1;
+            c.videoTime = d.value(IDC_RV_TIME);
+            c.videoPictures = d.value(IDC_RV_PICTURES);
+            c.videoRate = d.value(IDC_RV_RATE);
+            c.videoAsShown = d.value(IDC_RV_AS_SHOWN) == 1;
+            c.videoWidth = d.value(IDC_RV_WIDTH);
+            c.videoHeight = d.value(IDC_RV_HEIGHT);
+            c.videoMp4 = d.value(IDC_RV_MP4) == 1;
+            c.videoShows = checkedShows(d, showsButtons);
+            d.close(1);
+            return;
+        case IDC_RV_CANCEL: d.close(0); return;
+        default: return;
+        }
+    };
+    return e;
 }
 
-MRESULT RecordProgressDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+// The progress dialog: Cancel, Escape and its close button cancel; so does
+// the end of the program, which closes it.
+ui::DialogEvents progressEvents()
 {
-    switch (msg) {
-    case WM_TIMER:
-        if (wsLow(mp1) == chunkTimer) nextChunk(hwnd);
-        return 0;
-    case WM_COMMAND:
-        if (wsLow(mp1) == IDC_RP_CANCEL) {
-            endRecording(hwnd, false);
-            return 0;
-        }
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    case WM_CLOSE: endRecording(hwnd, false); return 0;
-    case WM_DESTROY: endRecording(hwnd, false, false); return 0; // with the program's window
-    default: return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+    ui::DialogEvents e;
+    e.clicked = [](ui::Dialog &d, unsigned id) {
+        if (id == IDC_RP_CANCEL) endRecording(d, false);
+    };
+    e.closed = [](ui::Dialog &d) { endRecording(d, false, false); };
+    return e;
 }
+
+} // namespace
 
 void RecordVideo()
 {
-    if (wsDlgBox(hwndClient, RecordVideoDlgProc, DLG_RECORD_VIDEO, nullptr) != 1) return;
-    const char *suffix = chosen.mp4 ? ".mp4" : ".webm";
-    std::string start = lastFile;
-    if (mediaVideoFormatOf(start) != (chosen.mp4 ? VideoFormat::Mp4 : VideoFormat::WebM))
+    if (ui::runDialog(DialogTemplate(DLG_RECORD_VIDEO), recordVideoEvents()) != 1) return;
+    const Choices &c = app.choices;
+    const char *suffix = c.videoMp4 ? ".mp4" : ".webm";
+    std::string start = c.videoFile;
+    if (mediaVideoFormatOf(start) != (c.videoMp4 ? VideoFormat::Mp4 : VideoFormat::WebM))
         start = start.substr(0, start.rfind('.')) + suffix;
-    std::string path = wsChooseFile(hwndClient, {.save = true,
-                                                 .title = "Record Video As",
-                                                 .type = chosen.mp4 ? "MP4 video (*.mp4)" : "WebM video (*.webm)",
-                                                 .defaultSuffix = suffix + 1,
-                                                 .start = start.c_str()});
+    std::string path = ui::chooseFile({.save = true,
+                                       .title = "Record Video As",
+                                       .type = c.videoMp4 ? "MP4 video (*.mp4)" : "WebM video (*.webm)",
+                                       .defaultSuffix = suffix + 1,
+                                       .start = start});
     if (path.empty()) return;
     if (!hasSuffix(path, suffix)) path += suffix;
 
-    auto r = std::make_unique<Recording>();
+    auto r = std::make_shared<Recording>();
     r->path = path;
     r->settings = view;
-    r->shows = chosen.shows;
-    chosenSize(chosen.asShown, chosen.width, chosen.height, &r->width, &r->height);
-    if (chosen.mp4) {
+    r->shows = c.videoShows;
+    chosenSize(c.videoAsShown, c.videoWidth, c.videoHeight, &r->width, &r->height);
+    if (c.videoMp4) {
         r->width &= ~1;
         r->height &= ~1;
     }
     // A length in local time is as many ticks of the clock's rate; a
     // shortened last tick would not be a picture of the animation.
-    r->total = chosen.byTime ? int(std::floor(chosen.time / view.timeRate + 1e-9)) : chosen.pictures;
+    r->total = c.videoByTime ? int(std::floor(c.videoTime / view.timeRate + 1e-9)) : c.videoPictures;
     if (r->total < 1) r->total = 1;
     if (r->total > longest) {
         failed(path, "at this time rate the clip would have " + std::to_string(r->total) + " pictures, more than " +
@@ -248,30 +253,31 @@ void RecordVideo()
         return;
     }
     const int frameWidth = imageWidth(r->shows, r->width, r->height); // even when the picture's width is
-    if (!r->writer.open(path, frameWidth, r->height, double(chosen.rate))) {
+    if (!r->writer.open(path, frameWidth, r->height, double(c.videoRate))) {
         failed(path, writerReason(r->writer.error(), path));
         return;
     }
-    r->rgba.resize(std::size_t(frameWidth) * std::size_t(r->height) * 4);
-    const HWND dlg = wsLoadDlg(hwndClient, RecordProgressDlgProc, DLG_RECORD_PROGRESS, nullptr);
+    r->timer = firstChunkTimer + app.windows.recordingsStarted++;
+    ui::Dialog *dlg = ui::openDialog(DialogTemplate(DLG_RECORD_PROGRESS), progressEvents());
     if (!dlg) {
         failed(path, "the progress window could not be opened");
         return; // the writer cancels
     }
-    wsDestroyDlgOnDismiss(dlg);
-    Recording &rec = *r;
-    recordings[dlg] = std::move(r);
-    showProgress(dlg, rec);
-    if (!wsStartTimer(hab, dlg, chunkTimer, 0)) {
-        endRecording(dlg, false);
-        failed(path, "the recording could not be started");
-    }
+    app.windows.recordings[dlg] = r;
+    show(app);
+    ui::startTimer(r->timer, 0, [dlg] { nextChunk(*dlg); });
 }
 
-bool RecordVideoProgress(HWND dlg, int *done, int *total)
+void RecordingsFollow()
 {
-    auto it = recordings.find(dlg);
-    if (it == recordings.end()) return false;
+    for (const auto &[dlg, r] : app.windows.recordings)
+        dlg->setText(IDC_RP_TEXT, std::to_string(r->done) + " of " + std::to_string(r->total) + " pictures");
+}
+
+bool RecordVideoProgress(const ui::Dialog *dlg, int *done, int *total)
+{
+    auto it = app.windows.recordings.find(const_cast<ui::Dialog *>(dlg));
+    if (it == app.windows.recordings.end()) return false;
     if (done) *done = it->second->done;
     if (total) *total = it->second->total;
     return true;

@@ -16,7 +16,7 @@
 // An MP4 clip needs an even width and height: an odd one is rounded down.
 //
 // The work goes in chunks of about 60 ms of pictures, one chunk per tick
-// of a timer of the modeless progress dialog ("n of N pictures", Cancel).
+// of a timer of the modeless progress dialog's own ("n of N pictures", Cancel).
 // A tick comes only once the window system has handled its own events, so
 // between two chunks the window and the dialog are painted and the user's
 // input is read: the window, its menus and dialogs stay usable meanwhile,
@@ -33,16 +33,16 @@
 // drawn at that size) shows a message box that names the file and the
 // reason, and leaves no file either.
 //
-// State: the size, length, rate and format chosen last (for the next
-// dialog), the file recorded last, and the recordings in progress.
+// State (app.choices, app.windows.recordings): the size, length, rate and
+// format chosen last (for the next dialog), the file recorded last, and the
+// recordings in progress.
 #pragma once
 
-#include "ws.h"
+#include "ui.h"
 
 void RecordVideo();
-MRESULT RecordVideoDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
-MRESULT RecordProgressDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2);
 
 // The pictures drawn so far by the recording of progress dialog `dlg`, and
-// the number it will draw; false when `dlg` runs no recording.
-bool RecordVideoProgress(HWND dlg, int *done, int *total);
+// the number it will draw; false when `dlg` runs no recording (or is gone:
+// only its address is looked at).
+bool RecordVideoProgress(const ui::Dialog *dlg, int *done, int *total);

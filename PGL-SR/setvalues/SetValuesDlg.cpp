@@ -5,26 +5,9 @@
 #include "Quarvel-SR.h"
 #include "program.h"
 
-#include <map>
+#include <string>
 
 namespace {
-
-struct SetValuesDialog {
-    HWND field[TYPED_FIELDS] = {};
-    std::string shown[TYPED_FIELDS]; // the text each field showed last: any other was typed
-    bool open = true;                // false once hidden: nothing to keep up to date
-};
-
-std::map<HWND, SetValuesDialog> setValuesDialogs;
-
-std::string fieldText(HWND field)
-{
-    const std::size_t length = wsSendMsg(field, EM_QUERYTEXT, 0, 0);
-    std::string text(length + 1, '\0');
-    wsSendMsg(field, EM_QUERYTEXT, MPARAM(text.size()), MPARAM(text.data()));
-    text.resize(length);
-    return text;
-}
 
 // The camera stands at -pos: the scene is translated by pos.
 double currentValue(int field)
@@ -35,104 +18,126 @@ double currentValue(int field)
     case TYPED_CAMERA_X: return -pos[0];
     case TYPED_CAMERA_Y: return -pos[1];
     case TYPED_CAMERA_Z: return -pos[2];
+    case TYPED_ACCELERATION: return view.acceleration;
+    case TYPED_ACCELERATE_AT: return view.accelerateAt;
+    case TYPED_ACCELERATE_FOR: return view.accelerateFor;
+    case TYPED_RIM_SPEED: return view.rimSpeed;
     default: return angle;
     }
 }
 
-void storeValue(int field, double value)
+// The motion's own settings, which are checked against the motion together.
+bool isMotionSetting(int field) { return field >= TYPED_ACCELERATION && field <= TYPED_RIM_SPEED; }
+
+void storeValue(viewSettings &v, int field, double value)
 {
     switch (field) {
-    case TYPED_SPEED: view.speed = value; break;
-    case TYPED_TIME: view.localTime = value; break;
-    case TYPED_CAMERA_X: pos[0] = -value; break;
-    case TYPED_CAMERA_Y: pos[1] = -value; break;
-    case TYPED_CAMERA_Z: pos[2] = -value; break;
-    default: angle = value; break;
+    case TYPED_ACCELERATION: v.acceleration = value; break;
+    case TYPED_ACCELERATE_AT: v.accelerateAt = value; break;
+    case TYPED_ACCELERATE_FOR: v.accelerateFor = value; break;
+    case TYPED_RIM_SPEED: v.rimSpeed = value; break;
+    case TYPED_TIME: v.localTime = value; break;
+    case TYPED_CAMERA_X: v.pos[0] = -value; break;
+    case TYPED_CAMERA_Y: v.pos[1] = -value; break;
+    case TYPED_CAMERA_Z: v.pos[2] = -value; break;
+    case TYPED_ANGLE: v.angle = value; break;
+    default: break; // the speed goes through SetSpeed
     }
 }
 
 // The fields show the values as they are now: all of them, or only those
 // the user has not typed into.
-void showValues(SetValuesDialog &d, bool typedOnesToo)
+void showValues(ControlDialog &c, bool typedOnesToo)
 {
+    c.shown.resize(TYPED_FIELDS);
     for (int f = 0; f < TYPED_FIELDS; ++f) {
-        const std::string now = fieldText(d.field[f]);
-        if (!typedOnesToo && now != d.shown[f]) continue;
+        const unsigned field = typedFields[f].control;
+        const std::string now = c.dialog->text(field);
+        if (!typedOnesToo && now != c.shown[f]) continue;
         const std::string text = showTypedValue(currentValue(f));
-        if (now != text) wsSendMsg(d.field[f], EM_SETTEXT, MPARAM(text.c_str()), 0);
-        d.shown[f] = text;
+        if (now != text) c.dialog->setText(field, text);
+        c.shown[f] = text;
     }
+}
+
+ControlDialog *valuesOf(const ui::Dialog &d)
+{
+    for (ControlDialog &c : app.windows.controls)
+        if (c.dialog == &d && c.kind == DLG_SETVALUES) return &c;
+    return nullptr;
 }
 
 // Applies every typed field, or none when one of them is wrong (its message
 // is shown). Returns whether the typed values were taken.
-bool applyTyped(HWND hwnd, SetValuesDialog &d)
+bool applyTyped(ui::Dialog &d)
 {
+    ControlDialog *c = valuesOf(d);
+    if (!c) return false;
+    c->shown.resize(TYPED_FIELDS);
     double values[TYPED_FIELDS] = {};
     bool typed[TYPED_FIELDS] = {};
     bool any = false;
     for (int f = 0; f < TYPED_FIELDS; ++f) {
-        const std::string text = fieldText(d.field[f]);
-        typed[f] = text != d.shown[f];
+        const std::string text = d.text(typedFields[f].control);
+        typed[f] = text != c->shown[f];
         if (!typed[f]) continue;
         std::string message;
         if (!readTypedValue(f, text.c_str(), &values[f], &message)) {
-            // The box runs a modal loop; `d` is not touched after it.
-            wsMessageBox(hwnd, message.c_str(), "Set Values", unsigned(MB_OK) | unsigned(MB_WARNING));
+            // The box runs a modal loop; `c` is not touched after it.
+            Complain(message, ui::Box::Warning);
             return false;
         }
         any = true;
     }
     if (!any) return true;
     for (int f = 0; f < TYPED_FIELDS; ++f)
-        if (typed[f]) storeValue(f, values[f]);
-    showValues(d, true);
-    ViewChanged();
+        if (typed[f] && f != TYPED_SPEED && !isMotionSetting(f)) storeValue(view, f, values[f]);
+    // The motion's settings together, where the motion can be drawn with
+    // them; else they stay as they were, and the box says why.
+    viewSettings wanted = view;
+    bool motionTyped = false;
+    for (int f = 0; f < TYPED_FIELDS; ++f) {
+        if (!typed[f] || !isMotionSetting(f)) continue;
+        storeValue(wanted, f, values[f]);
+        motionTyped = true;
+    }
+    const std::string refused = motionTyped ? viewMotionWhyNot(&wanted) : "";
+    if (motionTyped && refused.empty()) view = wanted;
+    // Taken: every field shows the record again, the typed ones too. The
+    // speed last, checked against the motion with the rest in place. The
+    // boxes run modal loops: `c` is not touched after them.
+    c->showAll = true;
+    if (typed[TYPED_SPEED])
+        SetSpeed(values[TYPED_SPEED]);
+    else
+        ViewChanged();
+    if (!refused.empty()) Complain(refused, ui::Box::Warning);
     return true;
 }
 
 } // namespace
 
-MRESULT SetValuesDlgProc(HWND hwnd, unsigned msg, MPARAM mp1, MPARAM mp2)
+ui::DialogEvents SetValuesEvents()
 {
-    switch (msg) {
-    case WM_INITDLG: {
-        SetValuesDialog &d = setValuesDialogs[hwnd];
-        for (int f = 0; f < TYPED_FIELDS; ++f) d.field[f] = wsWindowFromID(hwnd, typedFields[f].control);
-        showValues(d, true);
-        return 0;
-    }
-    case WM_COMMAND: {
-        const auto it = setValuesDialogs.find(hwnd);
-        if (it == setValuesDialogs.end()) return wsDefDlgProc(hwnd, msg, mp1, mp2);
-        switch (wsLow(mp1)) {
+    ui::DialogEvents e;
+    e.clicked = [](ui::Dialog &d, unsigned id) {
+        switch (id) {
         case IDC_SV_OK:
-            if (!applyTyped(hwnd, it->second)) return 0;
-            it->second.open = false;
-            wsDismissDlg(hwnd, 1);
-            return 0;
-        case IDC_SV_APPLY: applyTyped(hwnd, it->second); return 0;
-        case IDC_SV_CANCEL:
-            it->second.open = false;
-            wsDismissDlg(hwnd, 0);
-            return 0;
-        default: return wsDefDlgProc(hwnd, msg, mp1, mp2);
+            if (applyTyped(d)) d.close(1);
+            return;
+        case IDC_SV_APPLY: applyTyped(d); return;
+        case IDC_SV_CANCEL: d.close(0); return;
+        default: return;
         }
-    }
-    case WM_CLOSE: {
-        const auto it = setValuesDialogs.find(hwnd);
-        if (it != setValuesDialogs.end()) it->second.open = false;
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
-    case WM_DESTROY:
-        setValuesDialogs.erase(hwnd);
-        return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    default: return wsDefDlgProc(hwnd, msg, mp1, mp2);
-    }
+    };
+    return e;
 }
 
 void SetValuesFollowView()
 {
-    for (auto &[hwnd, d] : setValuesDialogs)
-        if (d.open) showValues(d, false);
+    for (ControlDialog &c : app.windows.controls) {
+        if (c.kind != DLG_SETVALUES) continue;
+        showValues(c, c.showAll);
+        c.showAll = false;
+    }
 }

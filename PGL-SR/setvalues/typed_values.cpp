@@ -18,6 +18,13 @@ const typedFieldInfo typedFields[TYPED_FIELDS] = {
     {IDC_SV_CAMERA_Y, "camera y", "a position in scene units from \xE2\x88\x92" "1e9 to 1e9", -1e9, 1e9},
     {IDC_SV_CAMERA_Z, "camera z", "a position in scene units from \xE2\x88\x92" "1e9 to 1e9", -1e9, 1e9},
     {IDC_SV_ANGLE, "view angle", "an angle in degrees from \xE2\x88\x92" "360 to 360", -360.0, 360.0},
+    {IDC_SV_ACCELERATION, "acceleration", "a proper acceleration per scene unit from \xE2\x88\x92" "1 to 1",
+     numbers::kTypedAcceleration.low, numbers::kTypedAcceleration.high},
+    {IDC_SV_ACCELERATE_AT, "start time", "a time in scene units from \xE2\x88\x92" "1e9 to 1e9", -1e9, 1e9},
+    {IDC_SV_ACCELERATE_FOR, "proper time", "a proper time in scene units from 0 to 1000",
+     numbers::kTypedAccelerateFor.low, numbers::kTypedAccelerateFor.high},
+    {IDC_SV_RIM_SPEED, "rim speed", "a fraction of the speed of light from \xE2\x88\x92" "0.98 to 0.98",
+     numbers::kTypedRimSpeed.low, numbers::kTypedRimSpeed.high},
 };
 
 namespace {
@@ -53,15 +60,4 @@ bool readTypedValue(int field, const char *text, double *value, std::string *mes
     return true;
 }
 
-std::string showTypedValue(double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", value);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string showTypedValue(double value) { return numbers::writeFixed(value, 4, {.trim = true}); }

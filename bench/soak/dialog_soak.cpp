@@ -1,12 +1,13 @@
 // Soak of the control dialogs: the real program (its real start-up and
-// message loop, in this process, under the X server in DISPLAY) opens and
-// dismisses each of its four control dialogs ROUNDS times (default 1,000),
-// through the menu command and a click on OK as a user would, and prints
-// its memory (RSS) and the X server's window count at the start and at the
-// end, and the time per dialog in the first and the last hundred rounds.
-// A dialog that is dismissed but kept shows as growth of both.
+// event loop, in this process, on the recording back end ui/null: no X
+// server) opens and closes each of its four control dialogs ROUNDS times
+// (default 1,000), through the menu command and a click on OK as a user
+// would, and prints its memory (RSS and heap) and the window objects the
+// back end holds at the start and at the end, and the time per dialog in
+// the first and the last hundred rounds. A dialog that is closed but kept
+// shows as growth of all of them.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" build/bench/soak/dialog_soak [ROUNDS]
+//   build/bench/soak/dialog_soak [ROUNDS]
 //
 // Run by hand; the test suite runs it for 20 rounds (dialog_soak_smoke),
 // which shows that it still runs, not its figures.
@@ -14,9 +15,9 @@
 
 #include "Quarvel-SR.h"
 #include "soak_support.h"
-#include "ws_testhooks.h"
-#include "x_windows.h"
+#include "ui_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,49 +27,43 @@ namespace {
 
 struct ControlDialog {
     const char *name;
-    unsigned command, ok;
+    unsigned command, dialog, ok;
 };
 const ControlDialog dialogs[] = {
-    {"Translation Control", IDM_TRANSLATE, IDC_TR_OK},
-    {"Rotation Control", IDM_ROTATE, IDC_RO_OK},
-    {"Time Control", IDM_TIME, IDC_TI_OK},
-    {"Speed Control", IDM_SPEED, IDC_SP_OK},
+    {"Translation Control", IDM_TRANSLATE, DLG_TRANSLATE, IDC_TR_OK},
+    {"Rotation Control", IDM_ROTATE, DLG_ROTATE, IDC_RO_OK},
+    {"Time Control", IDM_TIME, DLG_TIME, IDC_TI_OK},
+    {"Speed Control", IDM_SPEED, DLG_SPEED, IDC_SP_OK},
 };
 constexpr int dialogKinds = int(sizeof dialogs / sizeof dialogs[0]);
 
 int rounds = 1000;
 int failures = 0;
-Display *display = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
 struct Reading {
     long rssKiB;
     long heapKiB;
-    long xWindows;
+    long windows;
 };
 
 Reading read()
 {
-    wsTestDrainQueue(5000);
-    wsTestProcessEvents(100); // the windows of destroyed dialogs go from the loop
-    return {residentKiB(), heapInUseKiB(), countXWindows(display)};
+    ui::test::settle();
+    return {residentKiB(), heapInUseKiB(), long(ui::test::windowObjects())};
 }
 
 // One round: each dialog opened from its menu command and closed with OK.
 void oneRound()
 {
     for (const ControlDialog &d : dialogs) {
-        wsPostMsg(hwndClient, WM_COMMAND, wsMP2(d.command, 0), 0);
-        wsTestDrainQueue(5000);
-        const HWND dlg = wsTestLastDialog();
-        const HWND ok = dlg ? wsWindowFromID(dlg, d.ok) : nullptr;
-        if (!ok) {
-            if (++failures < 5) std::fprintf(stderr, "%s did not open\n", d.name);
+        ui::test::choose(d.command);
+        ui::Dialog *dlg = ui::test::dialog(d.dialog);
+        if (!dlg || !ui::test::click(*dlg, d.ok)) {
+            if (++failures < 5) std::fprintf(stderr, "%s did not open or close\n", d.name);
             continue;
         }
-        wsTestClick(ok);
-        wsTestDrainQueue(5000);
     }
 }
 
@@ -79,8 +74,6 @@ double msPerDialog(Clock::duration t, int roundsRun)
 
 void soak()
 {
-    // The first picture, then quiet.
-    for (int i = 0; i < 200 && wsTestPaintCount() == 0; ++i) wsTestProcessEvents(50);
     const Reading start = read();
     const int window = rounds < 100 ? rounds : 100;
     Clock::duration first{}, last{};
@@ -92,9 +85,13 @@ void soak()
         if (r >= rounds - window) last += t;
     }
     const Reading end = read();
+    if (!ui::test::dialogs().empty()) {
+        ++failures;
+        std::fprintf(stderr, "%zu dialogs are still open\n", ui::test::dialogs().size());
+    }
 
     const long dialogsOpened = long(rounds) * dialogKinds;
-    std::printf("Dialog soak: %d rounds of the %d control dialogs, %ld dialogs opened and dismissed\n", rounds,
+    std::printf("Dialog soak: %d rounds of the %d control dialogs, %ld dialogs opened and closed\n", rounds,
                 dialogKinds, dialogsOpened);
     std::printf("%-22s %12s %12s %12s %14s\n", "", "start", "end", "change", "per dialog");
     std::printf("%-22s %12.1f %12.1f %+12.1f %11.2f KiB\n", "resident memory (MiB)", start.rssKiB / 1024.0,
@@ -103,14 +100,14 @@ void soak()
     std::printf("%-22s %12.1f %12.1f %+12.1f %11.2f KiB\n", "heap in use (MiB)", start.heapKiB / 1024.0,
                 end.heapKiB / 1024.0, (end.heapKiB - start.heapKiB) / 1024.0,
                 double(end.heapKiB - start.heapKiB) / double(dialogsOpened));
-    std::printf("%-22s %12ld %12ld %+12ld %14.3f\n", "X windows", start.xWindows, end.xWindows,
-                end.xWindows - start.xWindows, double(end.xWindows - start.xWindows) / double(dialogsOpened));
-    std::printf("time per dialog: %.2f ms in the first %d rounds, %.2f ms in the last %d (ratio %.2f)\n",
+    std::printf("%-22s %12ld %12ld %+12ld %14.3f\n", "window objects", start.windows, end.windows,
+                end.windows - start.windows, double(end.windows - start.windows) / double(dialogsOpened));
+    std::printf("time per dialog: %.3f ms in the first %d rounds, %.3f ms in the last %d (ratio %.2f)\n",
                 msPerDialog(first, window), window, msPerDialog(last, window), window,
                 msPerDialog(last, window) / msPerDialog(first, window));
-    if (failures) std::printf("%d dialogs did not open\n", failures);
+    if (failures) std::printf("%d dialogs did not open or close\n", failures);
     std::fflush(stdout);
-    wsPostMsg(hwndFrame, WM_CLOSE, 0, 0);
+    ui::test::closeMainWindow();
 }
 
 } // namespace
@@ -118,14 +115,11 @@ void soak()
 int main(int argc, char **argv)
 {
     if (argc > 1) rounds = std::max(1, std::atoi(argv[1]));
-    display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "dialog_soak: no X server at DISPLAY\n");
-        return 1;
-    }
     // The program reads its data files from the current directory.
     if (chdir(QUARVEL_DATA_DIR) != 0) std::fprintf(stderr, "dialog_soak: cannot enter %s\n", QUARVEL_DATA_DIR);
-    wsTestSetLoopHook(soak);
+    // A user who put the welcome card away: no dialog but the soak's.
+    ui::test::setSettingForTest(welcomeSetting, "1");
+    ui::test::setScript(soak);
     static char name[] = "QUARVEL-SR";
     char *args[] = {name, nullptr};
     const int rc = QuarvelMain(1, args);

@@ -1,17 +1,17 @@
 // Soak of File > Open Scene: the real program (its real start-up and
-// message loop, in this process, under the X server in DISPLAY) opens two
+// event loop, in this process, on the recording back end ui/null) opens two
 // scenes in turn ROUNDS times each (default 200), one with an unknown field
 // that brings a warning box, and prints the heap in use and the resident
 // memory after a warm-up and at the end, per scene opened. Memory kept per
 // open shows as growth.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" build/bench/soak/scene_soak [ROUNDS]
+//   build/bench/soak/scene_soak [ROUNDS]
 //
 // Run by hand; the test suite only builds it.
 #include "program.h"
 
 #include "soak_support.h"
-#include "ws_testhooks.h"
+#include "ui_test.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,25 +24,22 @@ namespace {
 int rounds = 200;
 std::string sceneA, sceneB;
 
-void ignoreBox(const char *, const char *) {}
-
 void openBoth()
 {
     OpenSceneFile(sceneA.c_str());
-    wsTestDrainQueue(5000);
+    ui::test::settle();
     OpenSceneFile(sceneB.c_str());
-    wsTestDrainQueue(5000);
+    ui::test::settle();
+    ui::test::clearBoxes(); // the warning boxes close by themselves here
 }
 
 void soak()
 {
-    for (int i = 0; i < 200 && wsTestPaintCount() == 0; ++i) wsTestProcessEvents(50);
-    wsTestSetMessageBoxHook(ignoreBox);
     for (int r = 0; r < 20; ++r) openBoth();  // warm-up: caches filled once
-    wsTestProcessEvents(100);
+    ui::test::settle();
     const long heap0 = heapInUseKiB(), rss0 = residentKiB();
     for (int r = 0; r < rounds; ++r) openBoth();
-    wsTestProcessEvents(100);
+    ui::test::settle();
     const long heap1 = heapInUseKiB(), rss1 = residentKiB();
     const double opens = 2.0 * rounds;
     std::printf("Scene soak: %d rounds of two scenes, %.0f scenes opened after a warm-up of 40\n", rounds, opens);
@@ -52,7 +49,7 @@ void soak()
     std::printf("%-22s %12.1f %12.1f %+12.1f %11.2f KiB\n", "resident memory (MiB)", rss0 / 1024.0, rss1 / 1024.0,
                 (rss1 - rss0) / 1024.0, double(rss1 - rss0) / opens);
     std::fflush(stdout);
-    wsPostMsg(hwndFrame, WM_CLOSE, 0, 0);
+    ui::test::closeMainWindow();
 }
 
 } // namespace
@@ -67,7 +64,9 @@ int main(int argc, char **argv)
     sceneB = std::string(folder) + "/b.qsr";
     std::ofstream(sceneA) << R"({"version": 1, "object": "sphere", "speed": 0.3, "readout": true, "legend": true})";
     std::ofstream(sceneB) << R"({"version": 1, "object": "lattice", "speed": -0.6, "fog": true, "colour": "red"})";
-    wsTestSetLoopHook(soak);
+    // A user who put the welcome card away: no dialog but the soak's.
+    ui::test::setSettingForTest(welcomeSetting, "1");
+    ui::test::setScript(soak);
     static char name[] = "QUARVEL-SR";
     char *args[] = {name, nullptr};
     const int rc = QuarvelMain(1, args);

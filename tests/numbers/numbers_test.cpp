@@ -171,3 +171,47 @@ TEST_P(Written, ReadsBackExactlyAndNoShorterTextDoes)
 
 INSTANTIATE_TEST_SUITE_P(Doubles, Written, testing::ValuesIn(kWritten),
                          [](const testing::TestParamInfo<WrittenRow> &i) { return std::string(i.param.name); });
+
+// ---- Written for people -------------------------------------------------------
+
+struct FixedRow {
+    const char *name;
+    double value;
+    int decimals;
+    numbers::Fixed how;
+    const char *text;
+};
+
+const FixedRow kFixed[] = {
+    {"Speed", 0.5, 3, {.plus = true}, "+0.500"},
+    {"NegativeSpeed", -0.46, 3, {.plus = true}, "-0.460"},
+    {"TinyNegativeShowsAsZeroWithoutMinus", -0.0001, 3, {.plus = true}, "+0.000"},
+    {"MinusZero", -0.0, 2, {}, "0.00"},
+    {"MinusZeroWithPlus", -0.0, 2, {.plus = true}, "+0.00"},
+    {"WholeDegrees", 89.6, 0, {}, "90"},
+    {"NegativeUnderAHalfIsZero", -0.4, 0, {}, "0"},
+    {"NegativeDegrees", -30.0, 0, {}, "-30"},
+    {"Time", 12.345, 2, {}, "12.35"},
+    {"TrimmedHalf", -12.5, 4, {.trim = true}, "-12.5"},
+    {"TrimmedWhole", 1e9, 4, {.trim = true}, "1000000000"},
+    {"TrimmedTinyIsZero", -0.00001, 4, {.trim = true}, "0"},
+    {"TrimmedRounded", 0.123456789, 4, {.trim = true}, "0.1235"},
+    {"MinusSign", -0.98, 3, {.minus = "\xE2\x88\x92"}, "\xE2\x88\x92" "0.980"},
+};
+
+class Fixed : public testing::TestWithParam<FixedRow> {};
+
+TEST_P(Fixed, WritesAsPeopleReadIt)
+{
+    const FixedRow &r = GetParam();
+    EXPECT_EQ(numbers::writeFixed(r.value, r.decimals, r.how), r.text);
+    // What the text says reads back as the value to the last digit shown.
+    std::string text = r.text;
+    if (text.rfind("\xE2\x88\x92", 0) == 0) text.replace(0, 3, "-");
+    double back = 0;
+    ASSERT_EQ(numbers::readDecimal(text, back), Reading::Number) << text;
+    EXPECT_LE(std::fabs(back - r.value), 0.5 * std::pow(10.0, -r.decimals) + 1e-12) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, Fixed, testing::ValuesIn(kFixed),
+                         [](const testing::TestParamInfo<FixedRow> &i) { return std::string(i.param.name); });

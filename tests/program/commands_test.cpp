@@ -1,7 +1,7 @@
-// The menu and accelerator commands of the real program: toggles, groups
-// of exclusive choices, ids that are no command, the animation timer and
-// the time loop. Each command arrives as WM_COMMAND at the client window,
-// as the menu and the accelerators deliver it.
+// The menu and shortcut commands of the real program: toggles, groups of
+// exclusive choices, ids that are no command, the animation timer and the
+// time loop. Each command reaches the program as the menu and the shortcuts
+// deliver it; the animation runs on the test's clock.
 #include "scenario.h"
 #include "screen.h"
 
@@ -9,7 +9,6 @@
 #include "actions.h"
 #include "mubo.h"
 #include "tarv.h"
-#include "ws_testhooks.h"
 
 #include <GL/gl.h>
 
@@ -53,6 +52,7 @@ struct ToggleFacts {
     bool shows;      // at speed 0.5, with the lattice, the picture on the screen changes
     int (*option)(); // the option's live state in the scene, or null when not readable
     unsigned clearFirst = 0; // an item to clear first, without which this one is greyed
+    unsigned windowPaints = 0; // pictures the window draws of itself (it changed size)
 };
 
 int loopOption() { return muboLoop != 0; }
@@ -82,7 +82,7 @@ const ToggleFacts toggleFacts[] = {
     {IDM_READOUT, "Readout", true, true, true, nullptr},
     {IDM_LEGEND, "ColourLegend", false, true, true, nullptr},
     // The window changes size with it: the pictures are not comparable.
-    {IDM_PRESENTER, "PresenterMode", false, true, false, nullptr},
+    {IDM_PRESENTER, "PresenterMode", false, true, false, nullptr, 0, 1},
 };
 
 // One case per toggle of the action table, with its facts.
@@ -140,7 +140,7 @@ void toggleScript()
     const ToggleFacts &f = *t.facts;
     view.speed = 0.5; // in motion, so that every switch shows
     if (f.clearFirst) command(f.clearFirst);
-    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+    RequestPaint();
     Picture shown = afterPicture();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -160,7 +160,7 @@ void toggleScript()
         if (f.option) {
             EXPECT_EQ(f.option(), before ? 0 : 1);
         }
-        EXPECT_EQ(double(paints() - paintsBefore), (f.redraws ? 1.0 : 0.0) + ticks);
+        EXPECT_EQ(double(paints() - paintsBefore), (f.redraws ? 1.0 : 0.0) + f.windowPaints + ticks);
         EXPECT_EQ(tarvGetEffects(), view.effects) << "tarv did not take the switches";
         EXPECT_TRUE(snapshot(*t.row) == rest) << "the item changed another setting or mark";
         if (f.shows) {
@@ -231,8 +231,9 @@ std::array<GLfloat, 4> dopplerShiftedOrange()
 // start) Options > Doppler is greyed and does nothing, however it arrives.
 SCENARIO(DopplerCommand, IsGreyedWhileTheSpectralColoursAreOn)
 {
-    auto greyed = [] { return wsMenuGreyed(hwndMenu, IDM_DOPPLER); };
+    auto greyed = [] { return scenario::greyed(IDM_DOPPLER); };
     EXPECT_TRUE(greyed());
+    EXPECT_FALSE(choose(IDM_DOPPLER)) << "the menu let a greyed item be chosen";
     command(IDM_DOPPLER);
     EXPECT_TRUE(marked(IDM_DOPPLER)) << "a greyed band choice was taken";
     EXPECT_EQ(view.narrowDoppler, 1);
@@ -366,8 +367,8 @@ SCENARIO(FrameCommand, ObjectThenWorldRestoresSpeedAndMarks)
     // The frames really are swapped: after a picture the library was last
     // set to the moving frame's speed, whichever frame that is.
     command(IDM_FRAME_OBJECT);
-    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
-    wsTestDrainQueue(5000);
+    RequestPaint();
+    settle();
     EXPECT_EQ(tarvGetSpeed(), -0.46);
 }
 
@@ -380,25 +381,22 @@ SCENARIO(DetailCommand, EveryLevelLeavesExactlyOneMark)
         for (unsigned id : detailGroup) EXPECT_EQ(marked(id), id == level) << "item " << id;
         // The renderer draws at the new level without trouble.
         const unsigned before = paints();
-        wsPostMsg(hwndClient, WM_PAINT, 0, 0);
-        wsTestDrainQueue(5000);
+        RequestPaint();
+        settle();
         EXPECT_EQ(paints(), before + 1);
     }
 }
 
 // The shader drawing is taken where the context offers it; elsewhere one
 // message box says why, and the drawing and its mark stay.
-std::vector<std::string> drawingBoxes;
-void keepDrawingBox(const char *text, const char *) { drawingBoxes.push_back(text); }
-
 SCENARIO(DrawingCommand, ShaderTakenWhereOfferedElseRefusedWithTheReason)
 {
-    drawingBoxes.clear();
-    wsTestSetMessageBoxHook(keepDrawingBox);
+    ui::test::clearBoxes();
     const unsigned before = paints();
     command(IDM_DRAW_SHADER);
     const unsigned after = paints();
-    wsTestSetMessageBoxHook(nullptr);
+    std::vector<std::string> drawingBoxes;
+    for (const ui::test::BoxShown &b : ui::test::boxes()) drawingBoxes.push_back(b.text);
     const std::string why = pictureDrawingWhyNot(VIEW_DRAW_SHADER);
     if (why.empty()) {
         EXPECT_TRUE(marked(IDM_DRAW_SHADER));
@@ -439,14 +437,17 @@ SCENARIO(CommandIds, UnknownIdsAndSubmenusDoNothing)
         SCOPED_TRACE(u.name);
         const std::vector<bool> marks = allMarks();
         const unsigned paintsBefore = paints();
-        const HWND lastDialog = wsTestLastDialog();
-        const int helpPanel = wsTestLastHelpPanel();
+        const std::vector<ui::Dialog *> dialogs = ui::test::dialogs();
+        const unsigned helpPanel = ui::test::lastHelpPanel();
+        const bool helpShown = ui::test::helpShown();
         const double p0 = pos[0], p1 = pos[1], p2 = pos[2], t = localTime(), a = angle;
         command(u.id);
         EXPECT_EQ(allMarks(), marks);
         EXPECT_EQ(paints(), paintsBefore);
-        EXPECT_EQ(wsTestLastDialog(), lastDialog);
-        EXPECT_EQ(wsTestLastHelpPanel(), helpPanel);
+        EXPECT_EQ(ui::test::dialogs(), dialogs);
+        EXPECT_EQ(ui::test::lastHelpPanel(), helpPanel);
+        EXPECT_EQ(ui::test::helpShown(), helpShown);
+        EXPECT_TRUE(ui::test::boxes().empty());
         EXPECT_EQ(view.speed, 0.2);
         EXPECT_EQ(muboLoop, 0);
         EXPECT_EQ(pos[0], p0);
@@ -459,17 +460,31 @@ SCENARIO(CommandIds, UnknownIdsAndSubmenusDoNothing)
     }
 }
 
-SCENARIO(CommandIds, OnlyTheLowHalfOfTheParameterNamesTheCommand)
+// Commands carry no packed parameters any more (where a command came from
+// was the high half of one): the menu, the shortcut and the delivered
+// command are one and the same.
+SCENARIO(CommandIds, TheMenuItsShortcutAndTheCommandAreOne)
 {
-    // The high half carries where the command came from; it is not looked at.
-    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(IDM_FOG, 2), 0);
-    wsTestDrainQueue(5000);
+    EXPECT_TRUE(choose(IDM_FOG));
     EXPECT_TRUE(marked(IDM_FOG));
     EXPECT_TRUE(glIsEnabled(GL_FOG));
-    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(IDM_FOG, 0xFFFF), 0);
-    wsTestDrainQueue(5000);
+    command(IDM_FOG);
     EXPECT_FALSE(marked(IDM_FOG));
     EXPECT_FALSE(glIsEnabled(GL_FOG));
+    // Every item with a shortcut: the key does what choosing the item does.
+    for (const Action &a : actions()) {
+        if (a.shortcut.none() || a.kind != ActionKind::Toggle || greyed(a.id)) continue;
+        SCOPED_TRACE(a.label);
+        const bool before = marked(a.id);
+        ui::KeyPress k;
+        k.key = a.shortcut.key;
+        k.character = char32_t(static_cast<unsigned char>(a.shortcut.character));
+        k.modifiers = a.shortcut.modifiers;
+        ui::test::press(k);
+        EXPECT_NE(marked(a.id), before) << "the shortcut did not reach the command";
+        EXPECT_TRUE(choose(a.id));
+        EXPECT_EQ(marked(a.id), before);
+    }
 }
 
 // ---- Animation timer and time loop ----------------------------------------
@@ -479,13 +494,13 @@ SCENARIO(Animation, EachTickAddsOneUnitOfTimeUntilFrozen)
     const unsigned paintsBefore = paints();
     command(IDM_FREEZE); // clear the mark: the timer runs
     EXPECT_FALSE(marked(IDM_FREEZE));
-    ASSERT_TRUE(waitUntil([] { return localTime() >= 5.0; }, 30000)) << "the timer does not tick";
+    passTimerTime(530); // five ticks of 100 ms
     command(IDM_FREEZE); // set the mark: the timer stops
     EXPECT_TRUE(marked(IDM_FREEZE));
-    wsTestDrainQueue(5000);
+    settle();
     const double ticks = localTime();
     EXPECT_EQ(ticks, std::floor(ticks)) << "time moved by a fraction of a tick";
-    EXPECT_GE(ticks, 5.0);
+    EXPECT_EQ(ticks, 5.0);
     // Every tick asked for exactly one picture (nothing else asked here).
     EXPECT_EQ(double(paints() - paintsBefore), ticks);
     // Frozen: time for several more ticks if the timer still ran.
@@ -497,10 +512,10 @@ SCENARIO(Animation, TickStepDoesNotDependOnSpeed)
 {
     view.speed = -0.9;
     command(IDM_FREEZE);
-    ASSERT_TRUE(waitUntil([] { return localTime() >= 3.0; }, 30000)) << "the timer does not tick";
+    passTimerTime(300);
     command(IDM_FREEZE);
-    wsTestDrainQueue(5000);
-    EXPECT_EQ(localTime(), std::floor(localTime()));
+    settle();
+    EXPECT_EQ(localTime(), 3.0);
 }
 
 SCENARIO(Animation, LoopWindsTimeBeyondOneHundredBackToZero)
@@ -522,8 +537,8 @@ SCENARIO(Animation, LoopWindsTimeBeyondOneHundredBackToZero)
         if (marked(IDM_LOOP) != c.loop) command(IDM_LOOP);
         ASSERT_EQ(muboLoop != 0, c.loop);
         view.localTime = c.start;
-        wsPostMsg(hwndClient, WM_PAINT, 0, 0);
-        wsTestDrainQueue(5000);
+        RequestPaint();
+        settle();
         EXPECT_EQ(localTime(), c.afterPicture);
     }
 }
@@ -548,11 +563,11 @@ void eachTickAndStepIsTheChosenRate()
     for (const Action *a : rateRows()) EXPECT_EQ(marked(a->id), a == chosenRate) << a->label;
     EXPECT_EQ(view.timeRate, rate);
     command(IDM_FREEZE); // the clock runs
-    ASSERT_TRUE(waitUntil([&] { return localTime() >= 3 * rate; }, 30000)) << "the timer does not tick";
+    passTimerTime(300);
     command(IDM_FREEZE);
-    wsTestDrainQueue(5000);
+    settle();
     const double ticks = localTime() / rate;
-    EXPECT_NEAR(ticks, std::round(ticks), 1e-9) << "time moved by a fraction of a tick";
+    EXPECT_NEAR(ticks, 3.0, 1e-9) << "three ticks did not move the time by three rates";
     // Frozen, the steps move it by one tick either way.
     const double frozenAt = localTime();
     command(IDM_STEP_FORWARD);

@@ -1,18 +1,24 @@
-// The real program's start-up with each of its data files (object.tex,
-// grass.tex, Quarvel-SR.hlp) wrong in each way a file can be wrong: the
-// program starts (a watchdog of a few seconds ends a start that blocks),
-// says so in exactly one line that names the file and the reason, and runs:
-// it draws, its commands work, and help shows either its panels or the page
-// that says the library could not be read.
+// The real program's start-up with each of its textures (object.tex,
+// grass.tex) wrong in each way a file can be wrong: the program starts (a
+// watchdog of a few seconds ends a start that blocks), says so in exactly
+// one line that names the file and the reason, and runs: it draws, its
+// commands work, and help is asked for its panels.
 //
 // Each row is a folder of its own with good copies of the shipped files and
-// the faulty one, and the program runs in a child process from there. The
-// test binary lives away from bin/, so the program finds no other copy in
-// its data folder.
+// the faulty one, and the program runs in a child process from there on the
+// recording back end. The test binary lives away from bin/, so the program
+// finds no other copy in its data folder.
+//
+// The help library is read by the window layer's help viewer, not by the
+// program, and the recording back end has no viewer: the same rows for
+// Quarvel-SR.hlp run the real binary on the Qt back end
+// (data_files_e2e_test.cpp).
+#include "data_faults.h"
 #include "file_access.h"
 #include "scenario.h"
 
 #include "Quarvel-SR.h"
+#include "ui_test.h"
 
 #include <GL/gl.h>
 #include <fcntl.h>
@@ -37,143 +43,7 @@ namespace {
 // A normal start takes well under a second; a start that blocks meets this.
 constexpr unsigned kStartWatchdogSeconds = 30;
 
-struct DataFile {
-    const char *name; // in test names
-    const char *file;
-    bool help;        // the help library, else a texture
-};
-const DataFile kDataFiles[] = {
-    {"ObjectTexture", "object.tex", false},
-    {"GrassTexture", "grass.tex", false},
-    {"HelpLibrary", "Quarvel-SR.hlp", true},
-};
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-bool writeBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return bool(out);
-}
-bool sparseFile(const std::string &path, long long size)
-{
-    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    const bool ok = ftruncate(fd, off_t(size)) == 0; // no disk used
-    close(fd);
-    return ok;
-}
-
-// Each fault turns the good copy at `path` (its bytes in `good`) into the
-// faulty file; a reason of nullptr means that no message is due, and a '*'
-// in a reason stands for any text.
-struct Fault {
-    const char *name;
-    bool (*make)(const std::string &path, const std::string &good, bool help);
-    const char *textureReason;
-    const char *helpReason;
-    bool heldToPermissions = false; // the program reads as root would without its override
-};
-
-const Fault kFaults[] = {
-    {"Missing", [](const std::string &p, const std::string &, bool) { return fs::remove(p); },
-     "No such file or directory", "No such file or directory"},
-    {"Empty", [](const std::string &p, const std::string &, bool) { return writeBytes(p, ""); },
-     "file too short (0 bytes, need 49172)", "the library is empty: it has no :panel line"},
-    {"Truncated",
-     [](const std::string &p, const std::string &good, bool) { return writeBytes(p, good.substr(0, good.size() / 2)); },
-     "file too short (24586 bytes, need 49172)", "line *"},
-    // A texture has no signature: bytes of the right length are texels.
-    {"Random",
-     [](const std::string &p, const std::string &, bool) {
-         std::mt19937 gen(20240613);
-         std::string bytes(49172, '\0');
-         for (char &c : bytes) c = char(gen() & 0xFF);
-         return writeBytes(p, bytes);
-     },
-     nullptr, "line *: the text is not valid UTF-8"},
-    {"Huge",
-     [](const std::string &p, const std::string &, bool help) {
-         return sparseFile(p, help ? 4LL << 30 : 64LL * 1024 * 1024 + 1);
-     },
-     "file too large (67108865 bytes, limit 67108864)", "file too large (4294967296 bytes, limit 4194304)"},
-    {"Directory", [](const std::string &p, const std::string &, bool) { return fs::remove(p) && fs::create_directory(p); },
-     "a directory, not a texture file", "a directory, not a help library"},
-    {"Fifo", [](const std::string &p, const std::string &, bool) { return fs::remove(p) && mkfifo(p.c_str(), 0644) == 0; },
-     "a FIFO, not a texture file", "a FIFO, not a help library"},
-    {"LinkToDevZero",
-     [](const std::string &p, const std::string &, bool) { return fs::remove(p) && symlink("/dev/zero", p.c_str()) == 0; },
-     "a character device, not a texture file", "a character device, not a help library"},
-    {"DanglingLink",
-     [](const std::string &p, const std::string &, bool) { return fs::remove(p) && symlink("gone", p.c_str()) == 0; },
-     "No such file or directory", "No such file or directory"},
-    {"LoopingLink",
-     [](const std::string &p, const std::string &, bool) {
-         const std::string name = fs::path(p).filename().string();
-         return fs::remove(p) && symlink((name + ".loop").c_str(), p.c_str()) == 0 &&
-                symlink(name.c_str(), (p + ".loop").c_str()) == 0;
-     },
-     "Too many levels of symbolic links", "Too many levels of symbolic links"},
-    {"Unreadable", [](const std::string &p, const std::string &, bool) { return chmod(p.c_str(), 0) == 0; },
-     "Permission denied", "Permission denied", true},
-};
-
-using Row = std::tuple<Fault, DataFile>;
-
-// Rows print as their names, not their bytes.
-[[maybe_unused]] void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
-[[maybe_unused]] void PrintTo(const DataFile &f, std::ostream *os) { *os << f.name; }
-
-// `text` matches `pattern`, in which '*' stands for any run of characters.
-bool matchesPattern(const std::string &text, const std::string &pattern)
-{
-    const std::size_t star = pattern.find('*');
-    if (star == std::string::npos) return text == pattern;
-    const std::string head = pattern.substr(0, star);
-    if (text.compare(0, head.size(), head) != 0) return false;
-    const std::string rest = pattern.substr(star + 1);
-    for (std::size_t at = head.size(); at <= text.size(); ++at)
-        if (matchesPattern(text.substr(at), rest)) return true;
-    return false;
-}
-
-// The child's standard error holds exactly the program's lines that are due:
-// one naming the file and the reason, or none.
-class SaysItOnce : public testing::MatcherInterface<const std::string &> {
-public:
-    SaysItOnce(std::string expected) : expected_(std::move(expected)) {}
-    bool MatchAndExplain(const std::string &err, testing::MatchResultListener *listener) const override
-    {
-        std::vector<std::string> said;
-        std::istringstream lines(err);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("Quarvel - SR: ", 0) == 0) said.push_back(line);
-        if (expected_.empty()) {
-            *listener << said.size() << " messages";
-            return said.empty();
-        }
-        if (said.size() != 1) {
-            *listener << said.size() << " messages";
-            return false;
-        }
-        *listener << "said: " << said[0];
-        return matchesPattern(said[0], expected_);
-    }
-    void DescribeTo(std::ostream *os) const override
-    {
-        if (expected_.empty()) *os << "has no line of the program's";
-        else *os << "has exactly one line of the program's, matching: " << expected_;
-    }
-
-private:
-    std::string expected_;
-};
-
-bool helpUnreadable = false; // set by the row, read by the script in the child
+using namespace data_faults;
 
 void runsOnScript()
 {
@@ -184,8 +54,8 @@ void runsOnScript()
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_GT(paints(), before);
     command(IDM_HELP_GENERAL);
-    EXPECT_EQ(wsTestLastHelpPanel(), helpUnreadable ? -3 : 100)
-        << "general help shows panel 100, or the page that says the library could not be read";
+    EXPECT_EQ(ui::test::lastHelpPanel(), 100u) << "general help asks for panel 100";
+    EXPECT_EQ(ui::test::helpLibrary(), "Quarvel-SR.hlp");
 }
 
 bool inDeathTestChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
@@ -213,7 +83,6 @@ TEST_P(DataFileFault, StartsSaysSoOnceAndRuns)
 {
     const Fault &fault = std::get<0>(GetParam());
     const DataFile &file = std::get<1>(GetParam());
-    helpUnreadable = file.help;
     if (inDeathTestChild()) {
         const char *d = std::getenv(kRowDirVariable);
         ASSERT_NE(d, nullptr);
@@ -241,7 +110,7 @@ TEST_P(DataFileFault, StartsSaysSoOnceAndRuns)
         testing::ExitedWithCode(0), testing::MakeMatcher(new SaysItOnce(expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DataFileFault, testing::Combine(testing::ValuesIn(kFaults), testing::ValuesIn(kDataFiles)),
+INSTANTIATE_TEST_SUITE_P(Table, DataFileFault, testing::Combine(testing::ValuesIn(kFaults), testing::ValuesIn(kTextures)),
                          [](const testing::TestParamInfo<Row> &i) {
                              return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
                          });
@@ -277,7 +146,6 @@ class DataFolderFifo : public testing::TestWithParam<DataFile> {};
 TEST_P(DataFolderFifo, IsNamedAsAFifo)
 {
     const DataFile &file = GetParam();
-    helpUnreadable = file.help;
     if (const char *cwd = std::getenv(kCopyVariable)) run(runsOnScript, cwd, kStartWatchdogSeconds); // in the copy
     std::string tmpl = (fs::temp_directory_path() / "quarvel-folder-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -307,5 +175,5 @@ TEST_P(DataFolderFifo, IsNamedAsAFifo)
     fs::remove_all(root, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DataFolderFifo, testing::ValuesIn(kDataFiles),
+INSTANTIATE_TEST_SUITE_P(Table, DataFolderFifo, testing::ValuesIn(kTextures),
                          [](const testing::TestParamInfo<DataFile> &i) { return std::string(i.param.name); });

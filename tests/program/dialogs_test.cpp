@@ -1,15 +1,11 @@
 // The control dialogs and the product information of the real program,
 // opened from their menu commands and worked through their real controls
 // as a user's clicks and slider moves.
-// Qt before X11, whose macros (Status, Bool) clash with its names.
-#include <QLabel>
-
 #include "scenario.h"
 
 #include "Quarvel-SR.h"
 #include "mubo.h"
 #include "tarv.h"
-#include "x_windows.h"
 #include "overlay.h"
 
 #include <string>
@@ -19,8 +15,11 @@ using namespace scenario;
 
 namespace {
 
+// Open and showing.
+bool shows(const ui::Dialog *d) { return isOpen(d) && d->shown(); }
+
 // Clicks `id` and expects exactly one picture to be asked for.
-void clickRedraws(HWND dlg, unsigned id)
+void clickRedraws(ui::Dialog *dlg, unsigned id)
 {
     const unsigned before = paints();
     click(dlg, id);
@@ -50,12 +49,11 @@ const MoveButton moveButtons[] = {
 
 SCENARIO(TranslationControl, ButtonsMoveTheSceneByTheStep)
 {
-    const HWND dlg = openDialog(IDM_TRANSLATE);
+    ui::Dialog *const dlg = openDialog(IDM_TRANSLATE);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_TRUE(wsTestIsVisible(dlg));
+    EXPECT_TRUE(shows(dlg));
     settle();
-    const HWND box = control(dlg, IDC_TR_SCALE);
-    EXPECT_FALSE(wsTestIsChecked(box));
+    EXPECT_EQ(valueOf(dlg, IDC_TR_SCALE), 0);
     // Each click on "x10 Scale" flips the step: 1, 10, 1, 10.
     const double steps[] = {1.0, 10.0, 1.0, 10.0};
     for (int clicks = 0; clicks < 4; ++clicks) {
@@ -66,7 +64,7 @@ SCENARIO(TranslationControl, ButtonsMoveTheSceneByTheStep)
         }
         const double step = steps[clicks];
         SCOPED_TRACE("step " + std::to_string(step));
-        EXPECT_EQ(wsTestIsChecked(box), clicks % 2 == 1);
+        EXPECT_EQ(valueOf(dlg, IDC_TR_SCALE), clicks % 2);
         for (const MoveButton &b : moveButtons) {
             SCOPED_TRACE(b.label);
             double expected[3] = {pos[0], pos[1], pos[2]};
@@ -81,7 +79,7 @@ SCENARIO(TranslationControl, ButtonsMoveTheSceneByTheStep)
 
 SCENARIO(TranslationControl, PlusXWithTenfoldStepMovesByMinusTen)
 {
-    const HWND dlg = openDialog(IDM_TRANSLATE);
+    ui::Dialog *const dlg = openDialog(IDM_TRANSLATE);
     ASSERT_NE(dlg, nullptr);
     click(dlg, IDC_TR_SCALE);
     clickRedraws(dlg, IDC_TR_PLUS_X);
@@ -96,33 +94,33 @@ SCENARIO(TranslationControl, PlusXWithTenfoldStepMovesByMinusTen)
 
 SCENARIO(TranslationControl, TwoInstancesStayOpenAndKeepTheirOwnStep)
 {
-    const HWND first = openDialog(IDM_TRANSLATE);
-    const HWND second = openDialog(IDM_TRANSLATE);
+    ui::Dialog *const first = openDialog(IDM_TRANSLATE);
+    ui::Dialog *const second = openDialog(IDM_TRANSLATE);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_TRUE(wsTestIsVisible(first));
-    EXPECT_TRUE(wsTestIsVisible(second));
+    EXPECT_TRUE(shows(first));
+    EXPECT_TRUE(shows(second));
     click(first, IDC_TR_SCALE);
     click(first, IDC_TR_PLUS_X);
     EXPECT_EQ(pos[0], -10.0);
     click(second, IDC_TR_PLUS_X);
     EXPECT_EQ(pos[0], -11.0);
-    const HWND third = openDialog(IDM_TRANSLATE);
+    ui::Dialog *const third = openDialog(IDM_TRANSLATE);
     click(first, IDC_TR_MINUS_X);
     EXPECT_EQ(pos[0], -1.0) << "opening another instance reset the first one's step";
     click(third, IDC_TR_MINUS_X);
     EXPECT_EQ(pos[0], 0.0);
     click(first, IDC_TR_OK);
-    EXPECT_FALSE(wsTestIsVisible(first));
-    EXPECT_TRUE(wsTestIsVisible(second));
-    EXPECT_TRUE(wsTestIsVisible(third));
+    EXPECT_FALSE(shows(first));
+    EXPECT_TRUE(shows(second));
+    EXPECT_TRUE(shows(third));
 }
 
 SCENARIO(TranslationControl, EachPlusButtonMovesTheReadoutsCameraUpItsAxis)
 {
     // What the readout says of the camera follows what the button says.
-    const HWND dlg = openDialog(IDM_TRANSLATE);
+    ui::Dialog *const dlg = openDialog(IDM_TRANSLATE);
     ASSERT_NE(dlg, nullptr);
     struct Step {
         unsigned button;
@@ -145,7 +143,7 @@ SCENARIO(TranslationControl, EachPlusButtonMovesTheReadoutsCameraUpItsAxis)
 
 SCENARIO(TimeControl, ButtonsStepTheLocalTime)
 {
-    const HWND dlg = openDialog(IDM_TIME);
+    ui::Dialog *const dlg = openDialog(IDM_TIME);
     ASSERT_NE(dlg, nullptr);
     settle();
     struct Press {
@@ -172,15 +170,15 @@ SCENARIO(TimeControl, ButtonsStepTheLocalTime)
 
 SCENARIO(TimeControl, SecondInstanceLeavesTheFirstsStepAlone)
 {
-    const HWND first = openDialog(IDM_TIME);
+    ui::Dialog *const first = openDialog(IDM_TIME);
     ASSERT_NE(first, nullptr);
     click(first, IDC_TI_SCALE);
-    EXPECT_TRUE(wsTestIsChecked(control(first, IDC_TI_SCALE)));
-    const HWND second = openDialog(IDM_TIME);
+    EXPECT_TRUE(valueOf(first, IDC_TI_SCALE) == 1);
+    ui::Dialog *const second = openDialog(IDM_TIME);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_FALSE(wsTestIsChecked(control(second, IDC_TI_SCALE)));
-    EXPECT_TRUE(wsTestIsChecked(control(first, IDC_TI_SCALE)));
+    EXPECT_FALSE(valueOf(second, IDC_TI_SCALE) == 1);
+    EXPECT_TRUE(valueOf(first, IDC_TI_SCALE) == 1);
     click(first, IDC_TI_PLUS);
     EXPECT_EQ(localTime(), 10.0) << "the second Time Control reset the first one's step";
     click(second, IDC_TI_PLUS);
@@ -191,12 +189,12 @@ SCENARIO(TimeControl, SecondInstanceLeavesTheFirstsStepAlone)
 
 SCENARIO(RotationControl, OpensWithTheStartView)
 {
-    const HWND dlg = openDialog(IDM_ROTATE);
+    ui::Dialog *const dlg = openDialog(IDM_ROTATE);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_ANGLE)), 180);
-    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_X)), 0);
-    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_Y)), 9);
-    EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_Z)), 0);
+    EXPECT_EQ(valueOf(dlg, IDC_RO_ANGLE), 180);
+    EXPECT_EQ(valueOf(dlg, IDC_RO_X), 0);
+    EXPECT_EQ(valueOf(dlg, IDC_RO_Y), 9);
+    EXPECT_EQ(valueOf(dlg, IDC_RO_Z), 0);
 }
 
 SCENARIO(RotationControl, DialSetsTheAngleAndReopensAtIt)
@@ -209,7 +207,7 @@ SCENARIO(RotationControl, DialSetsTheAngleAndReopensAtIt)
     // The midpoint 180 stands for no rotation; 0 and 360 both mean 180.
     const Turn turns[] = {{0, 180, 360},   {90, 270, 90},  {180, 360, 180}, {181, 1, 181},
                           {270, 90, 270},  {360, 180, 360}, {359, 179, 359}, {1, 181, 1}};
-    const HWND dlg = openDialog(IDM_ROTATE);
+    ui::Dialog *const dlg = openDialog(IDM_ROTATE);
     ASSERT_NE(dlg, nullptr);
     settle();
     for (const Turn &t : turns) {
@@ -218,9 +216,9 @@ SCENARIO(RotationControl, DialSetsTheAngleAndReopensAtIt)
         setValue(dlg, IDC_RO_ANGLE, t.dial);
         EXPECT_EQ(angle, t.angle);
         EXPECT_EQ(paints(), before + 1);
-        const HWND again = openDialog(IDM_ROTATE);
+        ui::Dialog *const again = openDialog(IDM_ROTATE);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(wsTestValue(control(again, IDC_RO_ANGLE)), t.reopened);
+        EXPECT_EQ(valueOf(again, IDC_RO_ANGLE), t.reopened);
         click(again, IDC_RO_OK);
     }
 }
@@ -237,16 +235,16 @@ SCENARIO(RotationControl, OpensWithTheAngleTruncatedTowardZero)
     for (const View &v : views) {
         SCOPED_TRACE(v.name);
         angle = v.angle;
-        const HWND dlg = openDialog(IDM_ROTATE);
+        ui::Dialog *const dlg = openDialog(IDM_ROTATE);
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_ANGLE)), v.dial);
+        EXPECT_EQ(valueOf(dlg, IDC_RO_ANGLE), v.dial);
         EXPECT_EQ(angle, v.angle) << "opening the dialog changed the angle";
     }
 }
 
 SCENARIO(RotationControl, SlidersSetTheAxis)
 {
-    const HWND dlg = openDialog(IDM_ROTATE);
+    ui::Dialog *const dlg = openDialog(IDM_ROTATE);
     ASSERT_NE(dlg, nullptr);
     settle();
     const unsigned sliders[3] = {IDC_RO_X, IDC_RO_Y, IDC_RO_Z};
@@ -267,20 +265,20 @@ SCENARIO(RotationControl, SlidersSetTheAxis)
     }
     // A new instance shows the axis as it is now, whole numbers truncated.
     rotAxis[0] = 3.9;
-    const HWND again = openDialog(IDM_ROTATE);
+    ui::Dialog *const again = openDialog(IDM_ROTATE);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(wsTestValue(control(again, IDC_RO_X)), 3);
-    EXPECT_EQ(wsTestValue(control(again, IDC_RO_Y)), 7);
-    EXPECT_EQ(wsTestValue(control(again, IDC_RO_Z)), 7);
+    EXPECT_EQ(valueOf(again, IDC_RO_X), 3);
+    EXPECT_EQ(valueOf(again, IDC_RO_Y), 7);
+    EXPECT_EQ(valueOf(again, IDC_RO_Z), 7);
 }
 
 // ---- Speed Control ----------------------------------------------------------
 
 SCENARIO(SpeedControl, EveryArmPositionComesBackWhenReopened)
 {
-    HWND dlg = openDialog(IDM_SPEED);
+    ui::Dialog *dlg = openDialog(IDM_SPEED);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(wsTestValue(control(dlg, IDC_SP_BAR)), 0);
+    EXPECT_EQ(valueOf(dlg, IDC_SP_BAR), 0);
     click(dlg, IDC_SP_OK);
     for (int p = 0; p < 50; ++p) {
         SCOPED_TRACE("arm " + std::to_string(p));
@@ -289,16 +287,16 @@ SCENARIO(SpeedControl, EveryArmPositionComesBackWhenReopened)
         setValue(dlg, IDC_SP_BAR, p);
         EXPECT_EQ(muboSpeed, p / 50.0);
         click(dlg, IDC_SP_OK);
-        const HWND again = openDialog(IDM_SPEED);
+        ui::Dialog *const again = openDialog(IDM_SPEED);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(wsTestValue(control(again, IDC_SP_BAR)), p);
+        EXPECT_EQ(valueOf(again, IDC_SP_BAR), p);
         click(again, IDC_SP_OK);
     }
 }
 
 SCENARIO(SpeedControl, KeepsTheDirectionTheMotionHasNow)
 {
-    const HWND first = openDialog(IDM_SPEED);
+    ui::Dialog *const first = openDialog(IDM_SPEED);
     ASSERT_NE(first, nullptr);
     settle();
     const unsigned before = paints();
@@ -307,9 +305,9 @@ SCENARIO(SpeedControl, KeepsTheDirectionTheMotionHasNow)
     EXPECT_EQ(paints(), before + 1);
     command(IDM_FRAME_OBJECT);
     EXPECT_EQ(muboSpeed, -0.5);
-    const HWND second = openDialog(IDM_SPEED);
+    ui::Dialog *const second = openDialog(IDM_SPEED);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(wsTestValue(control(second, IDC_SP_BAR)), 25);
+    EXPECT_EQ(valueOf(second, IDC_SP_BAR), 25);
     setValue(second, IDC_SP_BAR, 30);
     EXPECT_EQ(muboSpeed, -0.6);
     setValue(second, IDC_SP_BAR, 49);
@@ -329,7 +327,7 @@ SCENARIO(SpeedControl, AFrameSwitchAtRestStillDecidesTheDirection)
 {
     // At speed 0 the swap leaves -0.0; the slider opened before it must
     // still give the motion the sense the object frame gives it.
-    const HWND dlg = openDialog(IDM_SPEED);
+    ui::Dialog *const dlg = openDialog(IDM_SPEED);
     ASSERT_NE(dlg, nullptr);
     command(IDM_FRAME_OBJECT);
     setValue(dlg, IDC_SP_BAR, 15);
@@ -342,21 +340,12 @@ SCENARIO(SpeedControl, AFrameSwitchAtRestStillDecidesTheDirection)
 
 namespace {
 
-// The text a dialog's static text shows.
-std::string textOf(HWND dlg, unsigned id)
-{
-    const HWND c = control(dlg, id);
-    auto *label = c ? qobject_cast<QLabel *>(static_cast<QObject *>(wsTestNativeObject(c))) : nullptr;
-    EXPECT_NE(label, nullptr) << "control " << id << " is no text";
-    return label ? label->text().toStdString() : "";
-}
-
 // Typed into Set Values and applied, as a user would.
 void typeAndApply(unsigned field, const char *text)
 {
-    const HWND dlg = openDialog(IDM_SET_VALUES);
+    ui::Dialog *const dlg = openDialog(IDM_SET_VALUES);
     ASSERT_NE(dlg, nullptr);
-    wsSendMsg(control(dlg, field), EM_SETTEXT, MPARAM(text), 0);
+    typeText(dlg, field, text);
     click(dlg, IDC_SV_OK);
 }
 
@@ -367,14 +356,14 @@ SCENARIO(RotationControl, ANegativeAxisPartShowsAsZeroOnEveryRefresh)
     // A turn of the mouse writes axes with negative parts, which the
     // sliders (0 to 9) cannot show: they show 0, whichever way the dialog
     // learns of the new view.
-    const HWND dlg = openDialog(IDM_ROTATE);
+    ui::Dialog *const dlg = openDialog(IDM_ROTATE);
     ASSERT_NE(dlg, nullptr);
     struct Refresh {
         const char *name;
         void (*act)();
     };
     const Refresh refreshes[] = {
-        {"a mouse turn", [] { wsPostMsg(hwndClient, WM_CHAR, wsMP2(KC_VIRTUALKEY, 1), wsMP2(0, VK_LEFT)); wsTestDrainQueue(5000); }},
+        {"a key turn", [] { ui::test::press(ui::Key::Left); }},
         {"typed values", [] { typeAndApply(IDC_SV_TIME, "3"); }},
         {"a menu command", [] { command(IDM_FOG); }},
     };
@@ -385,21 +374,21 @@ SCENARIO(RotationControl, ANegativeAxisPartShowsAsZeroOnEveryRefresh)
         r.act();
         ASSERT_LT(rotAxis[0], 0.0);
         ASSERT_LT(rotAxis[2], 0.0);
-        EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_X)), 0);
-        EXPECT_EQ(wsTestValue(control(dlg, IDC_RO_Z)), 0);
-        const HWND fresh = openDialog(IDM_ROTATE);
+        EXPECT_EQ(valueOf(dlg, IDC_RO_X), 0);
+        EXPECT_EQ(valueOf(dlg, IDC_RO_Z), 0);
+        ui::Dialog *const fresh = openDialog(IDM_ROTATE);
         ASSERT_NE(fresh, nullptr);
         for (unsigned id : {IDC_RO_ANGLE, IDC_RO_X, IDC_RO_Y, IDC_RO_Z})
-            EXPECT_EQ(wsTestValue(control(fresh, id)), wsTestValue(control(dlg, id))) << "control " << id;
+            EXPECT_EQ(valueOf(fresh, id), valueOf(dlg, id)) << "control " << id;
         click(fresh, IDC_RO_OK);
     }
 }
 
 SCENARIO(ControlDialogs, ShowTheirValueBesideTheControl)
 {
-    const HWND speed = openDialog(IDM_SPEED);
-    const HWND time = openDialog(IDM_TIME);
-    const HWND rotation = openDialog(IDM_ROTATE);
+    ui::Dialog *const speed = openDialog(IDM_SPEED);
+    ui::Dialog *const time = openDialog(IDM_TIME);
+    ui::Dialog *const rotation = openDialog(IDM_ROTATE);
     ASSERT_NE(speed, nullptr);
     ASSERT_NE(time, nullptr);
     ASSERT_NE(rotation, nullptr);
@@ -418,19 +407,19 @@ SCENARIO(ControlDialogs, ShowTheirValueBesideTheControl)
     // Values set elsewhere show too.
     typeAndApply(IDC_SV_SPEED, "0.25");
     EXPECT_EQ(textOf(speed, IDC_SP_VALUE), "+0.250 c");
-    EXPECT_EQ(wsTestValue(control(speed, IDC_SP_BAR)), 12);
+    EXPECT_EQ(valueOf(speed, IDC_SP_BAR), 12);
 }
 
 // ---- Every control dialog -----------------------------------------------------
 
 namespace {
 
-struct ControlDialog {
+struct ControlDialogCase {
     const char *name;
     unsigned command, ok;
     bool okRedraws;
 };
-const ControlDialog controlDialogs[] = {
+const ControlDialogCase controlDialogs[] = {
     {"Translation", IDM_TRANSLATE, IDC_TR_OK, true},
     {"Rotation", IDM_ROTATE, IDC_RO_OK, false},
     {"Time", IDM_TIME, IDC_TI_OK, true},
@@ -441,18 +430,18 @@ const ControlDialog controlDialogs[] = {
 
 SCENARIO(ControlDialogs, OpenVisibleAndOkHides)
 {
-    for (const ControlDialog &d : controlDialogs) {
+    for (const ControlDialogCase &d : controlDialogs) {
         SCOPED_TRACE(d.name);
         settle();
         const unsigned beforeOpening = paints();
-        const HWND dlg = openDialog(d.command);
+        ui::Dialog *const dlg = openDialog(d.command);
         ASSERT_NE(dlg, nullptr);
-        EXPECT_TRUE(wsTestIsVisible(dlg));
+        EXPECT_TRUE(shows(dlg));
         EXPECT_EQ(paints(), beforeOpening) << "opening the dialog asked for a picture";
         settle();
         const unsigned before = paints();
         click(dlg, d.ok);
-        EXPECT_FALSE(wsTestIsVisible(dlg));
+        EXPECT_FALSE(shows(dlg));
         if (d.okRedraws) {
             EXPECT_EQ(paints(), before + 1);
         } else {
@@ -468,83 +457,55 @@ SCENARIO(ControlDialogs, OpenVisibleAndOkHides)
 
 namespace {
 
-HWND modalDialog = nullptr;
-HWND lastDialogInModalLoop = nullptr;
-bool modalVisible = false;
+ui::Dialog *modalDialog = nullptr;
+bool modalListed = false, modalVisible = false;
 
-// Runs inside the modal loop: the dialog is up with its controls; OK ends it.
-void dismissProductInformation(HWND dlg)
+// The answer while it shows: the dialog is up with its controls; OK ends it.
+void dismissProductInformation(ui::Dialog &dlg)
 {
-    modalDialog = dlg;
-    lastDialogInModalLoop = wsTestLastDialog();
-    modalVisible = dlg && wsTestIsVisible(dlg);
-    if (!dlg) return;
-    EXPECT_NE(wsWindowFromID(dlg, IDC_PI_NAME), nullptr);
-    EXPECT_NE(wsWindowFromID(dlg, IDC_PI_VERSION), nullptr);
-    EXPECT_NE(wsWindowFromID(dlg, IDC_PI_ICON), nullptr);
-    const HWND ok = wsWindowFromID(dlg, IDC_PI_OK);
-    EXPECT_NE(ok, nullptr);
-    if (ok) wsTestClick(ok);
-    else wsDismissDlg(dlg, 0);
+    modalDialog = &dlg;
+    modalListed = newestDialog() == &dlg;
+    modalVisible = dlg.shown();
+    EXPECT_EQ(dlg.id(), unsigned(DLG_PRODINFO));
+    for (unsigned id : {IDC_PI_NAME, IDC_PI_VERSION, IDC_PI_ICON}) EXPECT_TRUE(control(&dlg, id));
+    click(&dlg, IDC_PI_OK);
+    EXPECT_FALSE(isOpen(&dlg)) << "OK did not end it";
 }
 
 } // namespace
 
 SCENARIO(ProductInformation, IsModalUntilOk)
 {
-    wsTestSetModalHook(dismissProductInformation);
+    ui::test::answerNextDialog(dismissProductInformation);
     command(IDM_PRODUCT_INFO);
-    // The command came back, so the modal loop ended.
+    // The command came back, so the modal dialog ended.
     ASSERT_NE(modalDialog, nullptr) << "no modal dialog was shown";
     EXPECT_TRUE(modalVisible);
-    EXPECT_EQ(lastDialogInModalLoop, modalDialog);
+    EXPECT_TRUE(modalListed);
+    EXPECT_TRUE(ui::test::dialogs().empty());
     command(IDM_FOG);
     EXPECT_TRUE(marked(IDM_FOG)) << "the main loop does not run after the modal dialog";
 }
 
 // ---- Dismissed dialogs go -------------------------------------------------------
 
-namespace {
-
-Display *ownConnection()
-{
-    static Display *d = XOpenDisplay(nullptr);
-    return d;
-}
-
-} // namespace
-
 SCENARIO(ControlDialogs, DismissedOnesGoWithTheirWindows)
 {
     // A session that opens and dismisses dialogs again and again must not
-    // gather hidden windows: each dismissed one goes, its X window and its
-    // records with it.
-    ASSERT_NE(ownConnection(), nullptr);
-    auto openAndDismiss = [](const ControlDialog &d, int round) {
-        const HWND dlg = openDialog(d.command);
+    // gather hidden windows: each dismissed one goes, its object with it.
+    auto openAndDismiss = [](const ControlDialogCase &d, int round) {
+        ui::Dialog *const dlg = openDialog(d.command);
         ASSERT_NE(dlg, nullptr);
-        EXPECT_TRUE(wsTestIsVisible(dlg));
+        EXPECT_TRUE(shows(dlg));
         click(dlg, d.ok);
-        wsTestDrainQueue(2000);
-        EXPECT_EQ(wsWindowFromID(dlg, d.ok), nullptr) << d.name << " " << round << ": dismissed, not destroyed";
+        EXPECT_FALSE(isOpen(dlg)) << d.name << " " << round << ": dismissed, still open";
     };
-    // Qt makes a few windows of its own once, the first time it needs them.
-    for (const ControlDialog &d : controlDialogs) openAndDismiss(d, 0);
     settle();
-    const long before = countXWindows(ownConnection());
-    const unsigned recordsBefore = wsTestWindowRecords();
-    ASSERT_GT(before, 0);
+    const unsigned before = ui::test::windowObjects();
     constexpr int rounds = 10;
     for (int i = 1; i <= rounds; ++i)
-        for (const ControlDialog &d : controlDialogs) openAndDismiss(d, i);
-    // Qt may still make a window or two of its own at some later point (as
-    // the dialog soak in bench/soak shows now and then); kept dialogs would
-    // leave one window each, forty here.
-    constexpr long qtsOwn = 2;
-    EXPECT_TRUE(waitUntil([&] { return countXWindows(ownConnection()) <= before + qtsOwn; }, 5000))
-        << countXWindows(ownConnection()) - before << " X windows more after " << rounds << " rounds of "
-        << std::size(controlDialogs) << " dialogs";
-    // Nor records behind them: the layer frees a dialog's once Qt deleted its widgets.
+        for (const ControlDialogCase &d : controlDialogs) openAndDismiss(d, i);
     settle();
-    EXPECT_EQ(wsTestWindowRecords(), recordsBefore) << "window records gathered over " << rounds << " rounds";
+    EXPECT_EQ(ui::test::windowObjects(), before) << "window objects gathered over " << rounds << " rounds of "
+                                                 << std::size(controlDialogs) << " dialogs";
 }

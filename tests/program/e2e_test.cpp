@@ -473,6 +473,78 @@ TEST(RealBinary, PresenterModeFillsTheScreenAndEscapePutsTheWindowBack)
     rmdir(dir.c_str());
 }
 
+// A lesson in presenter mode with the keyboard alone: Ctrl+Shift+L opens the
+// lessons, F11 presents them (the lesson a pane below the picture, which
+// leaves the picture less than the screen's height), Page Down goes to the
+// next step (its scene: another picture), Enter shows its explanation (the
+// pane's words change, the picture stays), and Escape leaves presenter mode.
+// The place in the lessons is kept in a settings folder of the test's own.
+TEST(RealBinary, PresentsALessonWithTheKeyboardAlone)
+{
+    Display *dpy = holdXServer();
+    ASSERT_NE(dpy, nullptr) << "this test needs the X server named by DISPLAY";
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    ASSERT_FALSE(findWindow(dpy, title)) << "another Quarvel - SR is already on this display";
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/output.txt";
+    Child program(spawn({QUARVEL_BINARY}, dir, {{"XDG_CONFIG_HOME", dir}}, log));
+    const Window main = waitForWindow(dpy, title, 60000, program);
+    ASSERT_NE(main, 0u) << "no window titled \"" << title << "\"; output:\n" << readFile(log);
+    ASSERT_TRUE(settledPicture(dpy, drawingArea(dpy, main), 30000).has_value()) << "no picture was drawn";
+    const Geometry screen{0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))};
+    const Geometry before = geometryOf(dpy, main);
+
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "ctrl+shift+l"}), 0);
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "F11"}), 0);
+    ASSERT_TRUE(waitForGeometry(dpy, main, screen, 10000)) << "presenting, the window is " << geometryOf(dpy, main);
+    // The pane below the picture: the picture is the screen's width, not its height.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Geometry picture = geometryOf(dpy, drawingArea(dpy, main));
+    while ((picture.h >= screen.h - 1 || picture.w < screen.w - 1) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        picture = geometryOf(dpy, drawingArea(dpy, main));
+    }
+    EXPECT_GE(picture.w, screen.w - 1) << "the picture is " << picture;
+    EXPECT_LT(picture.h, screen.h * 9 / 10) << "no lesson pane below the picture: " << picture;
+    EXPECT_GT(picture.h, screen.h / 3) << "the pane took the picture's place: " << picture;
+
+    const std::optional<Image> first = settledPicture(dpy, drawingArea(dpy, main), 30000);
+    ASSERT_TRUE(first.has_value());
+    const Image firstWindow = screenshot(dpy, main);
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "Next"}), 0); // Page Down
+    ASSERT_TRUE(changedPicture(dpy, drawingArea(dpy, main), *first, 10000).has_value())
+        << "Page Down did not set the next step's scene";
+    const std::optional<Image> second = settledPicture(dpy, drawingArea(dpy, main), 30000);
+    ASSERT_TRUE(second.has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Image asked = screenshot(dpy, main);
+    EXPECT_FALSE(asked == firstWindow);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "Return"}), 0);
+    ASSERT_TRUE(changedPicture(dpy, main, asked, 10000).has_value()) << "Enter did not show the explanation";
+    const std::optional<Image> explained = settledPicture(dpy, main, 30000);
+    ASSERT_TRUE(explained.has_value());
+    savePng(*explained, "presenter-lesson");
+    const std::optional<Image> stays = settledPicture(dpy, drawingArea(dpy, main), 30000);
+    ASSERT_TRUE(stays.has_value());
+    EXPECT_TRUE(*stays == *second) << "Show changed the step's picture";
+
+    focus(dpy, main);
+    ASSERT_EQ(xdotool({"key", "--clearmodifiers", "Escape"}), 0);
+    EXPECT_TRUE(waitForGeometry(dpy, main, before, 10000))
+        << "after Escape the window is " << geometryOf(dpy, main) << ", it was " << before;
+
+    requestClose(dpy, main);
+    const std::optional<int> status = program.wait(30000);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request; output:\n" << readFile(log);
+    EXPECT_EQ(*status, 0) << readFile(log);
+    const std::string removed = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(removed.c_str()), 0);
+}
+
 // ---- A file dropped from outside ----------------------------------------------
 
 namespace {

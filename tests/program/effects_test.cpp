@@ -11,6 +11,7 @@
 #include "overlay.h"
 #include "resources.h"
 #include "tarv.h"
+#include "ui_test.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,28 +46,28 @@ SCENARIO(EffectSwitches, TheReadoutNamesTheSwitchesOffAndTheExtrasOn)
 
 SCENARIO(Readout, FollowsTheSpeedAndTimeControls)
 {
-    const HWND speed = openDialog(IDM_SPEED);
-    const HWND time = openDialog(IDM_TIME);
+    ui::Dialog *speed = openDialog(IDM_SPEED);
+    ui::Dialog *time = openDialog(IDM_TIME);
     ASSERT_NE(speed, nullptr);
     ASSERT_NE(time, nullptr);
     struct Step {
         const char *name;
-        void (*act)(HWND speed, HWND time);
+        void (*act)(ui::Dialog *speed, ui::Dialog *time);
         const char *speedLine;
         double gamma; // 1/sqrt(1 - v^2) of the speed the step leaves
         const char *time;
     };
     const Step steps[] = {
-        {"start", [](HWND, HWND) {}, "Object moving at v = 0.000 c along z", 1.0, "0.00"},
-        {"slider to the middle", [](HWND s, HWND) { setValue(s, IDC_SP_BAR, 25); },
+        {"start", [](ui::Dialog *, ui::Dialog *) {}, "Object moving at v = 0.000 c along z", 1.0, "0.00"},
+        {"slider to the middle", [](ui::Dialog *s, ui::Dialog *) { setValue(s, IDC_SP_BAR, 25); },
          "Object moving at v = +0.500 c along z", 2.0 / std::sqrt(3.0), "0.00"},
-        {"slider to 0.98 c", [](HWND s, HWND) { setValue(s, IDC_SP_BAR, 49); },
+        {"slider to 0.98 c", [](ui::Dialog *s, ui::Dialog *) { setValue(s, IDC_SP_BAR, 49); },
          "Object moving at v = +0.980 c along z", 1.0 / std::sqrt(1.0 - 0.98 * 0.98), "0.00"},
-        {"+ once", [](HWND, HWND t) { click(t, IDC_TI_PLUS); }, "Object moving at v = +0.980 c along z",
+        {"+ once", [](ui::Dialog *, ui::Dialog *t) { click(t, IDC_TI_PLUS); }, "Object moving at v = +0.980 c along z",
          1.0 / std::sqrt(1.0 - 0.98 * 0.98), "1.00"},
-        {"x10, then - twice", [](HWND, HWND t) { click(t, IDC_TI_SCALE); click(t, IDC_TI_MINUS); click(t, IDC_TI_MINUS); },
+        {"x10, then - twice", [](ui::Dialog *, ui::Dialog *t) { click(t, IDC_TI_SCALE); click(t, IDC_TI_MINUS); click(t, IDC_TI_MINUS); },
          "Object moving at v = +0.980 c along z", 1.0 / std::sqrt(1.0 - 0.98 * 0.98), "\xE2\x88\x92" "19.00"},
-        {"frame switched: the world moves back", [](HWND, HWND) { command(IDM_FRAME_OBJECT); },
+        {"frame switched: the world moves back", [](ui::Dialog *, ui::Dialog *) { command(IDM_FRAME_OBJECT); },
          "World moving at v = \xE2\x88\x92" "0.980 c along z", 1.0 / std::sqrt(1.0 - 0.98 * 0.98),
          "\xE2\x88\x92" "19.00"},
     };
@@ -89,7 +90,7 @@ SCENARIO(Readout, ThePicturesReadoutRegionChangesWithTheTime)
     const Picture start = afterPicture();
     ASSERT_GT(start.width, 100);
     ASSERT_GT(start.height, 100);
-    const HWND time = openDialog(IDM_TIME);
+    ui::Dialog *time = openDialog(IDM_TIME);
     ASSERT_NE(time, nullptr);
     click(time, IDC_TI_PLUS);
     const Picture later = afterPicture();
@@ -113,7 +114,7 @@ SCENARIO(Readout, ThePicturesReadoutRegionChangesWithTheTime)
 SCENARIO(Legend, DrawsInTheBottomLeftCornerOnly)
 {
     view.speed = 0.5;
-    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
+    RequestPaint();
     const Picture without = afterPicture();
     command(IDM_LEGEND);
     const Change legend = changeBetween(without, afterPicture());
@@ -124,12 +125,15 @@ SCENARIO(Legend, DrawsInTheBottomLeftCornerOnly)
 
 // ---- The overlays on a dense screen -------------------------------------------
 
-// On a screen of twice the density (Qt told so by QT_SCALE_FACTOR) the
-// program hands the picture its pixel ratio, and the readout on the screen
-// is as tall as the layout for that ratio says: twice the device pixels of
-// the same logical size.
-void readoutOnADenseScreenScript()
+// On a screen of twice the density (the window moved there: twice the
+// device pixels, the ratio 2) the program hands the picture its pixel
+// ratio, and the readout on the screen is as tall as the layout for that
+// ratio says: twice the device pixels of the same logical size.
+SCENARIO(Readout, GrowsWithTheScreensPixelDensity)
 {
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(overlayPixelRatio(), 1.0);
+    ui::test::resize(2 * ui::pictureWidth(), 2 * ui::pictureHeight(), 2.0);
     ASSERT_TRUE(settle());
     EXPECT_EQ(overlayPixelRatio(), 2.0);
     const Picture with = afterPicture();
@@ -146,21 +150,11 @@ void readoutOnADenseScreenScript()
     EXPECT_GT(dense.textSize, plain.textSize) << "the dense layout is no larger";
 }
 
-TEST(Readout, GrowsWithTheScreensPixelDensity)
-{
-    EXPECT_EXIT(
-        {
-            setenv("QT_SCALE_FACTOR", "2", 1);
-            scenario::run(readoutOnADenseScreenScript);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
 // ---- Help for the switches and Set Values ----------------------------------
 
 SCENARIO(ContextHelp, SwitchItemsAndSetValuesControlsReachTheirPanels)
 {
-    ASSERT_NE(hwndHelp, nullptr);
+    EXPECT_EQ(ui::test::helpLibrary(), "Quarvel-SR.hlp");
     struct Lookup {
         const char *name;
         unsigned window, item;
@@ -191,7 +185,7 @@ SCENARIO(ContextHelp, SwitchItemsAndSetValuesControlsReachTheirPanels)
     };
     for (const Lookup &l : lookups) {
         SCOPED_TRACE(l.name);
-        EXPECT_EQ(wsTestContextHelpPanel(hwndHelp, l.window, l.item), l.panel);
+        EXPECT_EQ(int(ui::test::contextHelpPanel(l.window, l.item)), l.panel);
     }
 }
 
@@ -201,20 +195,12 @@ TEST(HelpTables, EveryPanelTheyNameIsInTheShippedLibrary)
 {
     const help::Library lib = help::loadLibrary(std::string(dataDir) + "/Quarvel-SR.hlp");
     ASSERT_TRUE(lib.ok) << lib.error;
-    const wsResources &res = quarvelResources;
-    for (std::size_t i = 0; i < res.helpTableCount; ++i) {
-        const wsHelpTableEntry &e = res.helpTable[i];
-        EXPECT_NE(lib.find(int(e.extendedPanel)), nullptr) << "window " << e.window;
-        bool haveSubtable = false;
-        for (std::size_t s = 0; s < res.helpSubtableCount; ++s) {
-            if (res.helpSubtables[s].id != e.subtable) continue;
-            haveSubtable = true;
-            for (std::size_t k = 0; k < res.helpSubtables[s].count; ++k) {
-                const wsHelpSubItem &item = res.helpSubtables[s].items[k];
-                EXPECT_NE(lib.find(int(item.panel)), nullptr) << "item " << item.item << ": panel " << item.panel;
-            }
-        }
-        EXPECT_TRUE(haveSubtable) << "window " << e.window << " names subtable " << e.subtable;
+    const std::vector<ui::HelpWindow> windows = HelpWindows();
+    EXPECT_GE(windows.size(), 12u) << "the main window, nine dialogs, the panel and the diagram";
+    for (const ui::HelpWindow &w : windows) {
+        EXPECT_NE(lib.find(int(w.panel)), nullptr) << "window " << w.window;
+        for (const ui::HelpItem &item : w.items)
+            EXPECT_NE(lib.find(int(item.panel)), nullptr) << "item " << item.item << ": panel " << item.panel;
     }
     // The dialog's panel bears its title.
     const help::Panel *setValues = lib.find(449);

@@ -11,34 +11,39 @@ using namespace scenario;
 
 SCENARIO(HelpMenu, ShowsIndexGeneralPanelAndUsingHelp)
 {
-    EXPECT_EQ(wsTestLastHelpPanel(), -2) << "help shown before any request";
+    EXPECT_FALSE(ui::test::helpShown()) << "help shown before any request";
+    EXPECT_FALSE(ui::test::helpIndexShown()) << "the index shown before any request";
+    EXPECT_EQ(ui::test::helpLibrary(), "Quarvel-SR.hlp");
     struct Request {
         const char *name;
         unsigned command;
-        int panel; // as wsTestLastHelpPanel reports it
+        unsigned panel; // the panel shown last (0: help on using help)
+        bool index;     // the index shown so far
     };
     const Request requests[] = {
-        {"Using help", IDM_HELP_USING, -1},
-        {"General help", IDM_HELP_GENERAL, 100},
-        {"Help index", IDM_HELP_INDEX, 0},
-        {"General help again", IDM_HELP_GENERAL, 100},
+        {"Using help", IDM_HELP_USING, 0, false},
+        {"General help", IDM_HELP_GENERAL, 100, false},
+        {"Help index", IDM_HELP_INDEX, 100, true},
+        {"General help again", IDM_HELP_GENERAL, 100, true},
     };
     for (const Request &r : requests) {
         SCOPED_TRACE(r.name);
         const unsigned before = paints();
-        command(r.command);
-        EXPECT_EQ(wsTestLastHelpPanel(), r.panel);
+        EXPECT_TRUE(choose(r.command));
+        EXPECT_TRUE(ui::test::helpShown());
+        EXPECT_EQ(ui::test::lastHelpPanel(), r.panel);
+        EXPECT_EQ(ui::test::helpIndexShown(), r.index);
         EXPECT_EQ(paints(), before) << "a help command redrew the scene";
     }
 }
 
 SCENARIO(ContextHelp, PanelsFollowTheHelpTables)
 {
-    ASSERT_NE(hwndHelp, nullptr);
+    EXPECT_EQ(ui::test::mainWindow().helpWindow, unsigned(ID_QUARVEL));
     struct Lookup {
         const char *name;
         unsigned window, item;
-        int panel;
+        unsigned panel; // 0: no entry
     };
     const Lookup lookups[] = {
         // Main window: menu items with an entry, and those without one,
@@ -86,17 +91,44 @@ SCENARIO(ContextHelp, PanelsFollowTheHelpTables)
         {"Record Video, WebM", DLG_RECORD_VIDEO, IDC_RV_WEBM, 538},
         {"Recording Video, Cancel", DLG_RECORD_PROGRESS, IDC_RP_CANCEL, 539},
         // Product Information has no entry at all.
-        {"Product Information, nothing", DLG_PRODINFO, 0, -1},
-        {"Product Information, OK", DLG_PRODINFO, IDC_PI_OK, -1},
+        {"Product Information, nothing", DLG_PRODINFO, 0, 0},
+        {"Product Information, OK", DLG_PRODINFO, IDC_PI_OK, 0},
     };
     for (const Lookup &l : lookups) {
         SCOPED_TRACE(l.name);
-        EXPECT_EQ(wsTestContextHelpPanel(hwndHelp, l.window, l.item), l.panel);
+        EXPECT_EQ(ui::test::contextHelpPanel(l.window, l.item), l.panel);
     }
+}
+
+// F1 as the user presses it: on a highlighted menu item, in the main
+// window, in an open dialog with a control focused or none.
+SCENARIO(ContextHelp, F1ShowsThePanelOfWhatIsHighlightedOrFocused)
+{
+    ui::test::pressHelpOnItem(IDM_TRANSLATE);
+    EXPECT_EQ(ui::test::lastHelpPanel(), 210u);
+    ui::test::pressHelpOnItem(IDM_SPHERE);
+    EXPECT_EQ(ui::test::lastHelpPanel(), 100u);
+    ui::test::pressHelpOnItem(IDM_SPEED);
+    ui::test::press(ui::Key::F1);
+    EXPECT_EQ(ui::test::lastHelpPanel(), 100u) << "F1 in the main window";
+    ui::Dialog *const rotation = openDialog(IDM_ROTATE);
+    ASSERT_NE(rotation, nullptr);
+    ui::test::pressHelp(*rotation, IDC_RO_Z);
+    EXPECT_EQ(ui::test::lastHelpPanel(), 224u);
+    ui::test::press(*rotation, ui::Key::F1);
+    EXPECT_EQ(ui::test::lastHelpPanel(), 220u) << "F1 in the dialog with nothing focused";
+    // Product Information has none: F1 there leaves the help as it was.
+    ui::test::answerNextDialog([](ui::Dialog &d) {
+        ui::test::pressHelp(d, IDC_PI_OK);
+        EXPECT_EQ(ui::test::lastHelpPanel(), 220u);
+        d.close();
+    });
+    command(IDM_PRODUCT_INFO);
 }
 
 SCENARIO(ContextHelp, GeneralHelpIsTheMainWindowsExtendedHelp)
 {
     command(IDM_HELP_GENERAL);
-    EXPECT_EQ(wsTestLastHelpPanel(), wsTestContextHelpPanel(hwndHelp, ID_QUARVEL, 0));
+    EXPECT_EQ(ui::test::lastHelpPanel(), ui::test::contextHelpPanel(ID_QUARVEL, 0));
+    EXPECT_NE(ui::test::lastHelpPanel(), 0u);
 }

@@ -1,11 +1,16 @@
 // A model file as the object in the real program: opened with the file
-// dialog answered as a user would, dropped on the window (as the message
-// and as a real drop inside Qt), refused with one message that names the
-// file and says why, and shown at its real size.
+// dialog answered as a user would, dropped on the window, refused with one
+// message that names the file and says why, and shown at its real size.
+// (Which drags the window takes at all, one local file and nothing else, is
+// the Qt back end's to decide and its tests' to check; a real drop from
+// outside is e2e_test.cpp's.) A read that takes long runs in the model
+// library's reader process: the scenarios move the manual clock on until it
+// ends, which is a wait for the reader, not a measure of it.
 #include "view_support.h"
 
 #include "Quarvel-SR.h"
 #include "model.h"
+#include "ui_test.h"
 
 #include <signal.h>
 
@@ -23,24 +28,27 @@ using namespace view_support;
 
 namespace {
 
-std::vector<std::string> boxes;
-void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
+// The main window's title as the desktop shows it.
+std::string frameTitle() { return ui::test::title(); }
 
-// The main window's title as the desktop sees it (the X window's name).
-std::string frameTitle()
+// The texts of the message boxes shown since the last clearBoxes().
+std::vector<std::string> boxTexts()
 {
-    wsTestProcessEvents(50);
-    Display *dpy = XOpenDisplay(nullptr);
-    if (!dpy) return "";
-    char *name = nullptr;
-    std::string title;
-    if (XFetchName(dpy, Window(wsTestNativeWindowId(hwndFrame)), &name) && name) title = name;
-    if (name) XFree(name);
-    XCloseDisplay(dpy);
-    return title;
+    std::vector<std::string> texts;
+    for (const ui::test::BoxShown &b : ui::test::boxes()) texts.push_back(b.text);
+    return texts;
 }
 
-bool greyed(unsigned id) { return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_DISABLED) != 0; }
+// The read's timer ticking until the model library's reader is done (it
+// works in a process of its own, on the machine's time); bounded.
+void finishRead()
+{
+    for (int i = 0; i < 6000 && modelIsReading(); ++i) {
+        passTimerTime(100);
+        if (modelIsReading()) usleep(10000);
+    }
+    passTimerTime(100); // the tick that hears the end
+}
 
 std::string sample(const char *name)
 {
@@ -58,29 +66,27 @@ struct Outcome {
 template <class F> Outcome caught(F act)
 {
     quiet();
-    boxes.clear();
-    wsTestSetMessageBoxHook(keepBox);
+    ui::test::clearBoxes();
     const unsigned before = paints();
     act();
     // A read that outlasts the program's first wait goes on under its timer:
     // what counts is its end, however long a loaded machine takes to get there.
-    waitUntil([] { return !modelIsReading(); }, 60000);
+    if (modelIsReading()) finishRead();
     quiet();
-    wsTestSetMessageBoxHook(nullptr);
-    return {boxes, paints() - before};
+    return {boxTexts(), paints() - before};
 }
 
 Outcome openWithDialog(const std::string &path)
 {
     return caught([&] {
-        wsTestSetFileDlgAnswer(path.c_str());
-        command(IDM_OPEN_MODEL);
+        ui::test::answerFileDialog(path);
+        choose(IDM_OPEN_MODEL);
     });
 }
 
-Outcome dropMessage(const std::string &path)
+Outcome dropFile(const std::string &path)
 {
-    return caught([&] { wsSendMsg(hwndClient, WM_DROPFILE, MPARAM(path.c_str()), 0); });
+    return caught([&] { ui::test::drop(path); });
 }
 
 // The largest side of the placed model's bounding box.
@@ -129,14 +135,15 @@ SCENARIO(OpenModel, EachSampleBecomesTheObjectWithTheMarkAndOnePicture)
     // the start position inside it, the fitted models lie outside the view).
     view.pos[2] = -40.0;
     RequestPaint();
+    quiet();
     long lastTriangles = 0;
     for (const Sample &s : samples) {
         SCOPED_TRACE(s.file);
         if (!marked(s.shownBefore)) command(s.shownBefore);
         const Picture before = shownPicture();
-        const unsigned dialogs = wsTestFileDlgCount();
+        const std::size_t dialogs = ui::test::fileQuestions().size();
         const Outcome o = openWithDialog(sample(s.file));
-        EXPECT_EQ(wsTestFileDlgCount(), dialogs + 1);
+        EXPECT_EQ(ui::test::fileQuestions().size(), dialogs + 1);
         EXPECT_TRUE(o.boxes.empty()) << o.boxes.front();
         EXPECT_EQ(o.pictures, 1u) << "not one picture after opening";
         EXPECT_EQ(view.object, VIEW_MODEL);
@@ -147,19 +154,19 @@ SCENARIO(OpenModel, EachSampleBecomesTheObjectWithTheMarkAndOnePicture)
         EXPECT_NEAR(largestSide(), 25.0f, 1e-3f);
         EXPECT_NE(modelTriangleCount(), lastTriangles) << "the same model as before";
         lastTriangles = modelTriangleCount();
-        EXPECT_EQ(shownView.object, VIEW_MODEL) << "the picture shown is not of the model";
-        EXPECT_TRUE(waitFor([&] { return !(shownPicture() == before); }, 3000)) << "the screen did not change";
+        EXPECT_EQ(app.screen.shown.object, VIEW_MODEL) << "the picture shown is not of the model";
+        EXPECT_FALSE(shownPicture() == before) << "the screen did not change";
         EXPECT_EQ(frameTitle(), std::string(s.file) + " - Quarvel - SR") << "the title does not name the model";
     }
     // Lattice and back: the model comes back without a file dialog.
     command(IDM_LATTICE);
     EXPECT_EQ(frameTitle(), "Quarvel - SR");
-    const unsigned dialogs = wsTestFileDlgCount();
+    const std::size_t dialogs = ui::test::fileQuestions().size();
     const Outcome back = caught([] { command(IDM_MODEL); });
     EXPECT_EQ(back.pictures, 1u);
     EXPECT_EQ(view.object, VIEW_MODEL);
     expectObjectMarks(IDM_MODEL);
-    EXPECT_EQ(wsTestFileDlgCount(), dialogs);
+    EXPECT_EQ(ui::test::fileQuestions().size(), dialogs);
     EXPECT_EQ(modelTriangleCount(), lastTriangles);
     EXPECT_EQ(frameTitle(), "train.glb - Quarvel - SR");
 }
@@ -168,9 +175,10 @@ SCENARIO(OpenModel, CancellingTheDialogChangesNothing)
 {
     ASSERT_TRUE(settle());
     const Outcome cancelled = caught([] {
-        wsTestSetFileDlgAnswer(nullptr);
-        command(IDM_OPEN_MODEL);
+        ui::test::answerFileDialog("");
+        choose(IDM_OPEN_MODEL);
     });
+    EXPECT_EQ(ui::test::fileQuestions().size(), 1u) << "no file dialog";
     EXPECT_TRUE(cancelled.boxes.empty());
     EXPECT_EQ(cancelled.pictures, 0u);
     EXPECT_EQ(view.object, VIEW_LATTICE);
@@ -184,7 +192,7 @@ struct BadFile {
     const char *name;
     const char *file;     // made in the test's folder, unless `missing`
     const char *contents; // null: not made
-    bool byDialog;        // else dropped (the message sent)
+    bool byDialog;        // else dropped on the picture
     const char *reason;   // the model library's words in the message
 };
 
@@ -212,9 +220,9 @@ SCENARIO(OpenModel, ABadFileSaysWhichAndWhyOnceAndKeepsTheObject)
             SCOPED_TRACE(std::string(b.name) + (round ? ", a model shown" : ", the lattice shown"));
             const std::string path = dir + "/" + b.file;
             if (b.contents) std::ofstream(path, std::ios::binary) << b.contents;
-            const Outcome o = b.byDialog ? openWithDialog(path) : dropMessage(path);
+            const Outcome o = b.byDialog ? openWithDialog(path) : dropFile(path);
             ASSERT_EQ(o.boxes.size(), 1u) << "no message, or more than one";
-            EXPECT_NE(o.boxes[0].find("Quarvel - SR: "), std::string::npos) << o.boxes[0];
+            EXPECT_EQ(ui::test::boxes()[0].kind, ui::Box::Error) << o.boxes[0];
             EXPECT_NE(o.boxes[0].find("\"" + path + "\""), std::string::npos) << "the file is not named: " << o.boxes[0];
             EXPECT_NE(o.boxes[0].find(b.reason), std::string::npos) << "the reason is not given: " << o.boxes[0];
             EXPECT_EQ(o.pictures, 0u);
@@ -277,8 +285,8 @@ SCENARIO(RealSize, TogglesTheModelsOwnSizeAndARefusalKeepsTheMark)
 SCENARIO(DropFile, AModelFileDroppedOnThePictureOpens)
 {
     ASSERT_TRUE(settle());
-    // The message alone, as the platform layer sends it.
-    const Outcome sent = dropMessage(sample("torus.ply"));
+    // One local file dropped, as the window hands it over.
+    const Outcome sent = dropFile(sample("torus.ply"));
     EXPECT_TRUE(sent.boxes.empty());
     EXPECT_EQ(sent.pictures, 1u);
     EXPECT_EQ(view.object, VIEW_MODEL);
@@ -286,41 +294,15 @@ SCENARIO(DropFile, AModelFileDroppedOnThePictureOpens)
     const long torus = modelTriangleCount();
     command(IDM_SPHERE);
 
-    // Drags the window refuses: nothing arrives.
-    const std::string two[] = {"file://" + sample("train.glb"), "file://" + sample("torus.ply")};
-    const std::string web = "https://example.org/train.glb";
-    const std::string folder = "file://" + sample("");
-    struct Refused {
-        const char *name;
-        std::vector<const char *> urls;
-    };
-    const Refused refusals[] = {
-        {"two files", {two[0].c_str(), two[1].c_str()}},
-        {"a web address", {web.c_str()}},
-        {"a folder", {folder.c_str()}},
-        {"nothing", {}},
-    };
-    for (const Refused &r : refusals) {
-        SCOPED_TRACE(r.name);
-        bool taken = true;
-        const Outcome o = caught([&] { taken = wsTestDropUrls(hwndClient, r.urls.data(), r.urls.size()); });
-        EXPECT_FALSE(taken);
-        EXPECT_TRUE(o.boxes.empty());
-        EXPECT_EQ(view.object, VIEW_SPHERE);
-        EXPECT_EQ(modelTriangleCount(), torus);
-    }
-
-    // A real drop of one local file, the way Qt hands it to the window.
-    const std::string train = "file://" + sample("train.glb");
-    const char *urls[] = {train.c_str()};
-    bool taken = false;
-    const Outcome dropped = caught([&] { taken = wsTestDropUrls(hwndClient, urls, 1); });
-    EXPECT_TRUE(taken);
+    // Another over the model shown, with another object chosen meanwhile:
+    // the dropped one becomes the object.
+    const Outcome dropped = dropFile(sample("train.glb"));
     EXPECT_TRUE(dropped.boxes.empty());
     EXPECT_EQ(dropped.pictures, 1u);
     EXPECT_EQ(view.object, VIEW_MODEL);
     expectObjectMarks(IDM_MODEL);
     EXPECT_NE(modelTriangleCount(), torus) << "the dropped file was not opened";
+    EXPECT_EQ(frameTitle(), "train.glb - Quarvel - SR");
 }
 
 namespace {
@@ -365,11 +347,10 @@ SCENARIO(OpenModel, ALongReadKeepsTheWindowLiveAndEscapeCancelsIt)
         for (int i = 0; i < 1800000; ++i) out << "v 0.123456 0.654321 " << i << ".5\n";
         out << "f 1 2 3\n";
     }
-    boxes.clear();
-    wsTestSetMessageBoxHook(keepBox);
-    wsSendMsg(hwndClient, WM_DROPFILE, MPARAM(path.c_str()), 0);
+    ui::test::clearBoxes();
+    ui::test::drop(path);
     ASSERT_TRUE(modelIsReading()) << "the read ended within its first quarter second: "
-                                  << (boxes.empty() ? std::string() : boxes.front());
+                                  << (boxTexts().empty() ? std::string() : boxTexts().front());
     const std::vector<pid_t> readers = readerProcesses();
     ASSERT_EQ(readers.size(), 1u);
     kill(readers[0], SIGSTOP);
@@ -380,18 +361,18 @@ SCENARIO(OpenModel, ALongReadKeepsTheWindowLiveAndEscapeCancelsIt)
     for (int i = 0; i < 5; ++i) {
         view.pos[2] -= 1.0;
         ViewChanged();
-        waitUntil([&] { return paints() > before + unsigned(i); }, 2000);
+        settle();
     }
     EXPECT_GE(paints(), before + 5) << "the window drew nothing while the model was read";
-    EXPECT_TRUE(waitUntil([] { return frameTitle().find("reading slow.obj") != std::string::npos; }, 4000))
-        << frameTitle();
+    // A second of the read's ticks, less one: nothing said yet; then the title says it.
+    passTimerTime(900);
+    EXPECT_EQ(frameTitle(), "Quarvel - SR");
+    passTimerTime(100);
+    EXPECT_NE(frameTitle().find("reading slow.obj"), std::string::npos) << frameTitle();
     EXPECT_NE(frameTitle().find("Esc"), std::string::npos) << frameTitle();
 
-    const Outcome esc = caught([] {
-        wsSendMsg(hwndClient, WM_CHAR, wsMP2(KC_VIRTUALKEY, 1), wsMP2(0, VK_ESC));
-    });
+    const Outcome esc = caught([] { ui::test::press(ui::Key::Escape); });
     EXPECT_TRUE(esc.boxes.empty());
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_FALSE(modelIsReading());
     EXPECT_FALSE(modelIsOpen());
     EXPECT_EQ(view.object, VIEW_LATTICE);
@@ -419,10 +400,9 @@ SCENARIO(OpenModel, AScenesModelIsReadLiveAndEscapeCancelsIt)
     std::ofstream(dir + "/bad.obj") << "not a model\n";
     std::ofstream(dir + "/bad.qsr") << R"({"version": 1, "object": "model", "model": "bad.obj", "speed": 0.5})";
     const double speed = view.speed;
-    boxes.clear();
-    wsTestSetMessageBoxHook(keepBox);
+    ui::test::clearBoxes();
     EXPECT_TRUE(OpenSceneFile((dir + "/slow.qsr").c_str()));
-    ASSERT_TRUE(modelIsReading()) << (boxes.empty() ? std::string() : boxes.front());
+    ASSERT_TRUE(modelIsReading()) << (boxTexts().empty() ? std::string() : boxTexts().front());
     const std::vector<pid_t> readers = readerProcesses();
     ASSERT_EQ(readers.size(), 1u);
     kill(readers[0], SIGSTOP);
@@ -430,8 +410,9 @@ SCENARIO(OpenModel, AScenesModelIsReadLiveAndEscapeCancelsIt)
     const unsigned before = paints();
     view.pos[2] -= 1.0;
     ViewChanged();
-    EXPECT_TRUE(waitUntil([&] { return paints() > before; }, 2000)) << "the window drew nothing while the model was read";
-    const Outcome esc = caught([] { wsSendMsg(hwndClient, WM_CHAR, wsMP2(KC_VIRTUALKEY, 1), wsMP2(0, VK_ESC)); });
+    settle();
+    EXPECT_GT(paints(), before) << "the window drew nothing while the model was read";
+    const Outcome esc = caught([] { ui::test::press(ui::Key::Escape); });
     EXPECT_TRUE(esc.boxes.empty());
     EXPECT_FALSE(modelIsReading());
     EXPECT_FALSE(modelIsOpen());
@@ -439,9 +420,9 @@ SCENARIO(OpenModel, AScenesModelIsReadLiveAndEscapeCancelsIt)
     EXPECT_EQ(view.speed, speed);
     EXPECT_TRUE(readerProcesses().empty()) << "the reader was not ended";
 
-    const Outcome bad = caught([&] { OpenSceneFile((dir + "/bad.qsr").c_str()); waitUntil([] { return !modelIsReading(); }, 30000); });
+    const Outcome bad = caught([&] { OpenSceneFile((dir + "/bad.qsr").c_str()); });
     ASSERT_EQ(bad.boxes.size(), 1u);
-    EXPECT_EQ(bad.boxes[0].find("Quarvel - SR: scene \"" + dir + "/bad.qsr\": model: cannot read model"), 0u) << bad.boxes[0];
+    EXPECT_EQ(bad.boxes[0].find("scene \"" + dir + "/bad.qsr\": model: cannot read model"), 0u) << bad.boxes[0];
     EXPECT_EQ(bad.boxes[0].find('\n'), std::string::npos) << bad.boxes[0];
     EXPECT_EQ(view.object, VIEW_LATTICE);
     EXPECT_EQ(view.speed, speed);

@@ -1,13 +1,15 @@
-// Looking around in the real program with the real mouse and keyboard: the
-// events go through the X server (xdotool) to the program's windows, and the
-// view that results is judged by where the eye ends up and how it looks
-// (worked out by geometry from the drag or the key), by what the screen
-// shows, and by what the control dialogs show. Reset View brings back the
-// very first picture.
+// Looking around in the real program with the user's mouse and keyboard,
+// played on the main window of the recording back end: the view that
+// results is judged by where the eye ends up and how it looks (worked out
+// by geometry from the drag or the key), by what the window shows, and by
+// what the control dialogs show. Reset View brings back the very first
+// picture. (The real keys and pointer through an X server are
+// e2e_test.cpp's.)
 #include "view_support.h"
 
 #include "Quarvel-SR.h"
 #include "tarv.h"
+#include "ui_test.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -62,31 +64,16 @@ bool atStart()
            rotAxis[2] == 0.0 && angle == 0.0;
 }
 
-// A drag with `button` held from (x0, y0) to (x1, y1) in the client's own
-// pixels (from its top-left corner, as xdotool counts), `keys` held down.
-bool drag(int button, int x0, int y0, int x1, int y1, const std::string &keys = "")
-{
-    const std::string c = clientId(), b = std::to_string(button);
-    std::string cmd;
-    if (!keys.empty()) cmd += "keydown " + keys + " ";
-    cmd += "mousemove --window " + c + " " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown " + b +
-           " mousemove --window " + c + " " + std::to_string(x1) + " " + std::to_string(y1) + " mouseup " + b;
-    if (!keys.empty()) cmd += " keyup " + keys;
-    return xdotool(cmd);
-}
+// The picture's height in pixels.
+double pictureHeight() { return double(ui::pictureHeight()); }
 
-// Handles what the X server delivered until the view settles.
-void takeInput()
+// The wheel turned by `notches` (positive away from the user) over the
+// middle of the picture, `modifiers` held.
+void wheel(int notches, unsigned modifiers = 0)
 {
-    wsTestProcessEvents(20);
-    quiet();
-}
-
-// The keyboard with the main window, as a click on its title would give it.
-void focusMain()
-{
-    xdotool("windowfocus --sync " + frameId());
-    wsTestProcessEvents(100);
+    ui::Pointer p = pointerAt(ui::Pointer::Wheel, ui::pictureWidth() / 2, ui::pictureHeight() / 2, 0, 0, modifiers);
+    p.wheel = 120 * notches;
+    ui::test::pointer(p);
 }
 
 } // namespace
@@ -94,11 +81,10 @@ void focusMain()
 SCENARIO(LookingAround, ADragWithTheLeftButtonTurnsTheViewWithTheSceneUnderThePointer)
 {
     const Picture first = shownPicture();
-    const double perPixel = fieldOfView / clientHeight;
+    const double perPixel = fieldOfView / pictureHeight();
     // Right by 60 pixels: the scene goes right, the head turns left.
-    ASSERT_TRUE(drag(1, 200, 150, 260, 150));
-    ASSERT_TRUE(waitFor([] { return angle != 0.0; })) << "the drag did not turn the view";
-    takeInput();
+    drag(ui::LeftButton, 200, 150, 260, 150);
+    ASSERT_NE(angle, 0.0) << "the drag did not turn the view";
     expectEyeAt(startEye);
     expectLook(lookOf(60 * perPixel, 0));
     EXPECT_EQ(rotAxis[0], 0.0);
@@ -107,8 +93,7 @@ SCENARIO(LookingAround, ADragWithTheLeftButtonTurnsTheViewWithTheSceneUnderThePo
     const Picture turned = shownPicture();
     EXPECT_FALSE(turned == first);
     // Down by 40 pixels: the scene goes down, the eye looks up.
-    ASSERT_TRUE(drag(1, 260, 150, 260, 190));
-    takeInput();
+    drag(ui::LeftButton, 260, 150, 260, 190);
     expectEyeAt(startEye);
     expectLook(lookOf(60 * perPixel, 40 * perPixel));
     EXPECT_FALSE(shownPicture() == turned);
@@ -118,14 +103,12 @@ SCENARIO(LookingAround, MiddleAndShiftDragsSlideTheEyeWithTheSceneUnderThePointe
 {
     // The scene 25 units away stays under the pointer: a pixel is the
     // height of the picture at that distance over its height in pixels.
-    const double perPixel = 2.0 * 25.0 * std::tan(rad(fieldOfView / 2.0)) / clientHeight;
-    ASSERT_TRUE(drag(2, 300, 200, 350, 200)); // xdotool's 2 is the middle button
-    ASSERT_TRUE(waitFor([] { return pos[0] != 0.0; })) << "the middle drag did not move the eye";
-    takeInput();
+    const double perPixel = 2.0 * 25.0 * std::tan(rad(fieldOfView / 2.0)) / pictureHeight();
+    drag(ui::MiddleButton, 300, 200, 350, 200);
+    ASSERT_NE(pos[0], 0.0) << "the middle drag did not move the eye";
     expectEyeAt({-50 * perPixel, 12.5, 0.0}, 1e-9);
     expectLook({0, 0, -1});
-    ASSERT_TRUE(drag(1, 300, 200, 300, 170, "shift"));
-    takeInput();
+    drag(ui::LeftButton, 300, 200, 300, 170, ui::Shift);
     // Up by 30 pixels: the scene goes up, the eye goes down.
     expectEyeAt({-50 * perPixel, 12.5 - 30 * perPixel, 0.0}, 1e-9);
     expectLook({0, 0, -1});
@@ -134,24 +117,23 @@ SCENARIO(LookingAround, MiddleAndShiftDragsSlideTheEyeWithTheSceneUnderThePointe
 
 SCENARIO(LookingAround, TheWheelMovesAlongTheLineOfSight)
 {
-    focusMain();
-    ASSERT_TRUE(xdotool("key --clearmodifiers Left")); // look 5 degrees to the left first
-    ASSERT_TRUE(waitFor([] { return angle != 0.0; }));
+    ui::test::press(ui::Key::Left); // look 5 degrees to the left first
+    ASSERT_NE(angle, 0.0);
     const Vec look = lookOf(5, 0);
     struct Turn {
         const char *name;
-        const char *clicks; // xdotool: 4 away from the user, 5 towards
+        int notches;        // away from the user
+        unsigned modifiers;
         double along;       // where the eye is then, along the look from the start
     };
     const Turn turns[] = {
-        {"one notch away", "click 4", 1.0},
-        {"two notches back", "click 5 click 5", -1.0},
-        {"with Ctrl ten times as far", "keydown ctrl click 4 keyup ctrl", 9.0},
+        {"one notch away", 1, 0, 1.0},
+        {"two notches back", -2, 0, -1.0},
+        {"with Ctrl ten times as far", 1, ui::Ctrl, 9.0},
     };
     for (const Turn &t : turns) {
         SCOPED_TRACE(t.name);
-        ASSERT_TRUE(xdotool("mousemove --window " + clientId() + " 320 240 " + t.clicks));
-        takeInput();
+        wheel(t.notches, t.modifiers);
         expectEyeAt({startEye.x + t.along * look.x, startEye.y + t.along * look.y, startEye.z + t.along * look.z},
                     1e-9);
         expectLook(look);
@@ -161,7 +143,9 @@ SCENARIO(LookingAround, TheWheelMovesAlongTheLineOfSight)
 namespace {
 
 struct KeyStep {
-    const char *key; // as xdotool names it
+    const char *name;
+    ui::Key key;
+    unsigned modifiers;
     Vec look;        // where the eye then looks,
     Vec eye;         // and where it is
 };
@@ -171,18 +155,16 @@ struct KeyStep {
 void stepEachKeyAndBack(const KeyStep *steps, std::size_t count)
 {
     const Picture first = shownPicture();
-    focusMain();
     for (std::size_t i = 0; i < count; ++i) {
         const KeyStep &k = steps[i];
-        SCOPED_TRACE(k.key);
-        ASSERT_TRUE(xdotool(std::string("key --clearmodifiers ") + k.key));
-        ASSERT_TRUE(waitFor([] { return !atStart(); })) << "the key changed nothing";
-        takeInput();
+        SCOPED_TRACE(k.name);
+        ui::test::press(k.key, k.modifiers);
+        ASSERT_FALSE(atStart()) << "the key changed nothing";
         expectLook(k.look);
         expectEyeAt(k.eye);
         EXPECT_FALSE(shownPicture() == first) << "the picture did not change";
-        ASSERT_TRUE(xdotool("key --clearmodifiers Home"));
-        ASSERT_TRUE(waitFor(atStart)) << "Home did not reset the view";
+        ui::test::press(ui::Key::Home);
+        ASSERT_TRUE(atStart()) << "Home did not reset the view";
         EXPECT_TRUE(shownPicture() == first) << "Reset View does not give the first picture back";
     }
 }
@@ -193,10 +175,10 @@ SCENARIO(LookingAround, ArrowKeysTurnTheViewAndHomeBringsBackTheFirstPicture)
 {
     const double s = std::sin(rad(5)), c = std::cos(rad(5));
     const KeyStep steps[] = {
-        {"Left", {-s, 0, -c}, startEye},
-        {"Right", {s, 0, -c}, startEye},
-        {"Up", {0, s, -c}, startEye},
-        {"Down", {0, -s, -c}, startEye},
+        {"Left", ui::Key::Left, 0, {-s, 0, -c}, startEye},
+        {"Right", ui::Key::Right, 0, {s, 0, -c}, startEye},
+        {"Up", ui::Key::Up, 0, {0, s, -c}, startEye},
+        {"Down", ui::Key::Down, 0, {0, -s, -c}, startEye},
     };
     stepEachKeyAndBack(steps, std::size(steps));
 }
@@ -204,53 +186,51 @@ SCENARIO(LookingAround, ArrowKeysTurnTheViewAndHomeBringsBackTheFirstPicture)
 SCENARIO(LookingAround, ShiftArrowsAndPageKeysMoveTheEyeAndHomeBringsBackTheFirstPicture)
 {
     const KeyStep steps[] = {
-        {"shift+Left", {0, 0, -1}, {-1, 12.5, 0}},
-        {"shift+Right", {0, 0, -1}, {1, 12.5, 0}},
-        {"shift+Up", {0, 0, -1}, {0, 13.5, 0}},
-        {"shift+Down", {0, 0, -1}, {0, 11.5, 0}},
-        {"Prior", {0, 0, -1}, {0, 12.5, -1}}, // Page Up
-        {"Next", {0, 0, -1}, {0, 12.5, 1}},   // Page Down
-        {"ctrl+Prior", {0, 0, -1}, {0, 12.5, -10}},
-        {"ctrl+shift+Left", {0, 0, -1}, {-10, 12.5, 0}},
+        {"shift+Left", ui::Key::Left, ui::Shift, {0, 0, -1}, {-1, 12.5, 0}},
+        {"shift+Right", ui::Key::Right, ui::Shift, {0, 0, -1}, {1, 12.5, 0}},
+        {"shift+Up", ui::Key::Up, ui::Shift, {0, 0, -1}, {0, 13.5, 0}},
+        {"shift+Down", ui::Key::Down, ui::Shift, {0, 0, -1}, {0, 11.5, 0}},
+        {"Page Up", ui::Key::PageUp, 0, {0, 0, -1}, {0, 12.5, -1}},
+        {"Page Down", ui::Key::PageDown, 0, {0, 0, -1}, {0, 12.5, 1}},
+        {"ctrl+Page Up", ui::Key::PageUp, ui::Ctrl, {0, 0, -1}, {0, 12.5, -10}},
+        {"ctrl+shift+Left", ui::Key::Left, ui::Ctrl | ui::Shift, {0, 0, -1}, {-10, 12.5, 0}},
     };
     stepEachKeyAndBack(steps, std::size(steps));
 }
 
 SCENARIO(LookingAround, TheControlDialogsFollowTheMouse)
 {
-    const HWND rotation = openDialog(IDM_ROTATE);
-    const HWND translation = openDialog(IDM_TRANSLATE);
+    ui::Dialog *rotation = openDialog(IDM_ROTATE);
+    ui::Dialog *translation = openDialog(IDM_TRANSLATE);
     ASSERT_NE(rotation, nullptr);
     ASSERT_NE(translation, nullptr);
-    const double perPixel = fieldOfView / clientHeight;
+    const double perPixel = fieldOfView / pictureHeight();
     // Turned to the right only: the axis stays upright, the dial shows the
     // angle in whole degrees, the rule of the dial: 180 means no rotation.
     const int pixels = int(std::ceil(30.0 / perPixel)); // at least 30 degrees
-    ASSERT_TRUE(drag(1, 300, 120, 300 - pixels, 120));
-    takeInput();
+    drag(ui::LeftButton, 300, 120, 300 - pixels, 120);
     const double turnedRight = pixels * perPixel;
     EXPECT_NEAR(angle, turnedRight, 1e-9);
     const int sAng = int(angle);
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_ANGLE)), sAng > 180 ? sAng - 180 : sAng + 180);
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_X)), 0);
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Y)), 9);
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Z)), 0);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_ANGLE), sAng > 180 ? sAng - 180 : sAng + 180);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_X), 0);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_Y), 9);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_Z), 0);
     // And up as well: an axis with parts along all three, the largest shown
     // as 9, the others cut to whole numbers, those below zero as 0.
-    ASSERT_TRUE(drag(1, 300, 120, 300, 120 + pixels));
-    takeInput();
+    drag(ui::LeftButton, 300, 120, 300, 120 + pixels);
     bool nine = false;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("axis part " + std::to_string(i));
         nine = nine || rotAxis[i] == 9.0;
         const unsigned id = IDC_RO_X + unsigned(i);
-        EXPECT_EQ(wsTestValue(control(rotation, id)), rotAxis[i] < 0 ? 0 : int(rotAxis[i]));
+        EXPECT_EQ(valueOf(rotation, id), rotAxis[i] < 0 ? 0 : int(rotAxis[i]));
     }
     EXPECT_TRUE(nine) << "the largest part of the axis is not 9";
     // The same view whether the dialog was open before or opens now.
-    const HWND later = openDialog(IDM_ROTATE);
+    ui::Dialog *later = openDialog(IDM_ROTATE);
     for (unsigned id : {IDC_RO_ANGLE, IDC_RO_X, IDC_RO_Y, IDC_RO_Z})
-        EXPECT_EQ(wsTestValue(control(later, id)), wsTestValue(control(rotation, id))) << id;
+        EXPECT_EQ(valueOf(later, id), valueOf(rotation, id)) << id;
     // The Translation Control steps on from where the mouse left the eye.
     const double x = pos[0];
     click(translation, IDC_TR_PLUS_X);
@@ -258,34 +238,37 @@ SCENARIO(LookingAround, TheControlDialogsFollowTheMouse)
     // Reset View: the dialogs show the start again.
     command(IDM_RESET_VIEW);
     EXPECT_TRUE(atStart());
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_ANGLE)), 180);
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_X)), 0);
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Y)), 9);
-    EXPECT_EQ(wsTestValue(control(rotation, IDC_RO_Z)), 0);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_ANGLE), 180);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_X), 0);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_Y), 9);
+    EXPECT_EQ(valueOf(rotation, IDC_RO_Z), 0);
 }
 
 SCENARIO(LookingAround, ABurstOfMovesAsksForOnePicture)
 {
-    // Five moves of a drag waiting in the queue together: the view takes
-    // them all, and one picture shows the result.
+    // Five moves of a drag waiting to be handled together (as the desktop
+    // delivers them when the program is busy): the view takes them all, and
+    // one picture shows the result.
     settle();
     const unsigned before = paints();
+    const auto take = ui::test::mainWindow().picture.pointer;
+    ASSERT_TRUE(take);
     const int x0 = 100, y = 100;
-    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(x0, y), wsMP2(WS_BUTTON1, 0));
-    for (int i = 1; i <= 5; ++i) wsPostMsg(hwndClient, WM_MOUSEMOVE, wsMP2(x0 + 10 * i, y), wsMP2(WS_BUTTON1, 0));
-    wsPostMsg(hwndClient, WM_BUTTON1UP, wsMP2(x0 + 50, y), wsMP2(0, 0));
-    wsTestDrainQueue(5000);
+    auto queue = [take](ui::Pointer p) { ui::later([take, p] { take(p); }); };
+    queue(pointerAt(ui::Pointer::Press, x0, y, ui::LeftButton, ui::LeftButton));
+    for (int i = 1; i <= 5; ++i) queue(pointerAt(ui::Pointer::Move, x0 + 10 * i, y, 0, ui::LeftButton));
+    queue(pointerAt(ui::Pointer::Release, x0 + 50, y, ui::LeftButton, 0));
+    settle();
     EXPECT_EQ(paints(), before + 1);
-    expectLook(lookOf(50 * fieldOfView / clientHeight, 0));
+    expectLook(lookOf(50 * fieldOfView / pictureHeight(), 0));
     // A move without a button held changes nothing and draws nothing.
-    wsPostMsg(hwndClient, WM_MOUSEMOVE, wsMP2(400, 300), wsMP2(0, 0));
-    wsTestDrainQueue(5000);
+    ui::test::pointer(pointerAt(ui::Pointer::Move, 400, 300, 0, 0));
     EXPECT_EQ(paints(), before + 1);
 }
 
 SCENARIO(LookingAround, ResetTimeSetsTheLocalTimeToZeroAndRedraws)
 {
-    const HWND time = openDialog(IDM_TIME);
+    ui::Dialog *time = openDialog(IDM_TIME);
     ASSERT_NE(time, nullptr);
     click(time, IDC_TI_SCALE);
     click(time, IDC_TI_PLUS);
@@ -304,36 +287,37 @@ SCENARIO(LookingAround, ResetTimeSetsTheLocalTimeToZeroAndRedraws)
 
 SCENARIO(LookingAround, F1OnFileAndControlItemsShowsTheirPanels)
 {
+    // F1 on the items as the menus list them: the n-th item of a submenu
+    // from its top (or its bottom), separators not counted.
     struct Item {
-        const char *keys; // after the menu opened
-        const char *open;
+        unsigned submenu;
+        int place; // from the top, 0 first; negative: from the bottom, -1 last
         int panel;
     };
     const Item items[] = {
-        {"", "alt+f", 450},           // Open Model..., the first item
-        {"Down", "alt+f", 510},       // Save Picture...
-        {"Down Down", "alt+f", 520},  // Copy Picture
-        {"Down Down Down", "alt+f", 530}, // Record Video...
-        {"Down Down Down Down", "alt+f", 550}, // Open Scene..., past the separator
-        {"Down Down Down Down Down", "alt+f", 551}, // Save Scene...
-        {"Down Down Down Down Down Down", "alt+f", 552}, // Copy Render Command
-        {"Down Down Down Down Down Down Down", "alt+f", 540}, // Quit, past the second separator
-        {"Up", "alt+c", 270},         // Reset All, the last item of Control
-        {"Up Up", "alt+c", 260},      // Reset Time
-        {"Up Up Up", "alt+c", 250},   // Reset View
+        {IDM_FILE, 0, 450},  // Open Model..., the first item
+        {IDM_FILE, 1, 510},  // Save Picture...
+        {IDM_FILE, 2, 520},  // Copy Picture
+        {IDM_FILE, 3, 530},  // Record Video...
+        {IDM_FILE, 4, 550},  // Open Scene..., past the separator
+        {IDM_FILE, 5, PANEL_RECENT}, // Open Recent
+        {IDM_FILE, 6, 551},  // Save Scene...
+        {IDM_FILE, 7, 552},  // Copy Render Command
+        {IDM_FILE, 8, 540},  // Quit, past the second separator
+        {IDM_CONTROL, -1, 270}, // Reset All, the last item of Control
+        {IDM_CONTROL, -2, 260}, // Reset Time
+        {IDM_CONTROL, -3, 250}, // Reset View
     };
     for (const Item &i : items) {
-        SCOPED_TRACE(std::string(i.open) + " " + i.keys);
-        focusMain();
-        wsSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0);
-        ASSERT_TRUE(xdotool(std::string("key --clearmodifiers ") + i.open));
-        wsTestProcessEvents(100);
-        if (*i.keys) {
-            ASSERT_TRUE(xdotool(std::string("key ") + i.keys));
-        }
-        wsTestProcessEvents(100);
-        ASSERT_TRUE(xdotool("key F1"));
-        EXPECT_TRUE(waitFor([&] { return wsTestLastHelpPanel() == i.panel; })) << wsTestLastHelpPanel();
+        SCOPED_TRACE(std::to_string(i.submenu) + " " + std::to_string(i.place));
+        std::vector<unsigned> ids;
+        for (const ui::MenuItem &m : ui::test::menu())
+            if (m.parent == i.submenu && m.kind != ui::ItemKind::Separator) ids.push_back(m.id);
+        const int at = i.place >= 0 ? i.place : int(ids.size()) + i.place;
+        ASSERT_TRUE(at >= 0 && at < int(ids.size()));
+        ui::showHelpIndex();
+        ui::test::pressHelpOnItem(ids[std::size_t(at)]);
+        EXPECT_EQ(int(ui::test::lastHelpPanel()), i.panel);
     }
     // The lookups behind F1, for every new item and the Save Picture dialog.
     struct Lookup {
@@ -357,7 +341,7 @@ SCENARIO(LookingAround, F1OnFileAndControlItemsShowsTheirPanels)
     };
     for (const Lookup &l : lookups) {
         SCOPED_TRACE(std::to_string(l.window) + " / " + std::to_string(l.item));
-        EXPECT_EQ(wsTestContextHelpPanel(hwndHelp, l.window, l.item), l.panel);
+        EXPECT_EQ(int(ui::test::contextHelpPanel(l.window, l.item)), l.panel);
     }
 }
 
@@ -378,9 +362,18 @@ SCENARIO(Probing, CtrlAndAClickProbesThePointUnderThePointer)
     glGetIntegerv(GL_VIEWPORT, vp);
     ASSERT_TRUE(gluProject(node[0], node[1], node[2], model, projection, vp, &wx, &wy, &wz));
     const unsigned before = paints();
-    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(int(wx), int(wy)), wsMP2(WS_BUTTON1, KC_CTRL));
-    wsPostMsg(hwndClient, WM_BUTTON1UP, wsMP2(int(wx), int(wy)), wsMP2(0, KC_CTRL));
-    wsTestDrainQueue(5000);
+    // The picture's own pixels, from the lower-left corner as OpenGL counts them.
+    ui::Pointer press;
+    press.kind = ui::Pointer::Press;
+    press.x = int(wx);
+    press.y = int(wy);
+    press.button = press.buttons = ui::LeftButton;
+    press.modifiers = ui::Ctrl;
+    ui::test::pointer(press);
+    ui::Pointer release = press;
+    release.kind = ui::Pointer::Release;
+    release.buttons = 0;
+    ui::test::pointer(release);
     EXPECT_EQ(view.probe, 1) << "the object, moving with its frame";
     EXPECT_NEAR(view.probePoint[0], -2.5, 0.6) << "on a rod that meets at the node";
     EXPECT_NEAR(view.probePoint[1], 15.0, 0.6) << "on a rod that meets at the node";
@@ -388,14 +381,12 @@ SCENARIO(Probing, CtrlAndAClickProbesThePointUnderThePointer)
     EXPECT_NEAR(view.probeColour[0], 0.8, 0.02) << "the lattice's own colour";
     EXPECT_EQ(paints(), before + 1) << "the picture marks it";
     // A plain click does not probe; a Ctrl click on the sky lets it go.
-    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(2, clientHeight - 3), wsMP2(WS_BUTTON1, 0));
-    wsTestDrainQueue(5000);
+    ui::test::pointer(pointerAt(ui::Pointer::Press, 2, 2, ui::LeftButton, ui::LeftButton));
     EXPECT_EQ(view.probe, 1);
     // Far back, the scene is small in the middle: the corner shows nothing.
     view.pos[2] = -800.0;
     ViewChanged();
-    wsTestDrainQueue(5000);
-    wsPostMsg(hwndClient, WM_BUTTON1DOWN, wsMP2(2, clientHeight - 3), wsMP2(WS_BUTTON1, KC_CTRL));
-    wsTestDrainQueue(5000);
+    settle();
+    ui::test::pointer(pointerAt(ui::Pointer::Press, 2, 2, ui::LeftButton, ui::LeftButton, ui::Ctrl));
     EXPECT_EQ(view.probe, 0);
 }

@@ -1,6 +1,7 @@
-# Fails when the program BINARY holds a test entry point (wsTest..., the
-# test library's seams) or the places the seams would go in (installSeams,
-# a clock for the timers other than Qt's). Run by CTest with -DBINARY=... -DNM=...
+# Fails when the program BINARY holds a test entry point (ui::test::...,
+# the recording back end's side for the tests, or the old layer's wsTest...
+# seams) or a clock for the timers other than Qt's (the recording back end's
+# manual clock). Run by CTest with -DBINARY=... -DNM=...
 foreach(table dynamic full)
   if(table STREQUAL "dynamic")
     set(args -D --defined-only)
@@ -15,7 +16,7 @@ foreach(table dynamic full)
   if(table STREQUAL "full" AND NOT symbols MATCHES "QuarvelMain")
     message(FATAL_ERROR "no symbol table in ${BINARY}: nothing to look at")
   endif()
-  string(REGEX MATCHALL "[^\n]*(wsTest|ws_testing|installSeams|Seams|TimerClock|tickTimer)[^\n]*" found "${symbols}")
+  string(REGEX MATCHALL "[^\n]*(ui::test::|_ZN2ui4test|ui::null::|_ZN2ui4null|ui_test|ManualClock|manualClock|passTime|wsTest|ws_testing|installSeams|Seams|TimerClock|tickTimer)[^\n]*" found "${symbols}")
   if(found)
     string(REPLACE ";" "\n" found "${found}")
     message(FATAL_ERROR "test entry points in the ${table} symbols of ${BINARY}:\n${found}")

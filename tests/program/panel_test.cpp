@@ -6,51 +6,41 @@
 
 #include "Quarvel-SR.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QWidget>
-
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 using namespace scenario;
 
 namespace {
 
-QWidget *widget(HWND h) { return static_cast<QWidget *>(wsTestNativeObject(h)); }
-
-std::string plain(QString text) { return text.remove('&').toStdString(); }
+// A label as a person reads it: without the mnemonic's mark.
+std::string plain(std::string text)
+{
+    std::erase(text, '~');
+    return text;
+}
 
 // The panel's switch that reads `text`.
-unsigned switchId(HWND panel, const char *text)
+unsigned switchId(ui::Dialog *panel, const char *text)
 {
-    for (unsigned id = IDC_CP_SWITCH_FIRST; id < IDC_CP_HEADING_FIRST; ++id) {
-        const HWND c = wsWindowFromID(panel, id);
-        auto *b = c ? qobject_cast<QAbstractButton *>(widget(c)) : nullptr;
-        if (b && plain(b->text()) == text) return id;
-    }
+    if (isOpen(panel))
+        for (const ui::Control &c : ui::test::controls(*panel))
+            if (c.id >= IDC_CP_SWITCH_FIRST && c.id < IDC_CP_HEADING_FIRST && plain(panel->text(c.id)) == text)
+                return c.id;
     ADD_FAILURE() << "the panel has no switch \"" << text << "\"";
     return 0;
 }
-bool checked(HWND panel, const char *text)
-{
-    return wsSendMsg(wsWindowFromID(panel, switchId(panel, text)), BM_QUERYCHECK, 0, 0) == 1;
-}
-std::string textOf(HWND panel, unsigned id)
-{
-    QWidget *w = widget(control(panel, id));
-    if (auto *l = qobject_cast<QLabel *>(w)) return plain(l->text());
-    if (auto *b = qobject_cast<QAbstractButton *>(w)) return plain(b->text());
-    return "";
-}
-int speedArm(HWND panel) { return wsSliderArm(control(panel, IDC_CP_SPEED_BAR)); }
+bool checked(ui::Dialog *panel, const char *text) { return valueOf(panel, switchId(panel, text)) == 1; }
+std::string labelOf(ui::Dialog *panel, unsigned id) { return plain(textOf(panel, id)); }
+int speedArm(ui::Dialog *panel) { return valueOf(panel, IDC_CP_SPEED_BAR); }
 
 } // namespace
 
 SCENARIO(ControlPanel, ShowsEveryChangeMadeThroughTheMenusAndDialogs)
 {
     ASSERT_TRUE(settle());
-    const HWND panel = openDialog(IDM_CONTROL_PANEL);
+    ui::Dialog *const panel = openDialog(IDM_CONTROL_PANEL);
     ASSERT_NE(panel, nullptr);
     // The start: world at rest, the lattice, no comparison, the readout on.
     EXPECT_TRUE(checked(panel, "World"));
@@ -58,7 +48,7 @@ SCENARIO(ControlPanel, ShowsEveryChangeMadeThroughTheMenusAndDialogs)
     EXPECT_TRUE(checked(panel, "Off"));
     EXPECT_TRUE(checked(panel, "Readout"));
     EXPECT_FALSE(checked(panel, "Show Clocks"));
-    EXPECT_EQ(textOf(panel, IDC_CP_PLAY), "Play") << "the clock starts frozen";
+    EXPECT_EQ(labelOf(panel, IDC_CP_PLAY), "Play") << "the clock starts frozen";
     EXPECT_EQ(speedArm(panel), 49) << "speed 0 in the middle";
 
     command(IDM_CLOCKS);
@@ -73,25 +63,25 @@ SCENARIO(ControlPanel, ShowsEveryChangeMadeThroughTheMenusAndDialogs)
     EXPECT_FALSE(checked(panel, "Lattice"));
 
     // The Speed Control at 0.50 c, then the frame swapped: the speed's sign turns.
-    const HWND speed = openDialog(IDM_SPEED);
+    ui::Dialog *const speed = openDialog(IDM_SPEED);
     setValue(speed, IDC_SP_BAR, 25);
     EXPECT_EQ(speedArm(panel), 74);
-    EXPECT_EQ(textOf(panel, IDC_CP_SPEED_VALUE), "+0.50 c");
+    EXPECT_EQ(labelOf(panel, IDC_CP_SPEED_VALUE), "+0.50 c");
     command(IDM_FRAME_OBJECT);
     EXPECT_TRUE(checked(panel, "Object"));
     EXPECT_EQ(speedArm(panel), 24);
-    EXPECT_EQ(textOf(panel, IDC_CP_SPEED_VALUE), "-0.50 c");
+    EXPECT_EQ(labelOf(panel, IDC_CP_SPEED_VALUE), "-0.50 c");
 
     command(IDM_STEP_FORWARD);
-    EXPECT_EQ(textOf(panel, IDC_CP_TIME_VALUE), "ct = +1.00");
+    EXPECT_EQ(labelOf(panel, IDC_CP_TIME_VALUE), "ct = +1.00");
     command(IDM_FREEZE);
-    EXPECT_EQ(textOf(panel, IDC_CP_PLAY), "Pause");
+    EXPECT_EQ(labelOf(panel, IDC_CP_PLAY), "Pause");
 }
 
 SCENARIO(ControlPanel, EachControlDoesWhatItsMenuItemDoes)
 {
     ASSERT_TRUE(settle());
-    const HWND panel = openDialog(IDM_CONTROL_PANEL);
+    ui::Dialog *const panel = openDialog(IDM_CONTROL_PANEL);
     ASSERT_NE(panel, nullptr);
 
     click(panel, switchId(panel, "Colour Legend"));
@@ -112,7 +102,7 @@ SCENARIO(ControlPanel, EachControlDoesWhatItsMenuItemDoes)
     // The slider's left half is backwards: -0.98 c at the left end.
     setValue(panel, IDC_CP_SPEED_BAR, 0);
     EXPECT_NEAR(view.speed, -0.98, 1e-12);
-    EXPECT_EQ(textOf(panel, IDC_CP_SPEED_VALUE), "-0.98 c");
+    EXPECT_EQ(labelOf(panel, IDC_CP_SPEED_VALUE), "-0.98 c");
     setValue(panel, IDC_CP_SPEED_BAR, 64);
     EXPECT_NEAR(view.speed, 0.30, 1e-12);
 
@@ -123,14 +113,14 @@ SCENARIO(ControlPanel, EachControlDoesWhatItsMenuItemDoes)
     EXPECT_DOUBLE_EQ(view.localTime, before + view.timeRate);
     click(panel, IDC_CP_PLAY);
     EXPECT_FALSE(marked(IDM_FREEZE)) << "Play starts the clock";
-    EXPECT_EQ(textOf(panel, IDC_CP_PLAY), "Pause");
+    EXPECT_EQ(labelOf(panel, IDC_CP_PLAY), "Pause");
     click(panel, IDC_CP_PLAY);
     EXPECT_TRUE(marked(IDM_FREEZE));
 
     // One panel: the menu item again opens no second one.
-    const HWND last = wsTestLastDialog();
+    const std::vector<ui::Dialog *> open = ui::test::dialogs();
     command(IDM_CONTROL_PANEL);
-    EXPECT_EQ(wsTestLastDialog(), last);
+    EXPECT_EQ(ui::test::dialogs(), open);
 }
 
 // The clock's ticks go through the same follow pass as every other change:
@@ -138,32 +128,26 @@ SCENARIO(ControlPanel, EachControlDoesWhatItsMenuItemDoes)
 // time the picture shows, tick for tick.
 SCENARIO(ControlPanel, TheTimeControlThePanelAndTheTitleAgreeWithARunningClock)
 {
-    const HWND time = openDialog(IDM_TIME);
-    command(IDM_CONTROL_PANEL);
-    const HWND panel = wsTestLastDialog();
+    ui::Dialog *const time = openDialog(IDM_TIME);
+    ui::Dialog *const panel = openDialog(IDM_CONTROL_PANEL);
     ASSERT_NE(time, nullptr);
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel, time);
     ASSERT_TRUE(settle());
-    // The clock is the test's from before it starts: no tick but those given.
-    wsTestSetManualClock(true);
+    // The clock is the test's: no tick but those given.
     command(IDM_FREEZE); // the clock starts frozen: now it runs
     ASSERT_FALSE(view.frozen);
-    EXPECT_EQ(textOf(panel, IDC_CP_PLAY), "Pause");
+    EXPECT_EQ(labelOf(panel, IDC_CP_PLAY), "Pause");
     const double rate = view.timeRate;
     for (int second = 1; second <= 3; ++second) {
-        for (int tick = 0; tick < 10; ++tick) { // ten ticks of 100 ms
-            wsTestAdvanceClock(100);
-            wsTestDrainQueue(5000);
-        }
+        for (int tick = 0; tick < 10; ++tick) passTimerTime(100); // ten ticks of 100 ms
         const double expected = 10.0 * second * rate;
         EXPECT_EQ(view.localTime, expected);
         char written[64];
         std::snprintf(written, sizeof written, "%.2f", expected);
         EXPECT_EQ(textOf(time, IDC_TI_VALUE), std::string("ct = ") + written) << "after " << second << " s";
-        EXPECT_EQ(textOf(panel, IDC_CP_TIME_VALUE), std::string("ct = +") + written) << "after " << second << " s";
-        EXPECT_EQ(static_cast<QWidget *>(wsTestNativeObject(hwndFrame))->windowTitle().toStdString(), "Quarvel - SR");
+        EXPECT_EQ(labelOf(panel, IDC_CP_TIME_VALUE), std::string("ct = +") + written) << "after " << second << " s";
+        EXPECT_EQ(ui::test::title(), "Quarvel - SR");
     }
     command(IDM_FREEZE);
-    wsTestSetManualClock(false);
 }

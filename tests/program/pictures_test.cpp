@@ -6,6 +6,7 @@
 
 #include "Quarvel-SR.h"
 #include "diagram.h"
+#include "ui_test.h"
 
 #include <csignal>
 #include <cstdint>
@@ -34,62 +35,56 @@ struct SizeAnswer {
 };
 SizeAnswer sizeAnswer;
 
-void answerSizeDialog(HWND dlg)
+// The Save Picture dialog answered as `sizeAnswer` says, from inside its
+// modal loop; on OK the file dialog that follows is answered with `file`
+// ("" cancels it).
+void answerSizeDialog(ui::Dialog &dlg, const std::string &file)
 {
-    sizeAnswer.shown = dlg != nullptr;
-    if (!dlg) return;
-    sizeAnswer.asShownAtFirst = wsTestIsChecked(wsWindowFromID(dlg, IDC_PIC_AS_SHOWN));
-    sizeAnswer.widthAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_PIC_WIDTH));
-    sizeAnswer.heightAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_PIC_HEIGHT));
+    sizeAnswer.shown = dlg.id() == DLG_SAVE_PICTURE;
+    if (!sizeAnswer.shown) return;
+    sizeAnswer.asShownAtFirst = dlg.value(IDC_PIC_AS_SHOWN) == 1;
+    sizeAnswer.widthAtFirst = dlg.value(IDC_PIC_WIDTH);
+    sizeAnswer.heightAtFirst = dlg.value(IDC_PIC_HEIGHT);
     for (unsigned id : {IDC_PIC_SHOWS_PICTURE, IDC_PIC_SHOWS_DIAGRAM, IDC_PIC_SHOWS_BOTH})
-        if (wsTestIsChecked(wsWindowFromID(dlg, id))) sizeAnswer.showsAtFirst = id;
-    if (sizeAnswer.shows) wsTestClick(wsWindowFromID(dlg, sizeAnswer.shows));
+        if (dlg.value(id) == 1) sizeAnswer.showsAtFirst = id;
+    if (sizeAnswer.shows) ui::test::click(dlg, sizeAnswer.shows);
     if (sizeAnswer.otherSize) {
         // Typing the numbers is enough to choose "Other size".
-        wsTestUserSetValue(wsWindowFromID(dlg, IDC_PIC_WIDTH), sizeAnswer.width);
-        wsTestUserSetValue(wsWindowFromID(dlg, IDC_PIC_HEIGHT), sizeAnswer.height);
+        ui::test::setValue(dlg, IDC_PIC_WIDTH, sizeAnswer.width);
+        ui::test::setValue(dlg, IDC_PIC_HEIGHT, sizeAnswer.height);
     }
-    wsTestClick(wsWindowFromID(dlg, sizeAnswer.ok ? IDC_PIC_OK : IDC_PIC_CANCEL));
+    if (sizeAnswer.ok) ui::test::answerFileDialog(file);
+    ui::test::click(dlg, sizeAnswer.ok ? IDC_PIC_OK : IDC_PIC_CANCEL);
 }
 
-std::vector<std::string> boxes;
-void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
-
 // Save Picture... as a user: the size dialog answered by `size`, the file
-// dialog by `file` (null: cancelled). Returns the message boxes shown.
+// dialog by `file` (null: cancelled). Returns the texts of the message
+// boxes shown, each an error box.
 std::vector<std::string> savePicture(const SizeAnswer &size, const char *file)
 {
     sizeAnswer = size;
-    boxes.clear();
-    wsTestSetModalHook(answerSizeDialog);
-    wsTestSetMessageBoxHook(keepBox);
-    wsTestSetFileDlgAnswer(file);
+    ui::test::clearBoxes();
+    const std::string answer = file ? file : "";
+    ui::test::answerNextDialog([answer](ui::Dialog &d) { answerSizeDialog(d, answer); });
     command(IDM_SAVE_PICTURE);
-    wsTestSetMessageBoxHook(nullptr);
-    wsTestSetModalHook(nullptr);
     EXPECT_TRUE(sizeAnswer.shown) << "Save Picture... showed no dialog";
-    return boxes;
+    std::vector<std::string> said;
+    for (const ui::test::BoxShown &b : ui::test::boxes()) {
+        EXPECT_EQ(b.kind, ui::Box::Error) << b.text;
+        said.push_back(b.text);
+    }
+    return said;
 }
 
-// The main window's title as the desktop reads it (the X window's
-// _NET_WM_NAME).
-std::string frameTitle()
+std::size_t fileDialogs() { return ui::test::fileQuestions().size(); }
+
+// What the clipboard holds as a picture, RGB rows from the top.
+bool clipboardPicture(Picture *p)
 {
-    Display *dpy = holdXServer();
-    if (!dpy) return "";
-    XSync(dpy, False);
-    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False), name = XInternAtom(dpy, "_NET_WM_NAME", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(dpy, Window(wsTestNativeWindowId(hwndFrame)), name, 0, 1024, False, utf8, &type, &format,
-                           &count, &after, &data) == Success && data) {
-        title.assign(reinterpret_cast<char *>(data), count);
-        XFree(data);
-    }
-    return title;
+    const std::vector<unsigned char> rgba = ui::test::clipboardPicture(&p->width, &p->height);
+    p->rgb.clear();
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) p->rgb.insert(p->rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    return !rgba.empty();
 }
 
 // Each pixel's kind: background, lattice, grass, or something between.
@@ -119,7 +114,7 @@ Picture columns(const Picture &p, int left, int width)
     Picture part;
     part.width = width;
     part.height = p.height;
-    for (int y = 0; y < p.height; ++y) part.rgb.insert(part.rgb.end(), p.at(left, y), p.at(left, y) + 3 * width);
+    for (int y = 0; y < p.height; ++y) part.rgb.insert(part.rgb.end(), pixelAt(p, left, y), pixelAt(p, left, y) + 3 * width);
     return part;
 }
 
@@ -133,11 +128,11 @@ SCENARIO(SavePicture, AsShownWritesTheVeryPixelsOfTheScreen)
     viewTurn(&view, 20.0, -10.0);
     command(IDM_FOG);
     const Picture screen = shownPicture();
-    ASSERT_EQ(screen.width, clientWidth);
-    const unsigned dialogs = wsTestFileDlgCount();
+    ASSERT_EQ(screen.width, ui::pictureWidth());
+    const std::size_t dialogs = fileDialogs();
     const std::vector<std::string> said = savePicture(SizeAnswer{}, (dir + "/picture").c_str());
     EXPECT_TRUE(said.empty()) << said.front();
-    EXPECT_EQ(wsTestFileDlgCount(), dialogs + 1);
+    EXPECT_EQ(fileDialogs(), dialogs + 1);
     EXPECT_TRUE(sizeAnswer.asShownAtFirst) << "the dialog does not offer the picture as shown first";
     EXPECT_EQ(entries(dir), std::set<std::string>{"picture.png"}) << "the suffix was not added, or more was written";
     const Picture file = readPng(dir + "/picture.png");
@@ -169,14 +164,14 @@ SCENARIO(SavePicture, AnotherSizeDrawsTheSameSceneAtThatSize)
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
             ++pixels;
-            const char k = kindOf(screen.at(x, y));
+            const char k = kindOf(pixelAt(screen, x, y));
             int agree = 0;
             bool uniform = true;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx) {
-                    const unsigned char *b = big.at(2 * x + dx, 2 * y + dy);
+                    const unsigned char *b = pixelAt(big, 2 * x + dx, 2 * y + dy);
                     agree += kindOf(b) == k;
-                    uniform = uniform && std::memcmp(b, big.at(2 * x, 2 * y), 3) == 0;
+                    uniform = uniform && std::memcmp(b, pixelAt(big, 2 * x, 2 * y), 3) == 0;
                 }
             same += agree >= 2;
             finer += !uniform;
@@ -211,7 +206,7 @@ SCENARIO(SavePicture, TheLargestSizeIsFourK)
     for (std::size_t i = 0; i < file.rgb.size(); i += 3) lattice += kindOf(&file.rgb[i]) == 'o';
     EXPECT_GT(lattice, long(file.rgb.size() / 3 / 50)) << "no lattice in the large picture";
     // And the window is drawn as before.
-    EXPECT_EQ(shownPicture().width, clientWidth);
+    EXPECT_EQ(shownPicture().width, ui::pictureWidth());
     unlink((dir + "/4k.png").c_str());
     rmdir(dir.c_str());
 }
@@ -222,12 +217,11 @@ SCENARIO(SavePicture, CancellingEitherDialogWritesNothing)
     ASSERT_FALSE(dir.empty());
     SizeAnswer cancel;
     cancel.ok = false;
-    const unsigned dialogs = wsTestFileDlgCount();
+    const std::size_t dialogs = fileDialogs();
     EXPECT_TRUE(savePicture(cancel, (dir + "/no.png").c_str()).empty());
-    EXPECT_EQ(wsTestFileDlgCount(), dialogs) << "a file dialog came after Cancel";
-    wsTestSetFileDlgAnswer(nullptr); // not used: forget it
+    EXPECT_EQ(fileDialogs(), dialogs) << "a file dialog came after Cancel";
     EXPECT_TRUE(savePicture(SizeAnswer{}, nullptr).empty()) << "cancelling the file dialog said something";
-    EXPECT_EQ(wsTestFileDlgCount(), dialogs + 1);
+    EXPECT_EQ(fileDialogs(), dialogs + 1);
     EXPECT_TRUE(entries(dir).empty());
     rmdir(dir.c_str());
 }
@@ -274,7 +268,6 @@ SCENARIO(SavePicture, AFailedWriteLeavesNothingBehindAndSaysWhichFileAndWhy)
             std::signal(SIGXFSZ, oldSignal);
         }
         ASSERT_EQ(said.size(), 1u) << "no message, or more than one";
-        EXPECT_NE(said[0].find("Quarvel - SR: "), std::string::npos) << said[0];
         EXPECT_NE(said[0].find("\"" + path + "\""), std::string::npos) << "the message does not name the file: "
                                                                         << said[0];
         EXPECT_NE(said[0].find(f.reason), std::string::npos) << "the message does not say why: " << said[0];
@@ -286,7 +279,7 @@ SCENARIO(SavePicture, AFailedWriteLeavesNothingBehindAndSaysWhichFileAndWhy)
     EXPECT_EQ(text, "an older file");
     // The program goes on, and a good write works after the failures.
     EXPECT_TRUE(savePicture(SizeAnswer{}, (dir + "/good.png").c_str()).empty());
-    EXPECT_EQ(readPng(dir + "/good.png").width, clientWidth);
+    EXPECT_EQ(readPng(dir + "/good.png").width, ui::pictureWidth());
     for (const std::string &n : entries(dir)) unlink((dir + "/" + n).c_str());
     rmdir(dir.c_str());
 }
@@ -301,6 +294,7 @@ SCENARIO(SavePicture, TheDiagramAloneOrBesideThePicture)
     view.localTime = 30.0;
     viewTurn(&view, 15.0, -5.0);
     RequestPaint();
+    quiet();
     const Picture screen = shownPicture();
     const int w = 400, h = 300;
     struct Case {
@@ -324,7 +318,7 @@ SCENARIO(SavePicture, TheDiagramAloneOrBesideThePicture)
     const Picture picture = readPng(dir + "/picture.png"), diagram = readPng(dir + "/diagram.png"),
                   both = readPng(dir + "/both.png");
     ASSERT_EQ(picture.width, w);
-    EXPECT_TRUE(diagram == diagramOf(shownView, w, h)) << "the file is not the diagram of the record shown";
+    EXPECT_TRUE(diagram == diagramOf(app.screen.shown, w, h)) << "the file is not the diagram of the record shown";
     EXPECT_FALSE(diagram == picture);
     // Both: the picture on the left, as saved alone, and the diagram of the
     // same height on the right, about 1.2 times as wide as high.
@@ -333,7 +327,7 @@ SCENARIO(SavePicture, TheDiagramAloneOrBesideThePicture)
     EXPECT_NEAR(right, 1.2 * h, 1.0) << "the image is " << both.width << " wide";
     ASSERT_GT(right, 0);
     EXPECT_TRUE(columns(both, 0, w) == picture) << "the left part is not the picture saved alone";
-    EXPECT_TRUE(columns(both, w, right) == diagramOf(shownView, right, h)) << "the right part is not the diagram";
+    EXPECT_TRUE(columns(both, w, right) == diagramOf(app.screen.shown, right, h)) << "the right part is not the diagram";
     // The dialog offers what was chosen last, and Copy Picture copies it:
     // the window's picture with the diagram beside it.
     SizeAnswer cancel;
@@ -342,13 +336,13 @@ SCENARIO(SavePicture, TheDiagramAloneOrBesideThePicture)
     EXPECT_EQ(sizeAnswer.showsAtFirst, unsigned(IDC_PIC_SHOWS_BOTH));
     command(IDM_COPY_PICTURE);
     Picture copied;
-    ASSERT_TRUE(wsTestClipboardPicture(&copied.width, &copied.height, &copied.rgb));
+    ASSERT_TRUE(clipboardPicture(&copied));
     ASSERT_EQ(copied.height, screen.height);
     const int copiedRight = copied.width - screen.width;
     EXPECT_NEAR(copiedRight, 1.2 * screen.height, 1.0);
     ASSERT_GT(copiedRight, 0);
     EXPECT_TRUE(columns(copied, 0, screen.width) == screen) << "the copy's left part is not the screen's picture";
-    EXPECT_TRUE(columns(copied, screen.width, copiedRight) == diagramOf(shownView, copiedRight, screen.height));
+    EXPECT_TRUE(columns(copied, screen.width, copiedRight) == diagramOf(app.screen.shown, copiedRight, screen.height));
     for (const std::string &n : entries(dir)) unlink((dir + "/" + n).c_str());
     rmdir(dir.c_str());
 }
@@ -357,26 +351,28 @@ SCENARIO(CopyPicture, PutsTheVeryPixelsOfTheScreenOnTheClipboard)
 {
     viewTurn(&view, -35.0, 15.0);
     RequestPaint();
+    quiet();
     const Picture screen = shownPicture();
     command(IDM_COPY_PICTURE);
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    ASSERT_TRUE(wsTestClipboardPicture(&w, &h, &rgb));
-    EXPECT_EQ(w, screen.width);
-    EXPECT_EQ(h, screen.height);
-    EXPECT_TRUE(rgb == screen.rgb) << "the clipboard's pixels are not the screen's";
+    Picture copied;
+    ASSERT_TRUE(clipboardPicture(&copied));
+    EXPECT_EQ(copied.width, screen.width);
+    EXPECT_EQ(copied.height, screen.height);
+    EXPECT_TRUE(copied.rgb == screen.rgb) << "the clipboard's pixels are not the screen's";
 }
 
 SCENARIO(CopyPicture, SaysSoInTheTitleForAMomentAndNothingElseChanges)
 {
     settle();
     const std::string title = "Quarvel - SR";
-    ASSERT_EQ(frameTitle(), title);
+    ASSERT_EQ(ui::test::title(), title);
     command(IDM_COPY_PICTURE);
-    EXPECT_TRUE(waitUntil([&] { return frameTitle() == title + " \u2014 Picture copied"; }, 5000))
-        << "the title says " << frameTitle();
+    EXPECT_EQ(ui::test::title(), title + " \u2014 Picture copied");
+    passTimerTime(1000);
+    EXPECT_EQ(ui::test::title(), title + " \u2014 Picture copied") << "the notice went too soon";
     // It is a moment, not for good: the title comes back by itself.
-    EXPECT_TRUE(waitUntil([&] { return frameTitle() == title; }, 10000)) << "the title stays " << frameTitle();
+    passTimerTime(1100);
+    EXPECT_EQ(ui::test::title(), title) << "the title stays";
 }
 
 SCENARIO(SavePicture, WritesNothingUnlessAsked)

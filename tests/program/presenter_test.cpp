@@ -1,115 +1,93 @@
-// Presenter mode in the running program under the X server: F11 puts the
-// main window over the whole screen (the X window's geometry is the
-// screen's) with larger overlays and the control dialogs out of the way,
-// F10 brings them back, and Escape or F11 puts the window, the dialogs and
-// the overlays' size back as they were. Keys go through the X server.
-#include "view_support.h"
+// Presenter mode in the running program: F11 puts the main window over the
+// whole screen (the picture takes the screen's size) with larger overlays,
+// the control dialogs out of the way and the idle pointer hidden, F10
+// brings the dialogs back, and Escape or F11 puts the window, the dialogs
+// and the overlays' size back as they were. Keys go to the main window as
+// a person types them.
+#include "scenario.h"
 
 #include "Quarvel-SR.h"
 #include "overlay.h"
 #include "lesson.h"
 #include "scene_file.h"
-#include "ws_testinput.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include <X11/Xlib.h>
-
 using namespace scenario;
-using namespace view_support;
 
 namespace {
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Rect &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+struct Size {
+    int w = 0, h = 0;
+    bool operator==(const Size &) const = default;
 };
-std::ostream &operator<<(std::ostream &os, const Rect &r)
-{
-    return os << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
-}
+std::ostream &operator<<(std::ostream &os, const Size &s) { return os << s.w << "x" << s.h; }
+Size pictureSize() { return {ui::pictureWidth(), ui::pictureHeight()}; }
 
-// Where the X server has the window `id`, in the root's coordinates.
-Rect xGeometry(unsigned long id)
-{
-    Rect r;
-    Display *dpy = holdXServer();
-    if (!dpy) return r;
-    XWindowAttributes a{};
-    Window child;
-    if (XGetWindowAttributes(dpy, Window(id), &a)) {
-        XTranslateCoordinates(dpy, Window(id), a.root, 0, 0, &r.x, &r.y, &child);
-        r.w = a.width;
-        r.h = a.height;
-    }
-    return r;
-}
-Rect frameGeometry() { return xGeometry(wsTestNativeWindowId(hwndFrame)); }
-Rect screenGeometry()
-{
-    Display *dpy = holdXServer();
-    return dpy ? Rect{0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))} : Rect{};
-}
+const viewSettings &shownView() { return app.screen.shown; }
 
-void focusMain()
-{
-    xdotool("windowfocus --sync " + frameId());
-    wsTestProcessEvents(100);
-}
-
-bool key(const char *name)
-{
-    const bool sent = xdotool(std::string("key --clearmodifiers ") + name);
-    wsTestProcessEvents(50);
-    quiet();
-    return sent;
-}
+void key(ui::Key k) { ui::test::press(k); }
 
 // The readout's word height in the picture drawn last.
 float readoutWords(const viewSettings &v)
 {
-    return placeOverlays(v, clientWidth, clientHeight, wsQueryPixelRatio(hwndClient)).readout.textSize;
+    return placeOverlays(v, app.screen.width, app.screen.height, ui::pixelRatio()).readout.textSize;
 }
+
+bool shows(const ui::Dialog *d) { return isOpen(d) && d->shown(); }
 
 // Goes in with F11 and checks what presenting shows; `open` is a control
-// dialog shown before.
-void presentAndLook(HWND open, float usualWords)
+// dialog shown before, `windowed` the picture's size before.
+void presentAndLook(ui::Dialog *open, const Size &windowed, float usualWords)
 {
-    ASSERT_TRUE(key("F11"));
-    ASSERT_TRUE(waitFor([] { return frameGeometry() == screenGeometry(); }))
-        << "the main window is " << frameGeometry() << ", the screen " << screenGeometry();
+    key(ui::Key::F11);
+    ASSERT_TRUE(ui::test::isFullScreen()) << "F11 did not put the window over the screen";
     EXPECT_TRUE(marked(IDM_PRESENTER));
-    ASSERT_TRUE(waitFor([] { return clientHeight >= screenGeometry().h - 1; }))
-        << "the picture is " << clientWidth << " x " << clientHeight;
-    quiet();
-    EXPECT_FALSE(wsTestIsVisible(open)) << "the control dialog stays over the picture";
+    const Size screen = pictureSize();
+    EXPECT_GT(screen.w, windowed.w) << "the picture did not take the screen";
+    EXPECT_GT(screen.h, windowed.h);
+    EXPECT_EQ(app.screen.width, screen.w);
+    EXPECT_EQ(app.screen.height, screen.h);
+    EXPECT_FALSE(shows(open)) << "the control dialog stays over the picture";
+    EXPECT_FALSE(greyed(IDM_PRESENTER_DIALOGS));
     // Larger than the window's words at the same screen size, and than before.
-    viewSettings usual = shownView;
+    viewSettings usual = shownView();
     usual.presenting = 0;
-    EXPECT_GT(overlayScaleShown(shownView), 1.5);
-    EXPECT_GT(readoutWords(shownView), 1.5f * readoutWords(usual));
-    EXPECT_GT(readoutWords(shownView), 1.5f * usualWords);
+    EXPECT_GT(overlayScaleShown(shownView()), 1.5);
+    EXPECT_GT(readoutWords(shownView()), 1.5f * readoutWords(usual));
+    EXPECT_GT(readoutWords(shownView()), 1.5f * usualWords);
+    // The pointer goes when it rests, and comes back with a move.
+    passTimerTime(10000);
+    EXPECT_TRUE(ui::test::isPointerHidden()) << "the idle pointer stays over the picture";
+    ui::Pointer move;
+    move.kind = ui::Pointer::Move;
+    move.x = screen.w / 2;
+    move.y = screen.h / 2;
+    ui::test::pointer(move);
+    EXPECT_FALSE(ui::test::isPointerHidden());
 
     // F10 brings the dialog back and takes it away again.
-    ASSERT_TRUE(key("F10"));
-    EXPECT_TRUE(waitFor([&] { return wsTestIsVisible(open); })) << "F10 did not bring the dialog back";
-    ASSERT_TRUE(key("F10"));
-    EXPECT_TRUE(waitFor([&] { return !wsTestIsVisible(open); })) << "F10 did not hide the dialog again";
+    key(ui::Key::F10);
+    EXPECT_TRUE(shows(open)) << "F10 did not bring the dialog back";
+    key(ui::Key::F10);
+    EXPECT_FALSE(shows(open)) << "F10 did not hide the dialog again";
 }
 
-void leaveAndLook(const char *how, HWND open, const Rect &before, double scaleBefore)
+void leaveAndLook(const char *how, ui::Key k, ui::Dialog *open, const Size &before, double scaleBefore)
 {
     SCOPED_TRACE(how);
-    ASSERT_TRUE(key(how));
-    EXPECT_TRUE(waitFor([&] { return frameGeometry() == before; }))
-        << "back at " << frameGeometry() << ", was " << before;
+    key(k);
+    EXPECT_FALSE(ui::test::isFullScreen());
+    EXPECT_EQ(pictureSize(), before) << "the window did not come back as it was";
     EXPECT_FALSE(marked(IDM_PRESENTER));
-    EXPECT_TRUE(waitFor([&] { return wsTestIsVisible(open); })) << "the dialog did not come back";
+    EXPECT_TRUE(shows(open)) << "the dialog did not come back";
     EXPECT_EQ(view.overlayScale, scaleBefore);
-    quiet();
-    EXPECT_EQ(overlayScaleShown(shownView), scaleBefore) << "the picture kept the large overlays";
+    settle();
+    EXPECT_EQ(overlayScaleShown(shownView()), scaleBefore) << "the picture kept the large overlays";
+    passTimerTime(10000);
+    EXPECT_FALSE(ui::test::isPointerHidden()) << "the pointer still goes when it rests";
 }
 
 } // namespace
@@ -117,34 +95,33 @@ void leaveAndLook(const char *how, HWND open, const Rect &before, double scaleBe
 SCENARIO(PresenterMode, FillsTheScreenWithLargerOverlaysAndLeavingRestoresTheWindow)
 {
     ASSERT_TRUE(settle());
-    const HWND speed = openDialog(IDM_SPEED);
+    ui::Dialog *const speed = openDialog(IDM_SPEED);
     ASSERT_NE(speed, nullptr);
-    quiet();
-    focusMain();
-    const Rect before = frameGeometry();
+    settle();
+    const Size before = pictureSize();
     ASSERT_GT(before.w, 0);
-    ASSERT_FALSE(before == screenGeometry()) << "the window covers the screen from the start";
-    const float usualWords = readoutWords(shownView);
-    EXPECT_TRUE(wsMenuGreyed(hwndMenu, IDM_PRESENTER_DIALOGS)) << "F10 means nothing until presenting";
+    EXPECT_FALSE(ui::test::isFullScreen()) << "the window covers the screen from the start";
+    const float usualWords = readoutWords(shownView());
+    EXPECT_TRUE(greyed(IDM_PRESENTER_DIALOGS)) << "F10 means nothing until presenting";
 
-    presentAndLook(speed, usualWords);
+    presentAndLook(speed, before, usualWords);
     if (::testing::Test::HasFatalFailure()) return;
-    leaveAndLook("Escape", speed, before, 1.0);
+    leaveAndLook("Escape", ui::Key::Escape, speed, before, 1.0);
 
-    // Through the menu's path, as a click on the item, there and back.
-    command(IDM_PRESENTER);
-    EXPECT_TRUE(waitFor([] { return frameGeometry() == screenGeometry(); }));
-    command(IDM_PRESENTER);
-    EXPECT_TRUE(waitFor([&] { return frameGeometry() == before; }));
+    // Through the menu, as a click on the item, there and back.
+    EXPECT_TRUE(choose(IDM_PRESENTER));
+    EXPECT_TRUE(ui::test::isFullScreen());
+    EXPECT_TRUE(choose(IDM_PRESENTER));
+    EXPECT_EQ(pictureSize(), before);
 
     // Again, left with F11 this time, from a record whose overlays were set
     // larger than usual: they come back at that size.
     view.overlayScale = 1.25;
     ViewChanged();
-    focusMain();
-    presentAndLook(speed, usualWords);
+    settle();
+    presentAndLook(speed, before, usualWords);
     if (::testing::Test::HasFatalFailure()) return;
-    leaveAndLook("F11", speed, before, 1.25);
+    leaveAndLook("F11", ui::Key::F11, speed, before, 1.25);
 }
 
 namespace {
@@ -161,15 +138,15 @@ std::string savedScene(const char *name)
 {
     const std::string path = std::string(QUARVEL_SCENES_OUT) + "/" + name;
     std::remove(path.c_str());
-    wsTestSetFileDlgAnswer(path.c_str());
+    ui::test::answerFileDialog(path);
     command(IDM_SAVE_SCENE);
-    quiet();
+    settle();
     return fileText(path);
 }
 
 bool presentingShown()
 {
-    return view.presenting && marked(IDM_PRESENTER) && wsIsFullScreen(hwndFrame) && overlayScaleShown(view) >= 2.0;
+    return view.presenting && marked(IDM_PRESENTER) && ui::test::isFullScreen() && overlayScaleShown(view) >= 2.0;
 }
 
 } // namespace
@@ -191,20 +168,19 @@ SCENARIO(PresenterMode, StaysThroughScenesAndLessonStepsAndSavesTheSceneAsBefore
     EXPECT_EQ(savedScene("while-presenting.qsr"), before);
 
     command(IDM_LATTICE);
-    wsTestSetFileDlgAnswer((std::string(QUARVEL_SCENES_OUT) + "/before-presenting.qsr").c_str());
+    ui::test::answerFileDialog(std::string(QUARVEL_SCENES_OUT) + "/before-presenting.qsr");
     command(IDM_OPEN_SCENE);
-    quiet();
+    settle();
     EXPECT_EQ(view.object, VIEW_SPHERE) << "the scene was not opened";
     EXPECT_TRUE(presentingShown()) << "opening a scene ended presenting";
 
     std::vector<std::string> errors;
     const std::vector<Lesson> lessons = lessonReadFolder("lessons", errors);
     ASSERT_FALSE(lessons.empty());
-    command(IDM_LESSONS);
-    const HWND panel = wsTestLastDialog();
+    ui::Dialog *const panel = openDialog(IDM_LESSONS);
     ASSERT_NE(panel, nullptr);
     click(panel, IDC_LE_SHOW);
-    quiet();
+    settle();
     Scene step;
     std::string error;
     ASSERT_TRUE(lessonReadStep(lessons[0], 0, step, error)) << error;
@@ -213,7 +189,7 @@ SCENARIO(PresenterMode, StaysThroughScenesAndLessonStepsAndSavesTheSceneAsBefore
     EXPECT_TRUE(presentingShown()) << "a lesson's step ended presenting";
 
     command(IDM_PRESENTER);
-    quiet();
-    EXPECT_FALSE(wsIsFullScreen(hwndFrame));
-    EXPECT_EQ(overlayScaleShown(shownView), shownView.overlayScale);
+    settle();
+    EXPECT_FALSE(ui::test::isFullScreen());
+    EXPECT_EQ(overlayScaleShown(shownView()), shownView().overlayScale);
 }

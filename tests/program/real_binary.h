@@ -48,6 +48,18 @@ inline pid_t spawn(const std::vector<std::string> &argv, const std::string &cwd,
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    // Settings of its own, not the user's: a user who put the welcome card
+    // away, with no window place kept.
+    char config[] = "/tmp/quarvel-e2e-config-XXXXXX";
+    if (mkdtemp(config)) {
+        const std::string folder = std::string(config) + "/Quarvel - SR";
+        mkdir(folder.c_str(), 0700);
+        if (FILE *f = std::fopen((folder + "/Quarvel - SR.conf").c_str(), "w")) {
+            std::fputs("[welcome]\ndismissed=1\n", f);
+            std::fclose(f);
+        }
+        setenv("XDG_CONFIG_HOME", config, 1);
+    }
     for (const EnvChange &e : env) {
         if (e.value) setenv(e.name, e.value->c_str(), 1);
         else unsetenv(e.name);

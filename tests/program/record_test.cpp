@@ -8,8 +8,11 @@
 #include "Quarvel-SR.h"
 #include "clip_reader.h"
 #include "diagram.h"
+#include "media.h"
+#include "offscreen.h"
 #include "record.h"
 #include "tarv.h"
+#include "ui_test.h"
 
 #include <csignal>
 #include <dirent.h>
@@ -42,49 +45,62 @@ struct Answer {
 };
 Answer answer;
 
-void answerDialog(HWND dlg)
+// The Record Video dialog answered as `answer` says; on OK the file dialog
+// that follows is answered with `file`.
+void answerDialog(ui::Dialog &dlg, const std::string &file)
 {
-    answer.shown = dlg != nullptr;
-    if (!dlg) return;
-    answer.rateAtFirst = wsTestValue(wsWindowFromID(dlg, IDC_RV_RATE));
+    answer.shown = dlg.id() == DLG_RECORD_VIDEO;
+    if (!answer.shown) return;
+    answer.rateAtFirst = dlg.value(IDC_RV_RATE);
     // Typing the numbers chooses a length in pictures and another size.
-    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_PICTURES), answer.pictures);
+    ui::test::setValue(dlg, IDC_RV_PICTURES, answer.pictures);
     if (answer.byTime > 0) {
-        wsTestClick(wsWindowFromID(dlg, IDC_RV_BY_TIME));
-        wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_TIME), answer.byTime);
+        ui::test::click(dlg, IDC_RV_BY_TIME);
+        ui::test::setValue(dlg, IDC_RV_TIME, answer.byTime);
     }
-    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_WIDTH), answer.width);
-    wsTestUserSetValue(wsWindowFromID(dlg, IDC_RV_HEIGHT), answer.height);
-    wsTestClick(wsWindowFromID(dlg, answer.webm ? IDC_RV_WEBM : IDC_RV_MP4));
-    if (answer.shows) wsTestClick(wsWindowFromID(dlg, answer.shows));
-    wsTestClick(wsWindowFromID(dlg, IDC_RV_OK));
+    ui::test::setValue(dlg, IDC_RV_WIDTH, answer.width);
+    ui::test::setValue(dlg, IDC_RV_HEIGHT, answer.height);
+    ui::test::click(dlg, answer.webm ? IDC_RV_WEBM : IDC_RV_MP4);
+    if (answer.shows) ui::test::click(dlg, answer.shows);
+    ui::test::answerFileDialog(file);
+    ui::test::click(dlg, IDC_RV_OK);
 }
 
+// The texts of the message boxes shown since the last clearBoxes(), each
+// an error box.
+std::vector<std::string> boxTexts()
+{
+    std::vector<std::string> texts;
+    for (const ui::test::BoxShown &b : ui::test::boxes()) {
+        EXPECT_EQ(b.kind, ui::Box::Error) << b.text;
+        texts.push_back(b.text);
+    }
+    return texts;
+}
 std::vector<std::string> boxes;
-void keepBox(const char *text, const char *caption) { boxes.push_back(std::string(caption) + ": " + text); }
+
+// The recording's chunks, one a tick of its timer, until it ended (it
+// writes through the encoders, on the machine's time); bounded.
+void recordUntilDone(const ui::Dialog *dlg)
+{
+    for (int i = 0; i < 200000 && RecordVideoProgress(dlg, nullptr, nullptr); ++i) passTimerTime(10);
+    EXPECT_FALSE(RecordVideoProgress(dlg, nullptr, nullptr)) << "the recording did not end";
+}
 
 // Record Video... as a user, answered by `a` and the file `file`; the
-// messages come back from `said`. Returns the progress dialog (null when
-// none came up). With `wait`, handles events until the recording ended.
-HWND record(const Answer &a, const std::string &file, bool wait = true)
+// messages come back in `boxes`. Returns the progress dialog (null when
+// none came up). With `wait`, moves the clock on until the recording ended.
+ui::Dialog *record(const Answer &a, const std::string &file, bool wait = true)
 {
     answer = a;
-    boxes.clear();
-    wsTestSetModalHook(answerDialog);
-    wsTestSetMessageBoxHook(keepBox);
-    wsTestSetFileDlgAnswer(file.c_str());
-    const HWND before = wsTestLastDialog();
-    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(IDM_RECORD_VIDEO, 0), 0);
+    ui::test::clearBoxes();
+    ui::test::answerNextDialog([file](ui::Dialog &d) { answerDialog(d, file); });
+    choose(IDM_RECORD_VIDEO);
     // The dialogs, then the progress dialog comes (or a message instead).
-    waitUntil([&] { return answer.shown && (wsTestLastDialog() != before || !boxes.empty()); }, 10000);
-    const HWND dlg = wsTestLastDialog() != before ? wsTestLastDialog() : nullptr;
-    if (wait && dlg) {
-        EXPECT_TRUE(waitUntil([&] { return !RecordVideoProgress(dlg, nullptr, nullptr); }, 60000));
-    }
-    if (wait) {
-        wsTestSetMessageBoxHook(nullptr);
-        quiet();
-    }
+    ui::Dialog *dlg = ui::test::dialog(DLG_RECORD_PROGRESS);
+    if (wait && dlg) recordUntilDone(dlg);
+    if (wait) quiet();
+    boxes = boxTexts();
     EXPECT_TRUE(answer.shown) << "Record Video... showed no dialog";
     return dlg;
 }
@@ -93,16 +109,20 @@ HWND record(const Answer &a, const std::string &file, bool wait = true)
 // scene; the window's size and settings are put back.
 std::vector<unsigned char> still(viewSettings settings, int width, int height)
 {
-    std::vector<unsigned char> rgb(std::size_t(width) * std::size_t(height) * 3);
-    const HOFFSCREEN off = glbCreateOffscreen(hab, hwndClient, width, height);
-    EXPECT_NE(off, nullptr);
-    if (!off) return rgb;
-    pictureResize(width, height);
-    picturePaint(&settings);
-    EXPECT_TRUE(glbReadOffscreen(hab, off, rgb.data()));
-    glbDestroyOffscreen(hab, off);
-    pictureResize(clientWidth, clientHeight);
+    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
+    ui::makeCurrent();
+    {
+        ui::Offscreen off(width, height);
+        EXPECT_TRUE(off.ready());
+        if (!off.ready()) return rgb;
+        pictureResize(width, height);
+        picturePaint(&settings);
+        EXPECT_TRUE(off.read(rgba.data()));
+    }
+    pictureResize(ui::pictureWidth(), ui::pictureHeight());
     pictureApply(&view);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
     return rgb;
 }
 
@@ -262,22 +282,25 @@ SCENARIO(RecordVideo, CancelHalfWayLeavesNoFileAndTheWindowWorks)
     ASSERT_FALSE(dir.empty());
     Answer a;
     a.pictures = 2000;
-    const HWND dlg = record(a, dir + "/long.mp4", false);
+    ui::Dialog *dlg = record(a, dir + "/long.mp4", false);
     ASSERT_NE(dlg, nullptr);
     int done = 0, total = 0;
-    ASSERT_TRUE(waitUntil([&] { return RecordVideoProgress(dlg, &done, &total) && done >= 12; }));
+    for (int i = 0; i < 100000 && RecordVideoProgress(dlg, &done, &total) && done < 12; ++i) passTimerTime(10);
+    ASSERT_TRUE(RecordVideoProgress(dlg, &done, &total)) << "the recording ended by itself";
+    EXPECT_GE(done, 12);
     EXPECT_EQ(total, 2000);
     EXPECT_LT(done, total);
     // The window is drawn meanwhile: the recording gives way to it.
     const unsigned paintsBefore = paints();
     RequestPaint();
-    EXPECT_TRUE(waitUntil([&] { return paints() > paintsBefore; }));
+    settle();
+    EXPECT_GT(paints(), paintsBefore);
     EXPECT_TRUE(RecordVideoProgress(dlg, &done, &total)) << "the recording stopped by itself";
-    wsTestClick(control(dlg, IDC_RP_CANCEL));
+    click(dlg, IDC_RP_CANCEL);
     EXPECT_FALSE(RecordVideoProgress(dlg, nullptr, nullptr));
+    EXPECT_FALSE(isOpen(dlg)) << "the progress dialog stays";
     quiet();
-    wsTestSetMessageBoxHook(nullptr);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(ui::test::boxes().empty()) << ui::test::boxes().front().text;
     EXPECT_TRUE(entries(dir).empty()) << "something was left behind: " << *entries(dir).begin();
     rmdir(dir.c_str());
 }
@@ -320,11 +343,91 @@ SCENARIO(RecordVideo, AFailedWriteSaysWhichFileAndWhyAndLeavesNothing)
             std::signal(SIGXFSZ, oldSignal);
         }
         ASSERT_EQ(boxes.size(), 1u) << "no message, or more than one";
-        EXPECT_NE(boxes[0].find("Quarvel - SR: "), std::string::npos) << boxes[0];
         EXPECT_NE(boxes[0].find("\"" + path + "\""), std::string::npos) << "the message does not name the file: "
                                                                          << boxes[0];
         EXPECT_NE(boxes[0].find(f.reason), std::string::npos) << "the message does not say why: " << boxes[0];
         EXPECT_EQ(entries(dir), before) << "something was left behind";
+    }
+    removeFolder(dir);
+}
+
+namespace {
+
+// The clip as the pictures read back one at a time would make it: each
+// picture drawn off screen and read at once, the diagram beside it or
+// alone, handed to a writer of the same format, size and rate, the time
+// moved on by the clock's rate after each.
+void synchronousClip(viewSettings settings, offscreen::Shows shows, int width, int height, int pictures,
+                     const std::string &path)
+{
+    const int diagramWidth = shows == offscreen::Shows::Both ? offscreen::diagramBesideWidth(height) : width;
+    const int frameWidth = offscreen::imageWidth(shows, width, height);
+    VideoWriter writer;
+    ASSERT_TRUE(writer.open(path, frameWidth, height, 10.0)) << writer.error();
+    std::vector<unsigned char> picture(std::size_t(width) * std::size_t(height) * 4);
+    std::vector<unsigned char> frame(std::size_t(frameWidth) * std::size_t(height) * 4);
+    ui::makeCurrent();
+    {
+        ui::Offscreen off(width, height);
+        ASSERT_TRUE(off.ready());
+        pictureResize(width, height);
+        for (int k = 0; k < pictures; ++k) {
+            picturePaint(&settings);
+            ASSERT_TRUE(off.read(picture.data()));
+            const std::vector<std::uint8_t> diagram =
+                diagramRaster(diagramLayout(diagramCompute(settings)), diagramWidth, height);
+            if (shows == offscreen::Shows::Picture) frame = picture;
+            else if (shows == offscreen::Shows::Diagram) frame = diagram;
+            else offscreen::placeSideBySide(picture.data(), width, diagram.data(), diagramWidth, height, frame.data());
+            ASSERT_TRUE(writer.addPicture(frame.data())) << writer.error();
+            settings.localTime += settings.timeRate;
+        }
+    }
+    pictureResize(ui::pictureWidth(), ui::pictureHeight());
+    pictureApply(&view);
+    ASSERT_TRUE(writer.finish()) << writer.error();
+}
+
+} // namespace
+
+// The recording reads each picture back while it draws the next; its clip
+// decodes to the very pictures of one read back picture by picture, for
+// the picture, the diagram and both side by side.
+SCENARIO(RecordVideo, ThePicturesReadBackWhileDrawingAreTheOnesDrawn)
+{
+    const std::string dir = makeFolder();
+    ASSERT_FALSE(dir.empty());
+    movingScene();
+    view.timeRate = 2.0; // pictures that differ from one to the next
+    struct Case {
+        const char *name;
+        unsigned button;
+        offscreen::Shows shows;
+    } cases[] = {
+        {"picture", IDC_RV_SHOWS_PICTURE, offscreen::Shows::Picture},
+        {"diagram", IDC_RV_SHOWS_DIAGRAM, offscreen::Shows::Diagram},
+        {"both", IDC_RV_SHOWS_BOTH, offscreen::Shows::Both},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer a;
+        a.pictures = 6;
+        a.shows = c.button;
+        const std::string recorded = dir + "/" + c.name + ".mp4", reference = dir + "/" + c.name + "-one-by-one.mp4";
+        record(a, recorded);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        synchronousClip(view, c.shows, a.width, a.height, a.pictures, reference);
+        const Clip got = readClip(recorded, true), expected = readClip(reference, true);
+        EXPECT_EQ(got.error, "");
+        EXPECT_EQ(expected.error, "");
+        ASSERT_EQ(got.pictures, 6);
+        ASSERT_EQ(expected.pictures, 6);
+        ASSERT_EQ(got.everyRgb.size(), expected.everyRgb.size());
+        // The comparison tells the pictures apart.
+        EXPECT_GT(meanAbsoluteDifference(expected.everyRgb[0], expected.everyRgb[5]), tolerance);
+        for (std::size_t k = 0; k < got.everyRgb.size(); ++k)
+            EXPECT_TRUE(got.everyRgb[k] == expected.everyRgb[k]) << "picture " << k << " differs by "
+                                                                 << meanAbsoluteDifference(got.everyRgb[k], expected.everyRgb[k]);
     }
     removeFolder(dir);
 }

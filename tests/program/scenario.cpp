@@ -2,13 +2,10 @@
 #include "scenario.h"
 
 #include "tarv.h"
-#include "ws_testhooks.h"
-#include "x_server.h"
 
-#include <string>
 #include <gtest/gtest-spi.h>
 
-#include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,26 +40,29 @@ private:
     ::testing::TestPartResultArray results_;
 };
 
-// A scenario that hangs (a modal loop that never ends, a close that does
+// A scenario that hangs (a program that keeps queueing, a close that does
 // not quit) ends with a message instead of stalling the suite.
 void watchdog(int)
 {
-    static const char msg[] = "scenario watchdog: the program did not finish in time\n";
+    static const char msg[] = "scenario watchdog: the program did not finish\n";
     (void)!write(2, msg, sizeof msg - 1);
     _exit(3);
 }
 
-void loopHook()
+void script()
 {
     EXPECT_TRUE(settle()) << "the first picture was never drawn";
     if (currentScript) currentScript();
-    // Closing the main window as its close button would: WM_QUIT follows.
-    wsPostMsg(hwndFrame, WM_CLOSE, 0, 0);
+    // The window's close button; the program quits.
+    ui::test::closeMainWindow();
+    EXPECT_TRUE(ui::test::quitAsked()) << "closing the main window did not end the program";
 }
 
 } // namespace
 
-void run(void (*script)(), const char *cwd, unsigned watchdogSeconds, const char *argument)
+bool firstStart = false;
+
+void run(void (*scriptToRun)(), const char *cwd, unsigned watchdogSeconds, const char *argument)
 {
     static StderrFailures failures;
     std::signal(SIGALRM, watchdog);
@@ -71,8 +71,11 @@ void run(void (*script)(), const char *cwd, unsigned watchdogSeconds, const char
         std::fprintf(stderr, "cannot enter %s\n", cwd);
         std::_Exit(1);
     }
-    currentScript = script;
-    wsTestSetLoopHook(loopHook);
+    currentScript = scriptToRun;
+    // Every scenario but a first start's begins as a user who put the
+    // welcome card away.
+    if (!firstStart) ui::test::setSettingForTest(welcomeSetting, "1");
+    ui::test::setScript(script);
     static char name[] = "QUARVEL-SR";
     std::string given = argument ? argument : "";
     char *argv[] = {name, argument ? given.data() : nullptr, nullptr};
@@ -87,97 +90,108 @@ void run(void (*script)(), const char *cwd, unsigned watchdogSeconds, const char
     std::_Exit(0);
 }
 
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return done();
-        wsTestProcessEvents(20);
-    }
-    return true;
-}
-
-void passTimerTime(unsigned ms)
-{
-    wsTestSetManualClock(true);
-    for (unsigned passed = 0; passed < ms; passed += 100) {
-        wsTestAdvanceClock(ms - passed < 100 ? ms - passed : 100);
-        wsTestDrainQueue(5000);
-    }
-    wsTestSetManualClock(false);
-}
-
 bool settle()
 {
-    if (!waitUntil([] { return paints() > 0; }, 20000)) return false;
-    unsigned quietRounds = 0;
-    for (int round = 0; round < 100 && quietRounds < 3; ++round) {
-        const unsigned before = paints();
-        wsTestDrainQueue(2000);
-        wsTestProcessEvents(50);
-        quietRounds = paints() == before ? quietRounds + 1 : 0;
-    }
-    return quietRounds >= 3;
+    ui::test::settle();
+    return paints() > 0;
 }
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    settle();
+    return done();
+}
+
+void passTimerTime(unsigned ms) { ui::test::passTime(ms); }
 
 void command(unsigned id)
 {
-    wsPostMsg(hwndClient, WM_COMMAND, wsMP2(id, 0), 0);
-    wsTestDrainQueue(10000);
+    const ui::MainWindow w = ui::test::mainWindow();
+    if (w.onCommand) w.onCommand(id);
+    ui::test::settle();
 }
 
-bool marked(unsigned id)
-{
-    return wsSendMsg(hwndMenu, MM_QUERYITEMATTR, wsMP2(id, 1), MIA_CHECKED) != 0;
-}
+bool choose(unsigned id) { return ui::test::choose(id); }
+bool marked(unsigned id) { return ui::test::marked(id); }
+bool greyed(unsigned id) { return ui::test::greyed(id); }
+unsigned paints() { return ui::test::pictures(); }
 
-unsigned paints() { return wsTestPaintCount(); }
-
-HWND openDialog(unsigned menuCommand)
+ui::Dialog *openDialog(unsigned menuCommand)
 {
-    const HWND before = wsTestLastDialog();
+    const std::vector<ui::Dialog *> before = ui::test::dialogs();
     command(menuCommand);
-    const HWND dlg = wsTestLastDialog();
-    EXPECT_NE(dlg, nullptr) << "command " << menuCommand << " opened no dialog";
-    EXPECT_NE(dlg, before) << "command " << menuCommand << " opened no new dialog";
-    return dlg;
+    const std::vector<ui::Dialog *> after = ui::test::dialogs();
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        if (std::find(before.begin(), before.end(), *it) == before.end()) return *it;
+    ADD_FAILURE() << "command " << menuCommand << " opened no new dialog";
+    return nullptr;
 }
 
-HWND control(HWND dlg, unsigned id)
+ui::Dialog *newestDialog()
 {
-    const HWND c = dlg ? wsWindowFromID(dlg, id) : nullptr;
-    EXPECT_NE(c, nullptr) << "control " << id << " is missing";
-    return c;
+    const std::vector<ui::Dialog *> open = ui::test::dialogs();
+    return open.empty() ? nullptr : open.back();
 }
 
-void click(HWND dlg, unsigned id)
+bool isOpen(const ui::Dialog *d)
 {
-    if (const HWND c = control(dlg, id)) wsTestClick(c);
-    wsTestDrainQueue(10000);
+    const std::vector<ui::Dialog *> open = ui::test::dialogs();
+    return d && std::find(open.begin(), open.end(), d) != open.end();
 }
 
-void setValue(HWND dlg, unsigned id, int value)
+bool control(const ui::Dialog *d, unsigned id)
 {
-    if (const HWND c = control(dlg, id)) wsTestUserSetValue(c, value);
-    wsTestDrainQueue(10000);
+    bool found = false;
+    if (isOpen(d))
+        for (const ui::Control &c : ui::test::controls(*d)) found = found || c.id == id;
+    EXPECT_TRUE(found) << "control " << id << " is missing";
+    return found;
 }
+
+void click(ui::Dialog *d, unsigned id)
+{
+    if (control(d, id)) {
+        EXPECT_TRUE(ui::test::click(*d, id)) << "control " << id << " took no click";
+    }
+}
+
+void setValue(ui::Dialog *d, unsigned id, int value)
+{
+    if (control(d, id)) {
+        EXPECT_TRUE(ui::test::setValue(*d, id, value)) << "control " << id << " did not move";
+    }
+}
+
+void typeText(ui::Dialog *d, unsigned id, const std::string &text)
+{
+    if (control(d, id)) {
+        EXPECT_TRUE(ui::test::typeText(*d, id, text)) << "control " << id << " took no text";
+    }
+}
+
+int valueOf(const ui::Dialog *d, unsigned id) { return control(d, id) ? d->value(id) : 0; }
+std::string textOf(const ui::Dialog *d, unsigned id) { return control(d, id) ? d->text(id) : ""; }
 
 double localTime() { return tarvGetLocalTime(); }
+
+Picture shownPicture()
+{
+    Picture p;
+    p.width = ui::pictureWidth();
+    p.height = ui::pictureHeight();
+    const std::vector<unsigned char> rgba = ui::test::lastPicture();
+    p.rgb.reserve(rgba.size() / 4 * 3);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) p.rgb.insert(p.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    return p;
+}
 
 } // namespace scenario
 
 int main(int argc, char **argv)
 {
-    // The parent holds the X server for its scenarios' children (x_server.h);
-    // a child, or a listing of the tests, needs no connection of its own.
-    bool parentRun = true;
-    for (int i = 1; i < argc; ++i)
-        if (std::strstr(argv[i], "internal_run_death_test") || std::strstr(argv[i], "gtest_list_tests"))
-            parentRun = false;
     ::testing::InitGoogleTest(&argc, argv);
-    if (parentRun && !holdXServer()) std::fprintf(stderr, "no X server could be reached at DISPLAY\n");
     // Each scenario re-executes this binary for its child: no fork of a
-    // process that might already hold threads, X connections or GL.
+    // process that might already hold threads or GL.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return RUN_ALL_TESTS();
 }

@@ -3,14 +3,14 @@
 // told in one box and the start settings stay; Save Scene and Open Scene
 // give back the view; Copy Render Command puts a command line on the
 // clipboard; the lesson panel steps through the lessons by its buttons and
-// by real keys (xdotool), each Show setting the step's scene.
+// by its keys, each Show setting the step's scene.
 #include "view_support.h"
 
 #include "Quarvel-SR.h"
 #include "lesson.h"
 #include "scene_file.h"
 #include "tarv.h"
-#include "ws_testinput.h"
+#include "ui_test.h"
 
 #include <cstring>
 #include <fstream>
@@ -31,8 +31,13 @@ void writeFile(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::trunc) << text;
 }
 
-std::vector<std::string> boxes;
-void keepBox(const char *text, const char *) { boxes.push_back(text); }
+// The texts of the message boxes shown so far.
+std::vector<std::string> boxTexts()
+{
+    std::vector<std::string> texts;
+    for (const ui::test::BoxShown &b : ui::test::boxes()) texts.push_back(b.text);
+    return texts;
+}
 
 bool sameView(const viewSettings &a, const viewSettings &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -52,11 +57,12 @@ void startsFromTheScene()
     for (unsigned off : {IDM_LATTICE, IDM_FRAME_WORLD, IDM_MEDIUM, IDM_LIGHT_DELAY, IDM_READOUT})
         EXPECT_FALSE(marked(off)) << off;
     quiet();
-    EXPECT_TRUE(sameView(shownView, view)) << "the picture on screen is not the scene's";
+    EXPECT_TRUE(sameView(app.screen.shown, view)) << "the picture on screen is not the scene's";
 }
 
 void staysAtTheStart()
 {
+    const std::vector<std::string> boxes = boxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "scene \"" + kBadScene + "\": detail: 33 is not one of 100, 75, 50, 25, 10");
     viewSettings start;
@@ -76,11 +82,11 @@ void savesAndOpensTheView()
     view.pos[0] = 4;
     RequestPaint();
     quiet();
-    const viewSettings saved = shownView;
+    const viewSettings saved = app.screen.shown;
     const std::string path = kOut + "/saved.qsr";
     std::remove(path.c_str());
-    wsTestSetFileDlgAnswer(path.c_str());
-    command(IDM_SAVE_SCENE);
+    ui::test::answerFileDialog(path);
+    choose(IDM_SAVE_SCENE);
     quiet();
     Scene written;
     std::string error;
@@ -91,22 +97,20 @@ void savesAndOpensTheView()
     command(IDM_RESET_VIEW);
     command(IDM_LATTICE);
     command(IDM_TEXTURE);
-    boxes.clear();
-    wsTestSetMessageBoxHook(keepBox);
-    wsTestSetFileDlgAnswer(path.c_str());
-    command(IDM_OPEN_SCENE);
+    ui::test::clearBoxes();
+    ui::test::answerFileDialog(path);
+    choose(IDM_OPEN_SCENE);
     quiet();
-    wsTestSetMessageBoxHook(nullptr);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(ui::test::boxes().empty());
     EXPECT_TRUE(sameView(view, saved));
     EXPECT_TRUE(marked(IDM_SPHERE) && marked(IDM_TEXTURE) && marked(IDM_SEARCHLIGHT));
 
     command(IDM_COPY_RENDER_COMMAND);
-    const std::string line = wsTestClipboardText();
+    const std::string line = ui::test::clipboardText();
     EXPECT_EQ(line.rfind("quarvel-render ", 0), 0u) << line;
     for (const std::string &part : std::vector<std::string>{"--speed=0.3", "--time=12.5", "--object=sphere", "--texture",
                                    "--searchlight", "--camera=-4,12.5,0",
-                                   "--size=" + std::to_string(clientWidth) + "x" + std::to_string(clientHeight)})
+                                   "--size=" + std::to_string(ui::pictureWidth()) + "x" + std::to_string(ui::pictureHeight())})
         EXPECT_NE(line.find(" " + part), std::string::npos) << part << " not in " << line;
 }
 
@@ -132,9 +136,9 @@ void stepsThroughTheLessons()
 {
     const std::vector<Lesson> lessons = stagedLessons();
     ASSERT_GE(lessons.size(), 8u);
-    command(IDM_LESSONS);
-    HWND panel = wsTestLastDialog();
+    ui::Dialog *panel = openDialog(IDM_LESSONS);
     ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->id(), unsigned(DLG_LESSON));
     click(panel, IDC_LE_SHOW);
     quiet();
     EXPECT_TRUE(sameView(view, stepView(lessons[0], 0)));
@@ -143,30 +147,30 @@ void stepsThroughTheLessons()
     quiet();
     EXPECT_TRUE(sameView(view, stepView(lessons[0], 1)));
     click(panel, IDC_LE_BACK);
-    click(panel, IDC_LE_BACK);  // at the first step: stays there
+    EXPECT_FALSE(panel->enabled(IDC_LE_BACK)) << "Back is not greyed at the first step";
     click(panel, IDC_LE_SHOW);
     quiet();
     EXPECT_TRUE(sameView(view, stepView(lessons[0], 0)));
 
-    // The keyboard alone: Page Down to the next step, Down to show it, as
-    // far as the second lesson; Page Up back.
-    xdotool("windowactivate --sync " + std::to_string(wsTestNativeWindowId(panel)));
-    wsTestProcessEvents(100);
-    for (std::size_t i = 0; i < lessons[0].steps.size(); ++i) ASSERT_TRUE(xdotool("key --clearmodifiers Next"));
-    ASSERT_TRUE(xdotool("key --clearmodifiers Down"));
-    ASSERT_TRUE(waitFor([&] { return sameView(view, stepView(lessons[1], 0)); }))
-        << "Page Down and Down did not show the second lesson's first step";
-    ASSERT_TRUE(xdotool("key --clearmodifiers Prior"));
-    ASSERT_TRUE(xdotool("key --clearmodifiers Return"));
+    // The keyboard alone, the panel active: Page Down to the next step,
+    // Down to show it, as far as the second lesson; Page Up back, Enter to
+    // show it; Right and Left as Page Down and Page Up.
+    for (std::size_t i = 0; i < lessons[0].steps.size(); ++i) ui::test::press(*panel, ui::Key::PageDown);
+    ui::test::press(*panel, ui::Key::Down);
+    ASSERT_TRUE(sameView(view, stepView(lessons[1], 0))) << "Page Down and Down did not show the second lesson's first step";
+    ui::test::press(*panel, ui::Key::PageUp);
+    ui::test::press(*panel, ui::Key::Enter);
     const viewSettings last = stepView(lessons[0], lessons[0].steps.size() - 1);
-    EXPECT_TRUE(waitFor([&] { return sameView(view, last); })) << "Page Up and Enter did not go back a step";
+    EXPECT_TRUE(sameView(view, last)) << "Page Up and Enter did not go back a step";
+    ui::test::press(*panel, ui::Key::Right);
+    ui::test::press(*panel, ui::Key::Down);
+    EXPECT_TRUE(sameView(view, stepView(lessons[1], 0))) << "Right did not go on a step";
+    ui::test::press(*panel, ui::Key::Left);
+    ui::test::press(*panel, ui::Key::Down);
+    EXPECT_TRUE(sameView(view, last)) << "Left did not go back a step";
 }
 
-void runWithScene(void (*script)(), const std::string &scene)
-{
-    wsTestSetMessageBoxHook(keepBox);
-    run(script, dataDir, 240, scene.c_str());
-}
+void runWithScene(void (*script)(), const std::string &scene) { run(script, dataDir, 240, scene.c_str()); }
 
 } // namespace
 

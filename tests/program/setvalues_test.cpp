@@ -8,6 +8,7 @@
 #include "Quarvel-SR.h"
 #include "overlay.h"
 #include "setvalues.h"
+#include "ui_test.h"
 
 #include <cmath>
 #include <string>
@@ -19,36 +20,20 @@ namespace {
 
 // ---- Driving the dialog --------------------------------------------------
 
-// What a user's typing leaves in a field.
-void type(HWND dlg, unsigned id, const char *text)
-{
-    if (const HWND c = control(dlg, id)) wsSendMsg(c, EM_SETTEXT, MPARAM(text), 0);
-}
+// A user's typing into a field: its whole text replaced.
+void type(ui::Dialog *dlg, unsigned id, const char *text) { typeText(dlg, id, text); }
 
-std::string shown(HWND dlg, unsigned id)
-{
-    const HWND c = control(dlg, id);
-    if (!c) return "";
-    char buffer[64] = {};
-    wsSendMsg(c, EM_QUERYTEXT, sizeof buffer, MPARAM(buffer));
-    return buffer;
-}
+std::string shown(const ui::Dialog *dlg, unsigned id) { return textOf(dlg, id); }
 
 const unsigned fieldIds[] = {IDC_SV_SPEED, IDC_SV_TIME, IDC_SV_CAMERA_X, IDC_SV_CAMERA_Y, IDC_SV_CAMERA_Z, IDC_SV_ANGLE};
 
-std::vector<std::string> allShown(HWND dlg)
+std::vector<std::string> allShown(const ui::Dialog *dlg)
 {
     std::vector<std::string> texts;
     for (unsigned id : fieldIds) texts.push_back(shown(dlg, id));
     return texts;
 }
 
-// Message boxes, caught instead of shown.
-struct Box {
-    std::string text, caption;
-};
-std::vector<Box> boxes;
-void catchBox(const char *text, const char *caption) { boxes.push_back({text, caption}); }
 
 // The view's values that Set Values may change.
 std::vector<double> viewValues()
@@ -63,9 +48,9 @@ std::vector<double> viewValues()
 
 SCENARIO(SetValues, OpensShowingTheValuesOfNow)
 {
-    const HWND first = openDialog(IDM_SET_VALUES);
+    ui::Dialog *first = openDialog(IDM_SET_VALUES);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(wsTestIsVisible(first));
+    EXPECT_TRUE(isOpen(first));
     // At the start: at rest, time 0, the eye 12.5 above the ground (the
     // scene moved by -12.5 in y), no rotation.
     EXPECT_EQ(allShown(first), (std::vector<std::string>{"0", "0", "0", "12.5", "0", "0"}));
@@ -74,7 +59,7 @@ SCENARIO(SetValues, OpensShowingTheValuesOfNow)
     view.localTime = 7.0;
     pos[0] = -3.0, pos[2] = 40.0;
     angle = 90.0;
-    const HWND second = openDialog(IDM_SET_VALUES);
+    ui::Dialog *second = openDialog(IDM_SET_VALUES);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(allShown(second), (std::vector<std::string>{"-0.46", "7", "3", "12.5", "-40", "90"}));
 }
@@ -83,9 +68,9 @@ SCENARIO(SetValues, OpensShowingTheValuesOfNow)
 
 SCENARIO(SetValues, ApplySetsWhatWasTypedAndTheOpenDialogsFollow)
 {
-    const HWND speed = openDialog(IDM_SPEED);
-    const HWND rotate = openDialog(IDM_ROTATE);
-    const HWND dlg = openDialog(IDM_SET_VALUES);
+    ui::Dialog *speed = openDialog(IDM_SPEED);
+    ui::Dialog *rotate = openDialog(IDM_ROTATE);
+    ui::Dialog *dlg = openDialog(IDM_SET_VALUES);
     ASSERT_NE(speed, nullptr);
     ASSERT_NE(rotate, nullptr);
     ASSERT_NE(dlg, nullptr);
@@ -106,7 +91,7 @@ SCENARIO(SetValues, ApplySetsWhatWasTypedAndTheOpenDialogsFollow)
     EXPECT_EQ(pos[1], -20.0);
     EXPECT_EQ(pos[2], 7.25);
     EXPECT_EQ(angle, 90.0);
-    EXPECT_TRUE(wsTestIsVisible(dlg)) << "Apply closed the dialog";
+    EXPECT_TRUE(isOpen(dlg)) << "Apply closed the dialog";
     EXPECT_EQ(allShown(dlg), (std::vector<std::string>{"-0.5", "42", "3", "20", "-7.25", "90"}));
     // The readout says so.
     const std::vector<std::string> lines = readoutLines(view);
@@ -116,10 +101,10 @@ SCENARIO(SetValues, ApplySetsWhatWasTypedAndTheOpenDialogsFollow)
     EXPECT_EQ(lines[3], "Camera at (3.00, 20.00, \xE2\x88\x92" "7.25)");
     // The open controls show the typed values as they would when opened:
     // the arm at |speed| x 50, the dial at the angle + 180 (or - 180).
-    EXPECT_EQ(wsTestValue(control(speed, IDC_SP_BAR)), 25);
-    EXPECT_EQ(wsTestValue(control(rotate, IDC_RO_ANGLE)), 270);
+    EXPECT_EQ(valueOf(speed, IDC_SP_BAR), 25);
+    EXPECT_EQ(valueOf(rotate, IDC_RO_ANGLE), 270);
     // Nothing else moved in them, and the marks are as they were.
-    EXPECT_EQ(wsTestValue(control(rotate, IDC_RO_Y)), 9);
+    EXPECT_EQ(valueOf(rotate, IDC_RO_Y), 9);
     EXPECT_TRUE(marked(IDM_FRAME_WORLD)) << "a negative speed switched the frame";
     // The slider keeps the direction the motion has now; the field follows it.
     setValue(speed, IDC_SP_BAR, 30);
@@ -133,8 +118,8 @@ SCENARIO(SetValues, ApplySetsWhatWasTypedAndTheOpenDialogsFollow)
 
 SCENARIO(SetValues, SpeedsBetweenTheSlidersStepsAreKeptExactly)
 {
-    const HWND speed = openDialog(IDM_SPEED);
-    const HWND dlg = openDialog(IDM_SET_VALUES);
+    ui::Dialog *speed = openDialog(IDM_SPEED);
+    ui::Dialog *dlg = openDialog(IDM_SET_VALUES);
     ASSERT_NE(dlg, nullptr);
     struct Typed {
         const char *text;
@@ -148,21 +133,21 @@ SCENARIO(SetValues, SpeedsBetweenTheSlidersStepsAreKeptExactly)
         type(dlg, IDC_SV_SPEED, t.text);
         click(dlg, IDC_SV_APPLY);
         EXPECT_EQ(view.speed, t.speed);
-        EXPECT_EQ(wsTestValue(control(speed, IDC_SP_BAR)), t.arm);
-        const HWND fresh = openDialog(IDM_SPEED);
-        EXPECT_EQ(wsTestValue(control(fresh, IDC_SP_BAR)), t.arm);
+        EXPECT_EQ(valueOf(speed, IDC_SP_BAR), t.arm);
+        ui::Dialog *fresh = openDialog(IDM_SPEED);
+        EXPECT_EQ(valueOf(fresh, IDC_SP_BAR), t.arm);
         click(fresh, IDC_SP_OK);
     }
 }
 
 SCENARIO(SetValues, OkTakesAndClosesCancelAndEscapeTakeNothing)
 {
-    HWND dlg = openDialog(IDM_SET_VALUES);
+    ui::Dialog *dlg = openDialog(IDM_SET_VALUES);
     ASSERT_NE(dlg, nullptr);
     type(dlg, IDC_SV_TIME, "12.5");
     click(dlg, IDC_SV_OK);
     EXPECT_EQ(view.localTime, 12.5);
-    EXPECT_FALSE(wsTestIsVisible(dlg));
+    EXPECT_FALSE(isOpen(dlg));
 
     dlg = openDialog(IDM_SET_VALUES);
     ASSERT_NE(dlg, nullptr);
@@ -173,17 +158,25 @@ SCENARIO(SetValues, OkTakesAndClosesCancelAndEscapeTakeNothing)
     unsigned before = paints();
     const std::vector<double> kept = viewValues();
     click(dlg, IDC_SV_CANCEL);
-    EXPECT_FALSE(wsTestIsVisible(dlg));
+    EXPECT_FALSE(isOpen(dlg));
     EXPECT_EQ(viewValues(), kept);
     EXPECT_EQ(paints(), before);
 
     dlg = openDialog(IDM_SET_VALUES);
     ASSERT_NE(dlg, nullptr);
     type(dlg, IDC_SV_ANGLE, "45");
-    // Escape and the close button: the dialog hears WM_CLOSE.
-    wsPostMsg(dlg, WM_CLOSE, 0, 0);
-    wsTestDrainQueue(5000);
-    EXPECT_FALSE(wsTestIsVisible(dlg));
+    // Escape and the close button close it.
+    ui::test::press(*dlg, ui::Key::Escape);
+    settle();
+    EXPECT_FALSE(isOpen(dlg));
+    EXPECT_EQ(viewValues(), kept);
+    EXPECT_EQ(paints(), before);
+    dlg = openDialog(IDM_SET_VALUES);
+    ASSERT_NE(dlg, nullptr);
+    type(dlg, IDC_SV_ANGLE, "45");
+    ui::test::closeDialog(*dlg);
+    settle();
+    EXPECT_FALSE(isOpen(dlg));
     EXPECT_EQ(viewValues(), kept);
     EXPECT_EQ(paints(), before);
 
@@ -192,7 +185,7 @@ SCENARIO(SetValues, OkTakesAndClosesCancelAndEscapeTakeNothing)
     ASSERT_NE(dlg, nullptr);
     before = paints();
     click(dlg, IDC_SV_OK);
-    EXPECT_FALSE(wsTestIsVisible(dlg));
+    EXPECT_FALSE(isOpen(dlg));
     EXPECT_EQ(viewValues(), kept);
     EXPECT_EQ(paints(), before);
 }
@@ -201,9 +194,8 @@ SCENARIO(SetValues, OkTakesAndClosesCancelAndEscapeTakeNothing)
 
 SCENARIO(SetValues, BadInputGetsOneMessageAndChangesNothing)
 {
-    wsTestSetMessageBoxHook(catchBox);
-    const HWND speed = openDialog(IDM_SPEED);
-    const HWND dlg = openDialog(IDM_SET_VALUES);
+    ui::Dialog *speed = openDialog(IDM_SPEED);
+    ui::Dialog *dlg = openDialog(IDM_SET_VALUES);
     ASSERT_NE(dlg, nullptr);
     struct Bad {
         const char *name;
@@ -248,37 +240,37 @@ SCENARIO(SetValues, BadInputGetsOneMessageAndChangesNothing)
             // A good value beside the bad one is not taken either.
             type(dlg, IDC_SV_CAMERA_Y, "30");
             type(dlg, b.field, b.text);
-            boxes.clear();
+            ui::test::clearBoxes();
             const unsigned before = paints();
             click(dlg, button);
+            const std::vector<ui::test::BoxShown> boxes = ui::test::boxes();
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].caption, "Set Values");
+            EXPECT_EQ(boxes[0].kind, ui::Box::Warning) << "input the user can correct";
             EXPECT_EQ(boxes[0].text, b.message);
             EXPECT_EQ(viewValues(), kept);
             EXPECT_EQ(paints(), before);
-            EXPECT_TRUE(wsTestIsVisible(dlg)) << "the dialog closed on bad input";
+            EXPECT_TRUE(isOpen(dlg)) << "the dialog closed on bad input";
             EXPECT_EQ(shown(dlg, b.field), b.text) << "the typed text is gone";
-            EXPECT_EQ(wsTestValue(control(speed, IDC_SP_BAR)), 0);
+            EXPECT_EQ(valueOf(speed, IDC_SP_BAR), 0);
             // Back to what the fields showed.
             for (std::size_t i = 0; i < std::size(fieldIds); ++i) type(dlg, fieldIds[i], start[i].c_str());
         }
     }
     // Corrected, the same press takes it.
     type(dlg, IDC_SV_SPEED, "0.2");
-    boxes.clear();
+    ui::test::clearBoxes();
     click(dlg, IDC_SV_OK);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(ui::test::boxes().empty());
     EXPECT_EQ(view.speed, 0.2);
-    EXPECT_FALSE(wsTestIsVisible(dlg));
-    wsTestSetMessageBoxHook(nullptr);
+    EXPECT_FALSE(isOpen(dlg));
 }
 
 // ---- Fields left alone -----------------------------------------------------
 
 SCENARIO(SetValues, FieldsLeftAloneFollowThePictureAndAreNeverTaken)
 {
-    const HWND dlg = openDialog(IDM_SET_VALUES);
-    const HWND time = openDialog(IDM_TIME);
+    ui::Dialog *dlg = openDialog(IDM_SET_VALUES);
+    ui::Dialog *time = openDialog(IDM_TIME);
     ASSERT_NE(dlg, nullptr);
     ASSERT_NE(time, nullptr);
     for (int i = 0; i < 3; ++i) click(time, IDC_TI_PLUS);
@@ -305,9 +297,10 @@ SCENARIO(SetValues, FieldsLeftAloneFollowThePictureAndAreNeverTaken)
     EXPECT_EQ(view.localTime, 6.0);
     // The running time: the field follows the ticks, and Apply does not wind it back.
     command(IDM_FREEZE);
-    ASSERT_TRUE(waitUntil([] { return localTime() >= 9.0; }, 30000)) << "the timer does not tick";
+    passTimerTime(300);
+    ASSERT_GE(localTime(), 9.0) << "the timer does not tick";
     command(IDM_FREEZE);
-    wsTestDrainQueue(5000);
+    settle();
     EXPECT_EQ(shown(dlg, IDC_SV_TIME), showTypedValue(view.localTime));
     const double ran = view.localTime;
     type(dlg, IDC_SV_ANGLE, "-30");

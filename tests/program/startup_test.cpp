@@ -1,5 +1,5 @@
 // Start-up of the real program: the state it starts in, the viewport it
-// keeps in step with the client window, each start-up step that can fail,
+// keeps in step with the picture's size, each start-up step that can fail,
 // and a start from a folder without the data files.
 #include "scenario.h"
 
@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -86,87 +87,72 @@ SCENARIO(Startup, FrozenUntilSomethingAsksForAPicture)
     passTimerTime(600);
     EXPECT_EQ(localTime(), 0.0) << "the timer runs although Freeze is marked";
     EXPECT_EQ(paints(), before) << "pictures drawn without a request";
-    wsPostMsg(hwndClient, WM_PAINT, 0, 0);
-    wsTestDrainQueue(5000);
+    RequestPaint();
+    settle();
     EXPECT_EQ(paints(), before + 1) << "a paint request draws exactly one picture";
 }
 
-SCENARIO(Startup, ViewportFollowsTheClientSize)
+SCENARIO(Startup, ViewportFollowsThePictureSize)
 {
-    SWP swp{};
-    ASSERT_TRUE(wsQueryWindowPos(hwndClient, &swp));
-    EXPECT_GT(swp.cx, 0);
-    EXPECT_GT(swp.cy, 0);
-    expectViewport(swp.cx, swp.cy);
+    const int width = ui::pictureWidth(), height = ui::pictureHeight();
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(app.screen.width, width);
+    EXPECT_EQ(app.screen.height, height);
+    expectViewport(width, height);
 
     struct Size {
         const char *name;
-        unsigned cx, cy;
+        int cx, cy;
     };
     // A zero width or height reaches the renderer as it is.
     const Size sizes[] = {
         {"small", 320, 200}, {"wide", 1200, 300}, {"zero height", 640, 0}, {"zero width", 0, 480}};
     for (const Size &s : sizes) {
         SCOPED_TRACE(s.name);
-        wsSendMsg(hwndClient, WM_SIZE, 0, wsMP2(s.cx, s.cy));
-        expectViewport(int(s.cx), int(s.cy));
+        ui::test::resize(s.cx, s.cy);
+        EXPECT_EQ(app.screen.width, s.cx) << "the program did not take the new size";
+        EXPECT_EQ(app.screen.height, s.cy);
+        expectViewport(s.cx, s.cy);
     }
-    wsSendMsg(hwndClient, WM_SIZE, 0, wsMP2(unsigned(swp.cx), unsigned(swp.cy)));
-    expectViewport(swp.cx, swp.cy);
+    ui::test::resize(width, height);
+    expectViewport(width, height);
+    EXPECT_EQ(app.screen.width, width);
 }
 
 // ---- Start-up failures ---------------------------------------------------
 
 namespace {
 
+// The desktop can refuse the program twice: no display, or no window with
+// an OpenGL context. (The old window layer's other steps, a message queue,
+// a window class, a visual, a help instance, have no counterpart: ui.h
+// makes the window and its context in one call, and a help library that
+// cannot be read still gives a viewer saying so.)
 struct FailingStep {
     const char *name;    // test name
-    const char *step;    // as wsTestFailStep names it
+    const char *step;    // as ui::test::refuse names it
     const char *message; // the box's exact text
-    bool windowExists;   // the main window was made before the step
 };
 
 const FailingStep failingSteps[] = {
-    {"WindowSystem", "WinInitialize", "Unable to open the display.", false},
-    {"MessageQueue", "CreateMsgQueue", "Unable to create a message queue.", false},
-    {"OpenGLCapability", "QueryCapability", "OpenGL not found.", false},
-    {"VisualConfig", "ChooseConfig", "No PGL visual config.", false},
-    {"WindowClass", "RegisterClass", "Failed to register window class.", false},
-    {"MainWindow", "CreateStdWindow", "Failed to create a window.", false},
-    {"GLContext", "CreateContext", "Unable to create an OpenGL context.", true},
-    {"BindContext", "MakeCurrent", "Failed to bind to OpenGL context.", true},
-    {"HelpInstance", "CreateHelpInstance", "Unable to initialize help.", true},
+    {"Display", "start", "Unable to open the display."},
+    {"MainWindow", "openMainWindow", "Unable to create an OpenGL context."},
 };
 // Named in test listings by the step, not by its bytes.
 void PrintTo(const FailingStep &f, std::ostream *os) { *os << f.step; }
 
-int boxes = 0;
-
-// Stands in for the box: says what it showed, and whether the main window
-// existed then, on stderr for the parent to match.
-void reportBox(const char *text, const char *caption)
-{
-    if (++boxes > 1) {
-        std::fprintf(stderr, "a second box: [%s]\n", text ? text : "(null)");
-        std::_Exit(7);
-    }
-    std::fprintf(stderr, "box %d: caption=[%s] text=[%s] window=%s\n", boxes, caption ? caption : "(null)",
-                 text ? text : "(null)", hwndFrame ? "yes" : "no");
-    std::fflush(stderr);
-}
-
 void loopReached()
 {
-    std::fprintf(stderr, "the message loop started\n");
+    std::fprintf(stderr, "the event loop started\n");
     std::_Exit(4);
 }
 
 [[noreturn]] void startFailingAt(const char *step)
 {
     if (chdir(dataDir) != 0) std::_Exit(5);
-    wsTestFailStep(step);
-    wsTestSetMessageBoxHook(reportBox);
-    wsTestSetLoopHook(loopReached);
+    ui::test::refuse(step);
+    ui::test::setScript(loopReached);
     static char name[] = "QUARVEL-SR";
     char *argv[] = {name, nullptr};
     const int rc = QuarvelMain(1, argv);
@@ -192,9 +178,9 @@ class StartupFailure : public ::testing::TestWithParam<FailingStep> {};
 TEST_P(StartupFailure, ShowsItsBoxOnceAndExitsWithStatusOne)
 {
     const FailingStep &f = GetParam();
-    // One box, captioned, with the exact text; then exit status 1 and no loop.
-    const std::string expected = literal(std::string("box 1: caption=[Quarvel - SR] text=[") + f.message +
-                                         "] window=" + (f.windowExists ? "yes" : "no") + "\n");
+    // One error box with the exact text and nothing else said; then exit
+    // status 1 and no event loop.
+    const std::string expected = "^" + literal(std::string("ui/null error box: ") + f.message + "\n") + "$";
     EXPECT_EXIT(startFailingAt(f.step), ::testing::ExitedWithCode(1), expected);
 }
 
@@ -205,9 +191,11 @@ INSTANTIATE_TEST_SUITE_P(EachStep, StartupFailure, ::testing::ValuesIn(failingSt
 
 static void withoutDataFilesScript()
 {
-    // The program runs on: untextured scene, help that says it can't read.
+    // The program runs on: untextured scene, help that says it can't read
+    // (the library it names is nowhere to be found).
+    EXPECT_FALSE(std::ifstream(ui::findDataFile(ui::test::helpLibrary())).good());
     command(IDM_HELP_GENERAL);
-    EXPECT_EQ(wsTestLastHelpPanel(), -3);
+    EXPECT_EQ(ui::test::lastHelpPanel(), 100u);
     const unsigned before = paints();
     command(IDM_TEXTURE);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -221,4 +209,10 @@ TEST(Startup, RunsWithoutTextureFilesOrHelpLibrary)
 {
     EXPECT_EXIT(run(withoutDataFilesScript, QUARVEL_EMPTY_DIR), ::testing::ExitedWithCode(0),
                 "cannot read texture \"object\\.tex\".*cannot read texture \"grass\\.tex\"");
+}
+
+// The shipped help library, found in the data folder.
+SCENARIO(Startup, FindsTheHelpLibraryInTheDataFolder)
+{
+    EXPECT_TRUE(std::ifstream(ui::findDataFile(ui::test::helpLibrary())).good()) << ui::test::helpLibrary();
 }

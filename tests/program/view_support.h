@@ -1,110 +1,60 @@
-// What the scenarios of looking around and of saving pictures need beside
-// scenario.h: real input sent through the X server (xdotool) to the
-// program's own windows, what the screen shows in the picture, PNG files
-// read back, and the eye of the program's view.
+// What the scenarios of looking around, of pictures, models, scenes and
+// recording need beside scenario.h: the user's pointer and keys played on
+// the main window (ui_test.h), what the window shows in the picture, PNG
+// files read back, files in a folder, and the eye of the program's view.
 #pragma once
 
 #include "scenario.h"
 
 #include "navigate.h"
-#include "ws_testinput.h"
-#include "x_server.h"
+#include "ui_test.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <png.h>
 
 #include <dirent.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace view_support {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb; // rows from the top
-    const unsigned char *at(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
-    bool operator==(const Picture &o) const { return width == o.width && height == o.height && rgb == o.rgb; }
-};
-
-// Runs xdotool with `args`; the events it sends are handled afterwards.
-inline bool xdotool(const std::string &args)
+// Pictures as scenario.h has them: RGB rows from the top.
+using scenario::Picture;
+inline const unsigned char *pixelAt(const Picture &p, int x, int y)
 {
-    const std::string cmd = std::string(QUARVEL_XDOTOOL) + " " + args;
-    return std::system(cmd.c_str()) == 0;
+    return &p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3];
 }
 
-inline std::string clientId() { return std::to_string(wsTestNativeWindowId(hwndClient)); }
-inline std::string frameId() { return std::to_string(wsTestNativeWindowId(hwndFrame)); }
+// Handles what is waiting until nothing is.
+inline void quiet() { scenario::settle(); }
 
-// What the screen shows over the client window, read from the root window
-// so that it is what a person sees.
-inline Picture screenOfClient()
+// The user's pointer on the picture, at (x, y) counted from its top-left
+// corner (as a person or a screenshot counts), with `buttons` held after
+// the event and `modifiers` down.
+inline ui::Pointer pointerAt(ui::Pointer::Kind kind, int x, int yFromTop, unsigned button, unsigned buttons,
+                             unsigned modifiers = 0)
 {
-    Picture p;
-    Display *dpy = holdXServer();
-    if (!dpy) return p;
-    const Window w = Window(wsTestNativeWindowId(hwndClient));
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, w, &a)) return p;
-    Window child;
-    int rx = 0, ry = 0;
-    const Window root = DefaultRootWindow(dpy);
-    XTranslateCoordinates(dpy, w, root, 0, 0, &rx, &ry, &child);
-    XImage *xi = XGetImage(dpy, root, rx, ry, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!xi) return p;
-    p.width = a.width;
-    p.height = a.height;
-    p.rgb.resize(std::size_t(p.width) * std::size_t(p.height) * 3);
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (!mask) return 0u;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        return unsigned(((pixel & mask) >> shift) * 255 / (mask >> shift));
-    };
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const unsigned long px = XGetPixel(xi, x, y);
-            unsigned char *o = &p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3];
-            o[0] = static_cast<unsigned char>(channel(px, xi->red_mask));
-            o[1] = static_cast<unsigned char>(channel(px, xi->green_mask));
-            o[2] = static_cast<unsigned char>(channel(px, xi->blue_mask));
-        }
-    XDestroyImage(xi);
+    ui::Pointer p;
+    p.kind = kind;
+    p.x = x;
+    p.y = ui::pictureHeight() - 1 - yFromTop;
+    p.button = button;
+    p.buttons = buttons;
+    p.modifiers = modifiers;
     return p;
 }
 
-// Handles what is waiting until no picture has been drawn for two short
-// rounds (a quicker scenario::settle, for a program that has drawn before).
-inline void quiet()
+// A drag with `button` held from (x0, y0) to (x1, y1), from the picture's
+// top-left corner, `modifiers` held down: press, one move, release.
+inline void drag(unsigned button, int x0, int y0, int x1, int y1, unsigned modifiers = 0)
 {
-    for (int round = 0, still = 0; round < 200 && still < 2; ++round) {
-        const unsigned before = scenario::paints();
-        wsTestDrainQueue(2000);
-        wsTestProcessEvents(20);
-        still = scenario::paints() == before ? still + 1 : 0;
-    }
-}
-
-// The picture on screen once the program is quiet and two looks agree.
-inline Picture shownPicture()
-{
-    quiet();
-    Picture last = screenOfClient();
-    for (int i = 0; i < 40; ++i) {
-        wsTestProcessEvents(20);
-        Picture now = screenOfClient();
-        if (now == last) return now;
-        last = std::move(now);
-    }
-    return last;
+    ui::test::pointer(pointerAt(ui::Pointer::Press, x0, y0, button, button, modifiers));
+    ui::test::pointer(pointerAt(ui::Pointer::Move, x1, y1, 0, button, modifiers));
+    ui::test::pointer(pointerAt(ui::Pointer::Release, x1, y1, button, 0, modifiers));
 }
 
 // An 8-bit RGB or RGBA PNG as RGB; an empty picture when it cannot be read.
@@ -134,8 +84,8 @@ inline Eye eyeOfView()
     return e;
 }
 
-// Waits until `done` holds, handling events (input from xdotool included).
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000) { return scenario::waitUntil(done, ms); }
+// Whether `done` holds once everything queued was handled.
+inline bool waitFor(const std::function<bool()> &done) { return scenario::waitUntil(done); }
 
 // A new empty folder under /tmp for a scenario's files ("" if none can be made).
 inline std::string makeFolder()

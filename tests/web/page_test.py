@@ -479,21 +479,31 @@ def lesson_steps(site, tmp, lessons):
             continue
         lesson = json.load(open(os.path.join(lessons, name)))
         # The page's lesson controls: choose the lesson, then Next and Show through its steps.
+        # Each wait is for what the page shows when it is done (the step's
+        # explanation comes once its scene is read), never a fixed time.
         script = """(async () => {
           const $ = (id) => document.getElementById(id);
-          const settle = () => new Promise((r) => setTimeout(r, 100));
+          const until = async (done) => {
+            for (let t = 0; t < 600 && !done(); ++t) await new Promise((r) => setTimeout(r, 50));
+          };
+          const explains = %s;
           $('lesson').value = %s;
           $('lesson').dispatchEvent(new Event('change'));
-          await settle();
+          await until(() => $('lesson-text').textContent.startsWith('1 / '));
           const views = [];
-          for (let i = 0; i < %d; ++i) {
-            if (i) { $('lesson-next').click(); await settle(); }
+          for (let i = 0; i < explains.length; ++i) {
+            if (i) {
+              $('lesson-next').click();
+              await until(() => $('lesson-text').textContent.startsWith((i + 1) + ' / '));
+            }
+            const before = document.body.dataset.message || '';
             $('lesson-show').click();
-            await settle();
+            await until(() => $('lesson-text').textContent.endsWith(explains[i]) ||
+                              (document.body.dataset.message || '') !== before);
             views.push([document.body.dataset.view, document.body.dataset.message || '', $('lesson-text').textContent]);
           }
           return views;
-        })()""" % (json.dumps(name), len(lesson["steps"]))
+        })()""" % (json.dumps([step["explain"] for step in lesson["steps"]]), json.dumps(name))
         browser.open(site.base)
         got = browser.evaluate(script)
         for i, step in enumerate(lesson["steps"]):
