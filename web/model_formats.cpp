@@ -216,8 +216,17 @@ bool readPly(const std::vector<unsigned char> &bytes, Source &src, std::string &
             for (const Property &p : e.properties) {
                 if (!p.countType.empty()) {
                     const double n = value(p.countType);
+                    // A count outside 0..1024 (or not a number) is refused before it
+                    // is made an integer.
+                    const int count = n >= 0 && n <= 1024 ? int(n) : 0;
                     if (!(n >= 0 && n <= 1024)) ok = false;
-                    for (int k = 0; k < int(n) && ok; ++k) face.push_back(long(value(p.type)));
+                    // An index no vertex can have (negative, huge, not a number) is
+                    // kept as -1, which the face's check below refuses; converting
+                    // it to an integer as it is would be undefined.
+                    for (int k = 0; k < count && ok; ++k) {
+                        const double index = value(p.type);
+                        face.push_back(index >= 0 && index < 4294967296.0 ? long(index) : -1);
+                    }
                     if (e.name == "face" && p.name != "vertex_indices" && p.name != "vertex_index") face.clear();
                     continue;
                 }
